@@ -1,0 +1,108 @@
+"""Application assembly, the periodic retention sweep and serving on a socket."""
+
+import asyncio
+import contextlib
+import logging
+import signal
+import socket
+import sys
+from typing import Optional
+
+from aiohttp import web
+from aiohttp.abc import AbstractAccessLogger
+
+from . import account, auth, clips, files, testhooks, uploads
+from .config import Config
+from .errors import error_middleware
+from .realtime import websocket_handler
+from .state import ServiceState
+from .sweeper import sweep_forever
+
+log = logging.getLogger("vexlo.server")
+
+
+class AccessLogger(AbstractAccessLogger):
+    """Logs the path without its query: the websocket's query carries the session token."""
+
+    def log(self, request, response, time):
+        self.logger.info("%s %s %s %.1fms", request.method, request.path, response.status,
+                         time * 1000)
+
+
+async def _start_background(app: web.Application) -> None:
+    app["sweeper"] = asyncio.get_running_loop().create_task(sweep_forever(app["state"]))
+
+
+async def _stop_background(app: web.Application) -> None:
+    app["sweeper"].cancel()
+    with contextlib.suppress(asyncio.CancelledError):
+        await app["sweeper"]
+    await app["state"].hub.close_all()
+
+
+async def _close_state(app: web.Application) -> None:
+    app["state"].close()
+
+
+def create_app(config: Config) -> web.Application:
+    middlewares = [error_middleware]
+    if config.test_hooks:
+        middlewares.append(testhooks.fail_middleware)
+    app = web.Application(middlewares=middlewares, client_max_size=config.max_text_bytes + 65536)
+    app["state"] = ServiceState(config)
+    auth.add_routes(app)
+    clips.add_routes(app)
+    uploads.add_routes(app)
+    files.add_routes(app)
+    account.add_routes(app)
+    app.router.add_get("/v1/ws", websocket_handler)
+    if config.test_hooks:
+        testhooks.add_routes(app)
+    app.on_startup.append(_start_background)
+    app.on_shutdown.append(_stop_background)
+    app.on_cleanup.append(_close_state)
+    return app
+
+
+async def start(config: Config) -> tuple:
+    """Starts listening; returns (runner, base URL)."""
+    app = create_app(config)
+    runner = web.AppRunner(app, access_log_class=AccessLogger,
+                           access_log=log if config.access_log else None)
+    await runner.setup()
+    family = socket.AF_INET6 if ":" in config.host else socket.AF_INET
+    sock = socket.socket(family, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind((config.host, config.port))
+    sock.listen(128)
+    sock.setblocking(False)
+    site = web.SockSite(runner, sock)
+    await site.start()
+    host, port = sock.getsockname()[:2]
+    shown = f"[{host}]" if family == socket.AF_INET6 else host
+    return runner, f"http://{shown}:{port}"
+
+
+async def serve(config: Config, ready_out=None) -> None:
+    runner, url = await start(config)
+    out = ready_out or sys.stdout
+    out.write(url + "\n")
+    out.flush()
+    stop = asyncio.Event()
+    loop = asyncio.get_running_loop()
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        with contextlib.suppress(NotImplementedError):
+            loop.add_signal_handler(sig, stop.set)
+    try:
+        await stop.wait()
+    finally:
+        await runner.cleanup()
+
+
+def main(argv: Optional[list] = None) -> int:
+    from .config import parse_args
+    config = parse_args(argv)
+    logging.basicConfig(level=logging.INFO, stream=sys.stderr,
+                        format="%(asctime)s %(levelname)s %(message)s")
+    asyncio.run(serve(config))
+    return 0

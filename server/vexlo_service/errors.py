@@ -1,0 +1,106 @@
+"""Uniform error replies (a JSON object with `detail`) and request-body validation helpers."""
+
+import json
+import logging
+from typing import Any
+
+from aiohttp import web
+
+log = logging.getLogger("vexlo.server")
+
+
+class ApiError(Exception):
+    def __init__(self, status: int, detail: str) -> None:
+        super().__init__(detail)
+        self.status = status
+        self.detail = detail
+
+
+def reply(data: Any, status: int = 200) -> web.Response:
+    return web.json_response(data, status=status,
+                             dumps=lambda v: json.dumps(v, ensure_ascii=False))
+
+
+def error_reply(status: int, detail: str) -> web.Response:
+    return reply({"detail": detail}, status)
+
+
+_STATUS_TEXT = {
+    404: "Не найдено",
+    405: "Метод не поддерживается",
+    413: "Запрос слишком большой",
+}
+
+
+@web.middleware
+async def error_middleware(request: web.Request, handler):
+    try:
+        return await handler(request)
+    except ApiError as e:
+        return error_reply(e.status, e.detail)
+    except web.HTTPException as e:
+        if e.status < 400:
+            raise
+        return error_reply(e.status, _STATUS_TEXT.get(e.status, e.reason))
+    except Exception:
+        log.exception("unhandled error in %s %s", request.method, request.path)
+        return error_reply(500, "Внутренняя ошибка сервера")
+
+
+async def json_object(request: web.Request) -> dict:
+    """The body as a JSON object; anything else is the client's fault (422)."""
+    try:
+        raw = await request.read()
+    except web.HTTPRequestEntityTooLarge:
+        raise ApiError(413, "Запрос слишком большой")
+    if not raw.strip():
+        return {}
+    try:
+        value = json.loads(raw.decode("utf-8"))
+    except (UnicodeDecodeError, ValueError):
+        raise ApiError(422, "Тело запроса не является корректным JSON")
+    if not isinstance(value, dict):
+        raise ApiError(422, "Ожидается JSON-объект")
+    return value
+
+
+def text_field(body: dict, name: str, *, required: bool = True, max_len: int = 256,
+               default: str = "") -> str:
+    value = body.get(name)
+    if value is None:
+        if required:
+            raise ApiError(422, f"Поле «{name}» обязательно")
+        return default
+    if not isinstance(value, str):
+        raise ApiError(422, f"Поле «{name}» должно быть строкой")
+    if len(value) > max_len:
+        raise ApiError(422, f"Поле «{name}» слишком длинное")
+    return value
+
+
+def bool_field(body: dict, name: str, *, default: bool = False, required: bool = False) -> bool:
+    value = body.get(name)
+    if value is None:
+        if required:
+            raise ApiError(422, f"Поле «{name}» обязательно")
+        return default
+    if not isinstance(value, bool):
+        raise ApiError(422, f"Поле «{name}» должно быть true или false")
+    return value
+
+
+def email_field(body: dict) -> str:
+    email = text_field(body, "email", max_len=254).strip().lower()
+    local, at, domain = email.partition("@")
+    if not at or not local or not domain or any(c.isspace() for c in email):
+        raise ApiError(422, "Некорректный email")
+    return email
+
+
+def password_field(body: dict, name: str, *, check_length: bool = True) -> str:
+    password = text_field(body, name, max_len=1024)
+    if check_length and len(password) < 8:
+        raise ApiError(422, "Пароль должен быть не короче 8 символов")
+    if not password:
+        raise ApiError(422, f"Поле «{name}» обязательно")
+    return password

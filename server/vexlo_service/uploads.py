@@ -1,0 +1,221 @@
+"""Image and attachment uploads: multipart bodies streamed to disk under names made here."""
+
+import hashlib
+import os
+import re
+import tempfile
+import uuid
+import warnings
+from dataclasses import dataclass, field
+
+from aiohttp import web
+from PIL import Image, ImageOps
+
+from . import store
+from .errors import ApiError, reply
+from .sessions import require_session
+
+CHUNK = 256 * 1024
+SMALL_FIELD_MAX = 256
+THUMBNAIL_SIZE = (400, 400)
+MAX_IMAGE_PIXELS = 80_000_000
+_IMAGE_EXT = {"PNG": ".png", "JPEG": ".jpg", "GIF": ".gif", "BMP": ".bmp", "WEBP": ".webp",
+              "TIFF": ".tif", "ICO": ".ico"}
+_CONTROL_RE = re.compile(r"[\x00-\x1f\x7f]")
+
+Image.MAX_IMAGE_PIXELS = MAX_IMAGE_PIXELS
+MALFORMED = "Повреждённое multipart-тело запроса"
+
+
+@dataclass
+class Received:
+    path: str = ""
+    size: int = 0
+    sha256: str = ""
+    original_name: str = ""
+    fields: dict = field(default_factory=dict)
+
+
+def clean_original_name(value) -> str:
+    name = value if isinstance(value, str) else ""
+    name = re.split(r"[\\/]", name)[-1]
+    name = _CONTROL_RE.sub("", name).strip().replace('"', "")
+    return name[:255] or "file"
+
+
+def _extension(name: str) -> str:
+    ext = os.path.splitext(name)[1].lower()
+    return ext if re.fullmatch(r"\.[a-z0-9]{1,10}", ext) else ""
+
+
+async def _small_text(part) -> str:
+    data = bytearray()
+    while True:
+        chunk = await part.read_chunk(1024)
+        if not chunk:
+            break
+        data += chunk
+        if len(data) > SMALL_FIELD_MAX:
+            raise ApiError(422, f"Поле «{part.name}» слишком длинное")
+    try:
+        return data.decode("utf-8").strip()
+    except UnicodeDecodeError:
+        raise ApiError(422, f"Поле «{part.name}» не в UTF-8")
+
+
+async def receive_multipart(state, request: web.Request, limit: int, too_big: str) -> Received:
+    """Reads the parts one by one; the `file` part goes to a temporary file chunk by chunk."""
+    if request.content_type != "multipart/form-data":
+        raise ApiError(422, "Ожидается тело multipart/form-data")
+    got = Received()
+    fd, got.path = tempfile.mkstemp(dir=state.tmp_dir, prefix="upload-")
+    have_file = False
+    try:
+        with os.fdopen(fd, "wb") as out:
+            try:
+                reader = await request.multipart()
+                while True:
+                    part = await reader.next()
+                    if part is None:
+                        break
+                    if not hasattr(part, "read_chunk"):
+                        raise ApiError(422, MALFORMED)
+                    if part.name == "file":
+                        if have_file:
+                            raise ApiError(422, "Ожидается один файл")
+                        have_file = True
+                        got.original_name = clean_original_name(part.filename)
+                        digest = hashlib.sha256()
+                        while True:
+                            chunk = await part.read_chunk(CHUNK)
+                            if not chunk:
+                                break
+                            got.size += len(chunk)
+                            if got.size > limit:
+                                raise ApiError(413, too_big)
+                            digest.update(chunk)
+                            out.write(chunk)
+                        got.sha256 = digest.hexdigest()
+                    elif part.name in ("category", "favorite", "created_at"):
+                        got.fields[part.name] = await _small_text(part)
+                    else:
+                        await part.release()
+            except ApiError:
+                raise
+            except Exception:
+                raise ApiError(422, MALFORMED)
+        if not have_file:
+            raise ApiError(422, "В запросе нет части «file»")
+        return got
+    except BaseException:
+        _unlink(got.path)
+        raise
+
+
+def _unlink(path: str) -> None:
+    try:
+        os.unlink(path)
+    except (FileNotFoundError, TypeError):
+        pass
+
+
+def _favorite(fields: dict) -> bool:
+    return fields.get("favorite", "").lower() in ("true", "1", "yes", "on")
+
+
+def image_extension(path: str) -> str:
+    """Checks that the file is a decodable image of sane pixel size; its stored extension."""
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", Image.DecompressionBombWarning)
+            with Image.open(path) as img:
+                img.verify()
+                fmt = img.format
+    except Exception:
+        raise ApiError(422, "Файл не является изображением")
+    return _IMAGE_EXT.get(fmt, ".img")
+
+
+def write_thumbnail(src: str, dst: str) -> bool:
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", Image.DecompressionBombWarning)
+            with Image.open(src) as img:
+                img.draft("RGB", THUMBNAIL_SIZE)
+                thumb = ImageOps.exif_transpose(img)
+                thumb.thumbnail(THUMBNAIL_SIZE)
+                if thumb.mode not in ("RGB", "RGBA"):
+                    thumb = thumb.convert("RGBA")
+                thumb.save(dst, "PNG", optimize=False)
+        return True
+    except Exception:
+        _unlink(dst)
+        return False
+
+
+async def _finish(state, session, kind: str, got: Received, ext: str,
+                  evicted: list) -> web.Response:
+    created_us = store.creation_time(got.fields.get("created_at"), state.now())
+    favorite = _favorite(got.fields)
+    same = store.find_duplicate(state.db, session.account_id, kind, got.sha256)
+    if same is not None and state.stored_path(session.account_id, same["file_name"]) \
+            and os.path.exists(state.stored_path(session.account_id, same["file_name"])):
+        _unlink(got.path)
+        rec, pushed = store.refresh_duplicate(state, session, same, created_us, favorite)
+        if pushed:
+            await state.hub.publish(session.account_id, rec)
+        return reply(rec)
+    folder = state.account_dir(session.account_id, create=True)
+    stem = uuid.uuid4().hex
+    name = stem + ext
+    final = os.path.join(folder, name)
+    os.replace(got.path, final)
+    thumb_name = ""
+    if kind == "file" and write_thumbnail(final, os.path.join(folder, "thumbnails", stem + ".png")):
+        thumb_name = stem + ".png"
+    category = "screenshot" if got.fields.get("category") == "screenshot" else "other"
+    rec = store.insert_clip(
+        state, session, kind, created_us, category=category if kind == "file" else "other",
+        is_favorite=int(favorite), content_hash=got.sha256, file_name=name,
+        original_name=got.original_name, size_bytes=got.size, thumbnail_name=thumb_name)
+    await state.hub.publish(session.account_id, rec)
+    if evicted:
+        # Evicted images only lose their cloud copy: devices re-check availability and keep theirs.
+        await state.hub.publish(session.account_id, {"type": "account_updated",
+                                                     "source_device_id": ""})
+    return reply(rec)
+
+
+async def upload_image(request: web.Request) -> web.Response:
+    state = request.app["state"]
+    session = require_session(request)
+    limit = state.config.max_image_bytes
+    got = await receive_multipart(state, request, limit,
+                                  f"Изображение больше допустимых {limit} байт")
+    try:
+        ext = image_extension(got.path)
+        evicted: list = []
+        if store.find_duplicate(state.db, session.account_id, "file", got.sha256) is None:
+            evicted = store.make_room_for_image(state, session.account_id, got.size)
+            if evicted is None:
+                raise ApiError(413, "Облачное хранилище изображений заполнено. Удалите старые "
+                                    "изображения или включите автоматическое удаление")
+        return await _finish(state, session, "file", got, ext, evicted)
+    finally:
+        _unlink(got.path)
+
+
+async def upload_attachment(request: web.Request) -> web.Response:
+    state = request.app["state"]
+    session = require_session(request)
+    limit = state.config.max_attachment_bytes
+    got = await receive_multipart(state, request, limit, f"Файл больше допустимых {limit} байт")
+    try:
+        return await _finish(state, session, "attachment", got, _extension(got.original_name), [])
+    finally:
+        _unlink(got.path)
+
+
+def add_routes(app: web.Application) -> None:
+    app.router.add_post("/v1/clips/file", upload_image)
+    app.router.add_post("/v1/clips/attachment", upload_attachment)

@@ -1,0 +1,18 @@
+# Compiler flags shared by every target of the project.
+add_library(vexlo_flags INTERFACE)
+if(MSVC)
+  target_compile_options(vexlo_flags INTERFACE /W4 /utf-8)
+  if(VEXLO_WERROR)
+    target_compile_options(vexlo_flags INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(vexlo_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  if(VEXLO_WERROR)
+    target_compile_options(vexlo_flags INTERFACE -Werror)
+  endif()
+  if(VEXLO_SANITIZE)
+    target_compile_options(vexlo_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                 -fno-sanitize-recover=undefined)
+    target_link_options(vexlo_flags INTERFACE -fsanitize=address,undefined)
+  endif()
+endif()

@@ -1,0 +1,58 @@
+#include "app/application.h"
+
+#include "app/constants.h"
+#include "app/native_messaging.h"
+#include "app/single_instance.h"
+#include "history/history_store.h"
+#include "platform/autostart.h"
+#include "settings/owner_key.h"
+#include "settings/settings.h"
+#include "ui/look/styled_dialog.h"
+#include "ui/look/theme.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+
+namespace vexlo {
+
+int run_application(int argc, char** argv)
+{
+    if (is_native_messaging_launch(argc, argv))
+        return native_messaging_main(argc, argv);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(APP_NAME);
+    QApplication::setApplicationVersion(APP_VERSION);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    // Every launch rewrites the settings (clamped values, defaults filled in, the token protected),
+    // also a second launch that exits a moment later.
+    Settings settings;
+    settings.save();
+    app.setStyleSheet(app_style(settings.theme));
+
+    const ProbeResult probe = probe_running_instance(APP_VERSION);
+    if (probe.running) {
+        if (const auto message = version_conflict_message(APP_VERSION, probe.reply))
+            show_styled_information(QStringLiteral("Vexlo уже запущен"), *message);
+        return 0;
+    }
+
+    SingleInstanceServer server;
+    if (!server.listen())
+        return 1;
+
+    HistoryStore store(account_owner_key(settings.cloud_token));
+    MainWindow window(&app, store, settings);
+    server.on_activate = [&window] { window.show_and_raise(); };
+    server.on_browser_import = [&window](const QJsonObject& request) { return window.import_browser_pdf(request); };
+
+    if (!is_autostart_enabled())
+        set_autostart(true);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--background")))
+        window.show_and_raise();
+    return app.exec();
+}
+
+}  // namespace vexlo

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/constants.h"
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vexlo {
+
+inline const QString SINGLE_INSTANCE_NAME = APP_NAME + QStringLiteral("-single-instance");
+
+// Decodes bytes as UTF-8, dropping what cannot be decoded.
+QString decode_utf8_lossy(const QByteArray& bytes);
+
+struct ProbeResult {
+    bool running = false;  // a running instance accepted the connection
+    QString reply;         // its trimmed reply; empty when none arrived in time
+};
+
+// A second launch: connects to the running instance (at most 250 ms), asks it to show its window with
+// "activate|{version}" and collects its reply (at most 350 ms).
+ProbeResult probe_running_instance(const QString& own_version);
+
+// The text of the "another version is running" dialog, or nullopt when the running instance has the
+// same version (it has already shown its window and nothing more is needed).
+std::optional<QString> version_conflict_message(const QString& own_version, const QString& reply);
+
+// The running instance's end of the channel: one request and one reply per connection.
+class SingleInstanceServer : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SingleInstanceServer(QObject* parent = nullptr);
+    ~SingleInstanceServer() override;
+
+    // Removes a stale server entry of a crashed instance and listens; false when that fails.
+    bool listen();
+    QString server_path() const;
+
+    // Called for an activation request before the reply is written.
+    std::function<void()> on_activate;
+    // Called with the decoded browser-import object; its result is the reply.
+    std::function<QJsonObject(const QJsonObject&)> on_browser_import;
+
+    // The reply to one request text (also shows the window for activation requests).
+    QByteArray reply_for(const QString& request);
+
+    // The handler of the server's new-connection notification.
+    void activate_existing();
+
+private:
+    QLocalServer* _server = nullptr;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,186 @@
+#include "settings/settings.h"
+
+#include "platform/data_protection.h"
+#include "settings/json_text.h"
+#include "settings/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <cmath>
+#include <optional>
+
+namespace vexlo {
+
+const QString Settings::DEFAULT_CLOUD_URL = QStringLiteral("https://sync.vexlo.app");
+
+namespace {
+
+// Addresses of the service used by older versions; a settings file naming one moves to the default.
+const QStringList LEGACY_CLOUD_URLS = {
+    QStringLiteral("https://api.vexlo.app"),
+    QStringLiteral("https://vexlo.app/api"),
+    QStringLiteral("https://cloud.vexlo.app"),
+};
+
+constexpr int DEVICE_NAME_MAX = 80;
+constexpr int RETENTION_MIN = 1;
+constexpr int RETENTION_MAX = 8760;
+
+int clamp_hours(double hours)
+{
+    if (hours < RETENTION_MIN)
+        return RETENTION_MIN;
+    if (hours > RETENTION_MAX)
+        return RETENTION_MAX;
+    return int(hours);
+}
+
+// A JSON number (cut toward zero), a boolean, or a decimal whole number in a string; anything else
+// is not a retention value.
+std::optional<int> read_retention_hours(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return clamp_hours(std::trunc(value.toDouble()));
+    if (value.isBool())
+        return clamp_hours(value.toBool() ? 1 : 0);
+    if (!value.isString())
+        return std::nullopt;
+    static const QRegularExpression whole(QStringLiteral("^\\s*([+-]?)0*([0-9]+)\\s*$"));
+    const auto match = whole.match(value.toString());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const bool negative = match.captured(1) == QLatin1String("-");
+    const QString digits = match.captured(2);
+    // Any size is accepted: long digit strings only need to be known as "above the maximum".
+    const double magnitude = digits.size() > 12 ? 1e12 : digits.toDouble();
+    return clamp_hours(negative ? -magnitude : magnitude);
+}
+
+QString read_protected_token(const QString& stored)
+{
+    if (stored.isEmpty())
+        return {};
+    if (stored.contains(QLatin1Char('.')))
+        return stored;  // a clear token of an older version; the next save protects it
+    const auto blob = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!blob || blob.decoded.isEmpty())
+        return {};
+    const auto clear = unprotect_secret(blob.decoded);
+    return clear ? QString::fromUtf8(*clear) : QString();
+}
+
+QString stored_token(const QString& token)
+{
+    if (token.isEmpty())
+        return {};
+    const auto blob = protect_secret(token.toUtf8());
+    // Without protection the token is not written at all: the user is signed out after a restart.
+    return blob ? QString::fromLatin1(blob->toBase64()) : QString();
+}
+
+}  // namespace
+
+Settings::Settings()
+    : device_name(default_device_name())
+{
+    load();
+}
+
+void Settings::load()
+{
+    QFile file(settings_file());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject json = document.object();
+
+    const auto text = [&json](const char* key, QString& member) {
+        if (json.contains(QLatin1String(key)))
+            member = json_value_text(json.value(QLatin1String(key)));
+    };
+    const auto flag = [&json](const char* key, bool& member) {
+        if (json.contains(QLatin1String(key)))
+            member = json_truth(json.value(QLatin1String(key)));
+    };
+    const auto choice = [&text](const char* key, QString& member, const QStringList& allowed) {
+        const QString fallback = member;
+        text(key, member);
+        if (!allowed.contains(member))
+            member = fallback;
+    };
+
+    text("hotkey", hotkey);
+    text("menu_hotkey", menu_hotkey);
+    choice("quick_menu_trigger", quick_menu_trigger,
+           {QStringLiteral("hotkey"), QStringLiteral("double_alt"), QStringLiteral("double_ctrl"),
+            QStringLiteral("double_shift")});
+    text("expanded_hotkey", expanded_hotkey);
+    flag("expanded_layout", expanded_layout);
+    choice("view_mode", view_mode, {QStringLiteral("grid"), QStringLiteral("list")});
+    choice("theme", theme, {QStringLiteral("dark"), QStringLiteral("glass"), QStringLiteral("light")});
+    if (json.contains(QLatin1String("device_name"))) {
+        const QString name = json_value_text(json.value(QLatin1String("device_name"))).trimmed().left(DEVICE_NAME_MAX);
+        if (!name.isEmpty())
+            device_name = name;
+    }
+    flag("retention_enabled", retention_enabled);
+    if (json.contains(QLatin1String("retention_hours"))) {
+        if (const auto hours = read_retention_hours(json.value(QLatin1String("retention_hours"))))
+            retention_hours = *hours;
+    }
+    flag("sounds_enabled", sounds_enabled);
+    if (json.contains(QLatin1String("cloud_url"))) {
+        QString url = json_value_text(json.value(QLatin1String("cloud_url")));
+        while (url.endsWith(QLatin1Char('/')))
+            url.chop(1);
+        cloud_url = LEGACY_CLOUD_URLS.contains(url) ? DEFAULT_CLOUD_URL : url;
+    }
+    text("cloud_email", cloud_email);
+    if (json.contains(QLatin1String("cloud_token")))
+        cloud_token = read_protected_token(json_value_text(json.value(QLatin1String("cloud_token"))));
+}
+
+bool Settings::save() const
+{
+    const auto text = [](const QString& value) { return json_quote(value); };
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const QList<std::pair<const char*, QString>> members = {
+        {"hotkey", text(hotkey)},
+        {"menu_hotkey", text(menu_hotkey)},
+        {"quick_menu_trigger", text(quick_menu_trigger)},
+        {"expanded_hotkey", text(expanded_hotkey)},
+        {"expanded_layout", flag(expanded_layout)},
+        {"view_mode", text(view_mode)},
+        {"theme", text(theme)},
+        {"device_name", text(device_name)},
+        {"retention_enabled", flag(retention_enabled)},
+        {"retention_hours", QString::number(retention_hours)},
+        {"sounds_enabled", flag(sounds_enabled)},
+        {"cloud_url", text(cloud_url)},
+        {"cloud_email", text(cloud_email)},
+        {"cloud_token", text(stored_token(cloud_token))},
+    };
+    QStringList parts;
+    for (const auto& [key, value] : members)
+        parts.append(json_quote(QString::fromLatin1(key)) + QStringLiteral(": ") + value);
+    const QByteArray line = (QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}')).toUtf8();
+
+    QDir().mkpath(data_dir());
+    // Written through a temporary file so that a crash mid-write cannot leave a half file behind.
+    QSaveFile file(settings_file());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(line);
+    return file.commit();
+}
+
+}  // namespace vexlo

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QIcon>
+
+namespace vexlo {
+
+// The application icon, painted in code at the usual sizes.
+QIcon make_app_icon();
+
+}  // namespace vexlo

@@ -1,0 +1,119 @@
+#include "ui/look/styled_dialog.h"
+
+#include "ui/look/app_icon.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+StyledDialog::StyledDialog(QWidget* parent, const QString& title, int width)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("styledDialog"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowIcon(make_app_icon());
+    setWindowTitle(title);
+    setFixedWidth(qMax(245, width) + 20);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("dialogPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto* glow = new QGraphicsDropShadowEffect(panel);
+    glow->setBlurRadius(18);
+    glow->setOffset(0, 0);
+    glow->setColor(QColor(117, 87, 237, 70));
+    panel->setGraphicsEffect(glow);
+    outer->addWidget(panel);
+
+    root = new QVBoxLayout(panel);
+    root->setContentsMargins(16, 14, 16, 16);
+    root->setSpacing(12);
+
+    _header = new QWidget(panel);
+    _header->setObjectName(QStringLiteral("dialogHeader"));
+    auto* header_layout = new QHBoxLayout(_header);
+    header_layout->setContentsMargins(0, 0, 0, 0);
+    _title = new QLabel(title, _header);
+    _title->setObjectName(QStringLiteral("dialogTitle"));
+    auto* close = new QPushButton(QStringLiteral("×"), _header);
+    close->setObjectName(QStringLiteral("windowButton"));
+    close->setFixedSize(28, 28);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    header_layout->addWidget(_title);
+    header_layout->addStretch();
+    header_layout->addWidget(close);
+    root->addWidget(_header);
+
+    _header->installEventFilter(this);
+    _title->installEventFilter(this);
+}
+
+void StyledDialog::add_actions(const QString& accept_text, const QString& reject_text)
+{
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    row->addStretch();
+    if (!reject_text.isEmpty()) {
+        auto* secondary = new QPushButton(reject_text, panel);
+        secondary->setObjectName(QStringLiteral("dialogSecondaryButton"));
+        connect(secondary, &QPushButton::clicked, this, &QDialog::reject);
+        row->addWidget(secondary);
+    }
+    auto* primary = new QPushButton(accept_text, panel);
+    primary->setObjectName(QStringLiteral("dialogPrimaryButton"));
+    primary->setDefault(true);
+    connect(primary, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(primary);
+    root->addLayout(row);
+}
+
+bool StyledDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != _header && watched != _title)
+        return QDialog::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        _drag_position = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+        return true;
+    case QEvent::MouseMove:
+        if (!_drag_position || !(mouse->buttons() & Qt::LeftButton))
+            break;
+        move(mouse->globalPosition().toPoint() - *_drag_position);
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!_drag_position)
+            break;
+        _drag_position.reset();
+        return true;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void show_styled_information(const QString& title, const QString& message, QWidget* parent)
+{
+    StyledDialog dialog(parent, title, 390);
+    auto* text = new QLabel(message, dialog.panel);
+    text->setObjectName(QStringLiteral("dialogText"));
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setMinimumWidth(330);
+    dialog.root->addWidget(text);
+    dialog.add_actions(QStringLiteral("Понятно"), QString());
+    dialog.exec();
+}
+
+}  // namespace vexlo

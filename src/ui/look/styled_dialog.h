@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace vexlo {
+
+// The program's modal dialog: frameless and translucent, a rounded panel with a header (title and a close
+// button) that drags the dialog; callers add their content to `root`.
+class StyledDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    StyledDialog(QWidget* parent, const QString& title, int width = 245);
+
+    // A row with a stretch, the secondary button that rejects (when `reject_text` is not empty) and the
+    // primary button that accepts.
+    void add_actions(const QString& accept_text, const QString& reject_text = QStringLiteral("Отмена"));
+
+    QWidget* panel = nullptr;
+    QVBoxLayout* root = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* _header = nullptr;
+    QLabel* _title = nullptr;
+    std::optional<QPoint> _drag_position;
+};
+
+// A dialog of width 390 with the message and the single button "Понятно"; returns when it is closed.
+void show_styled_information(const QString& title, const QString& message, QWidget* parent = nullptr);
+
+}  // namespace vexlo

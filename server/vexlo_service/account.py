@@ -94,7 +94,7 @@ def _device_record(row, current_id: str) -> dict:
 async def list_devices(request: web.Request) -> web.Response:
     state = request.app["state"]
     session = require_session(request)
-    rows = state.db.all("SELECT * FROM devices WHERE account_id = ? ORDER BY created_at, id",
+    rows = state.db.all("SELECT * FROM devices WHERE account_id = ? ORDER BY created_at, rowid",
                         (session.account_id,))
     return reply([_device_record(r, session.device_id) for r in rows])
 

@@ -27,7 +27,9 @@ async def upload_text(request: web.Request) -> web.Response:
     session = require_session(request)
     body = await json_object(request)
     # Only the encrypted form is stored; a plaintext `text` member is never read.
-    payload = text_field(body, "encrypted_payload", max_len=state.config.max_text_bytes)
+    payload = text_field(body, "encrypted_payload", max_len=2 ** 31)
+    if len(payload) > state.config.max_text_bytes:
+        raise ApiError(413, f"Текст больше допустимых {state.config.max_text_bytes} байт")
     nonce = text_field(body, "encryption_nonce", max_len=64)
     if not payload or not nonce:
         raise ApiError(422, "Текст должен быть зашифрован")

@@ -80,7 +80,7 @@ async def export(request: web.Request) -> web.StreamResponse:
     rows = state.db.all(store.CLIP_SELECT + "WHERE c.account_id = ? "
                         "ORDER BY c.created_us DESC, c.server_sequence DESC", (session.account_id,))
     devices = state.db.all("SELECT id, name, platform FROM devices WHERE account_id = ? "
-                           "ORDER BY created_at", (session.account_id,))
+                           "ORDER BY created_at, rowid", (session.account_id,))
     files = []
     for row in rows:
         if row["file_name"]:

@@ -33,7 +33,7 @@ def asynctest(fn):
 
 class FakeClock:
     def __init__(self) -> None:
-        self.value = time.time()
+        self.value = float(int(time.time()))
 
     def __call__(self) -> float:
         return self.value
@@ -74,7 +74,8 @@ class Server:
                              port=0, clock=self.clock, test_hooks=True, **options)
 
     async def __aenter__(self) -> "Server":
-        self.runner, self.url = await start(self.config)
+        # Stopping does not wait for a refused upload's body that a client never finishes sending.
+        self.runner, self.url = await start(self.config, shutdown_timeout=0.2)
         self.http = aiohttp.ClientSession()
         return self
 

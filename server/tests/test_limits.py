@@ -16,7 +16,10 @@ async def test_oversized_uploads_are_refused_with_413(tmp_path):
     async with Server(tmp_path, max_attachment_bytes=1000, max_image_bytes=2000,
                       max_text_bytes=5000) as srv:
         a = await srv.register("big@example.com")
-        cases = [("attachment", b"a" * 1001), ("file", png_bytes() + b"\0" * 2001)]
+        # A body far over the limit is refused while it is still being sent; the next request
+        # on the same client must still work.
+        cases = [("attachment", b"a" * 1001), ("file", png_bytes() + b"\0" * 2001),
+                 ("attachment", b"b" * (8 << 20))]
         for kind, data in cases:
             status, body = await srv.media(a, kind, data, name="x.bin")
             assert status == 413 and body["detail"], (kind, status, body)

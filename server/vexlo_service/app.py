@@ -64,8 +64,11 @@ def create_app(config: Config) -> web.Application:
     return app
 
 
-async def start(config: Config) -> tuple:
-    """Starts listening; returns (runner, base URL)."""
+async def start(config: Config, shutdown_timeout: float = 10.0) -> tuple:
+    """Starts listening; returns (runner, base URL).
+
+    `shutdown_timeout` bounds how long stopping waits for requests still running.
+    """
     app = create_app(config)
     runner = web.AppRunner(app, access_log_class=AccessLogger,
                            access_log=log if config.access_log else None)
@@ -76,7 +79,7 @@ async def start(config: Config) -> tuple:
     sock.bind((config.host, config.port))
     sock.listen(128)
     sock.setblocking(False)
-    site = web.SockSite(runner, sock)
+    site = web.SockSite(runner, sock, shutdown_timeout=shutdown_timeout)
     await site.start()
     host, port = sock.getsockname()[:2]
     shown = f"[{host}]" if family == socket.AF_INET6 else host

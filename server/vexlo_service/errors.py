@@ -32,19 +32,29 @@ _STATUS_TEXT = {
 }
 
 
+def _refusal(request: web.Request, status: int, detail: str) -> web.Response:
+    resp = error_reply(status, detail)
+    if not request.content.is_eof():
+        # The rest of a refused body is read and dropped, and the connection is not reused:
+        # a client that stopped sending on our early reply must not have its next request
+        # taken for the remainder of this body.
+        resp.force_close()
+    return resp
+
+
 @web.middleware
 async def error_middleware(request: web.Request, handler):
     try:
         return await handler(request)
     except ApiError as e:
-        return error_reply(e.status, e.detail)
+        return _refusal(request, e.status, e.detail)
     except web.HTTPException as e:
         if e.status < 400:
             raise
-        return error_reply(e.status, _STATUS_TEXT.get(e.status, e.reason))
+        return _refusal(request, e.status, _STATUS_TEXT.get(e.status, e.reason))
     except Exception:
         log.exception("unhandled error in %s %s", request.method, request.path)
-        return error_reply(500, "Внутренняя ошибка сервера")
+        return _refusal(request, 500, "Внутренняя ошибка сервера")
 
 
 async def json_object(request: web.Request) -> dict:

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Vexlo and runs every test: the regular build, the same tests built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Win32 backend cross-built with mingw-w64 and run
+# under wine. Warnings are errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --test
+
+jobs=$(nproc)
+werror=(-DVEXLO_WERROR=ON)
+
+echo "== regular build"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}"
+cmake --build build/test -j "$jobs"
+
+echo "== sanitizer build"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLO_SANITIZE=ON "${werror[@]}"
+cmake --build build/asan -j "$jobs"
+
+echo "== Win32 backend (mingw-w64)"
+cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DVEXLO_WIN32_BACKEND_ONLY=ON \
+  "${werror[@]}"
+cmake --build build/win32 -j "$jobs"
+
+echo "== tests"
+scripts/with-test-session.sh bash -c "
+  set -e
+  cd build/test && ctest --output-on-failure -j $jobs
+"
+scripts/with-test-session.sh bash -c "
+  set -e
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cd build/asan && ctest --output-on-failure -j $jobs -E server_pytest
+"
+winehome=$(mktemp -d)
+export WINEPREFIX="$winehome/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+(cd build/win32 && ctest --output-on-failure -j "$jobs")
+wineserver -k 2>/dev/null || true
+rm -rf "$winehome"
+echo "== all tests passed"

@@ -77,12 +77,13 @@ def build_parser() -> argparse.ArgumentParser:
                    help="how long after expiry a token may still be refreshed (default %(default)s)")
     p.add_argument("--code-ttl", type=_positive, default=d.code_ttl, metavar="SECONDS",
                    help="validity of e-mailed codes (default %(default)s)")
-    p.add_argument("--code-attempts", type=_positive, default=d.code_attempts,
+    p.add_argument("--code-attempts", type=_positive, default=d.code_attempts, metavar="N",
                    help="wrong entries that invalidate an e-mailed code (default %(default)s)")
     p.add_argument("--pairing-ttl", type=_positive, default=d.pairing_ttl, metavar="SECONDS",
                    help="validity of pairing tokens (default %(default)s)")
     p.add_argument("--max-text-bytes", type=_positive, default=d.max_text_bytes, metavar="BYTES",
-                   help="largest JSON request body, i.e. encrypted text upload (default %(default)s)")
+                   help="largest encrypted text (its encrypted_payload); other JSON bodies "
+                        "may be 64 KiB larger (default %(default)s)")
     p.add_argument("--max-attachment-bytes", type=_positive, default=d.max_attachment_bytes,
                    metavar="BYTES", help="largest attachment (default %(default)s)")
     p.add_argument("--max-image-bytes", type=_positive, default=d.max_image_bytes, metavar="BYTES",

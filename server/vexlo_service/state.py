@@ -26,7 +26,10 @@ class ServiceState:
         secret = load_or_create_secret(config.data_dir)
         self.signer = TokenSigner(secret)
         self.codes = CodeBook(secret)
-        self.db = Database(os.path.join(config.data_dir, "vexlo.sqlite3"))
+        db_path = os.path.join(config.data_dir, "vexlo.sqlite3")
+        # Created private first: SQLite gives its journal files the database file's mode.
+        os.close(os.open(db_path, os.O_WRONLY | os.O_CREAT, 0o600))
+        self.db = Database(db_path)
         self.mailer = Mailer(config.mail_log)
         self.hub = Hub()
         # Test hook state: replies still to fail, as [count, status, detail, path prefix].

@@ -102,6 +102,12 @@ async def test_account_uploads_pages_push_notices_export(tmp_path):
                 cursor = (f"&before_at={quote(last['created_at'], safe='')}"
                           f"&before_sequence={last['server_sequence']}")
         assert [c["id"] for c in by_offset] == want == [c["id"] for c in by_cursor]
+        # A cursor whose "+" was not percent-encoded still works; oversized limits are capped.
+        first = texts[0]
+        _, rest = await srv.call("GET", f"/v1/clips?kind=text&limit=99999&before_at="
+                                 f"{first['created_at']}&before_sequence="
+                                 f"{first['server_sequence']}", b.token, expect=200)
+        assert [c["id"] for c in rest] == want[1:]
         assert order == sorted(order, reverse=True)
 
         _, avail = await srv.call("POST", "/v1/clips/availability", b.token, expect=200,

@@ -66,7 +66,7 @@ MULTIPART_CASES = [
 ]
 
 QUERY_CASES = [
-    "/v1/clips?kind=images", "/v1/clips?limit=0", "/v1/clips?limit=abc", "/v1/clips?limit=100000",
+    "/v1/clips?kind=images", "/v1/clips?limit=0", "/v1/clips?limit=abc", "/v1/clips?limit=-5",
     "/v1/clips?offset=-1", "/v1/clips?before_at=yesterday&before_sequence=3",
     "/v1/clips?before_at=2026-12-20T10:00:00%2B00:00&before_sequence=x",
 ]

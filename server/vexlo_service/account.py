@@ -146,16 +146,16 @@ async def claim_pairing(request: web.Request) -> web.Response:
     state = request.app["state"]
     body = await json_object(request)
     token = text_field(body, "pair_token", max_len=128)
+    name = clean_device_name(body.get("device_name"), "Телефон")
+    device_key = text_field(body, "device_key", required=False, max_len=128)
+    platform = text_field(body, "platform", required=False, max_len=32) or "android"
     digest = state.codes.pairing_digest(token)
-    with state.db.transaction() as db:
-        row = db.one("SELECT account_id, expires_at FROM pairings WHERE token_hash = ?", (digest,))
-        db.run("DELETE FROM pairings WHERE token_hash = ?", (digest,))
-        if row is None or row["expires_at"] <= state.now():
-            raise ApiError(400, "Код привязки недействителен или истёк")
-        device_id = connect_device(
-            state, row["account_id"], clean_device_name(body.get("device_name"), "Телефон"),
-            text_field(body, "device_key", required=False, max_len=128),
-            text_field(body, "platform", required=False, max_len=32) or "android")
+    row = state.db.one("SELECT account_id, expires_at FROM pairings WHERE token_hash = ?", (digest,))
+    state.db.run("DELETE FROM pairings WHERE token_hash = ? OR expires_at <= ?",
+                 (digest, state.now()))
+    if row is None or row["expires_at"] <= state.now():
+        raise ApiError(400, "Код привязки недействителен или истёк")
+    device_id = connect_device(state, row["account_id"], name, device_key, platform)
     token_text, expires_at = issue_token(state, row["account_id"], device_id)
     return reply({"token": token_text, "device_id": device_id, "account_id": row["account_id"],
                   "expires_at": expires_at})

@@ -80,7 +80,7 @@ async def list_clips(request: web.Request) -> web.Response:
     session = require_session(request)
     q = request.query
     kind = _kind_param(q)
-    limit = _int_param(q, "limit", 50, 1, MAX_PAGE)
+    limit = min(_int_param(q, "limit", 50, 1, 2 ** 62), MAX_PAGE)
     where = ["c.account_id = ?"]
     params: list = [session.account_id]
     if kind:
@@ -88,7 +88,11 @@ async def list_clips(request: web.Request) -> web.Response:
         params.append(kind)
     offset = 0
     if "before_at" in q or "before_sequence" in q:
-        before_us = store.parse_time_us(q.get("before_at", ""))
+        before_at = q.get("before_at", "")
+        before_us = store.parse_time_us(before_at)
+        if before_us is None:
+            # An offset "+" sent without percent-encoding arrives as a space.
+            before_us = store.parse_time_us(before_at.replace(" ", "+"))
         if before_us is None:
             raise ApiError(422, "Параметр «before_at» должен быть датой ISO 8601")
         before_seq = _int_param(q, "before_sequence", 2 ** 62, 0, 2 ** 62)

@@ -4,7 +4,9 @@ import json
 import os
 from datetime import datetime, timezone
 
-from harness import Server, asynctest, png_bytes
+import aiohttp
+
+from harness import Server, asynctest, next_message, png_bytes
 
 BOUNDARY = "XyZzY"
 
@@ -100,11 +102,15 @@ async def test_broken_requests_are_refused_cleanly(tmp_path):
         _, clips = await srv.call("GET", "/v1/clips?kind=", a.token, expect=200)
         assert clips == []
         assert os.listdir(srv.state.tmp_dir) == []
-        status, body = await srv.call("POST", "/v1/clips/file", a.token, headers=dict(MP_TYPE),
-                                      data=_multipart(FILE_PART, (
-                                          'Content-Disposition: form-data; name="category"',
-                                          b"screenshot")))
+        # The shape Qt sends: quoted boundary, raw UTF-8 file name.
+        status, body = await srv.call(
+            "POST", "/v1/clips/file", a.token,
+            headers={"Content-Type": f'multipart/form-data; boundary="{BOUNDARY}"'},
+            data=_multipart(('Content-Disposition: form-data; name="file"; '
+                             'filename="снимок.png"', png_bytes()),
+                            ('Content-Disposition: form-data; name="category"', b"screenshot")))
         assert status == 200 and body["category"] == "screenshot", body
+        assert body["original_name"] == "снимок.png"
 
 
 @asynctest
@@ -116,3 +122,23 @@ async def test_unknown_created_at_falls_back_to_now(tmp_path):
             assert status == 200, value
             now = datetime.fromtimestamp(srv.clock(), timezone.utc)
             assert rec["created_at"] == now.isoformat(), value
+
+
+@asynctest
+async def test_websocket_ignores_what_clients_send(tmp_path):
+    async with Server(tmp_path) as srv:
+        a = await srv.register("ws@example.com")
+        ws = await srv.socket(a)
+        await ws.send_str("{not json")
+        await ws.send_bytes(b"\x00\xff")
+        await ws.send_str(json.dumps({"type": "clip_deleted", "id": "x"}))
+        _, rec = await srv.text(a, "eA==")
+        assert await next_message(ws) == rec
+        # A frame over the size limit ends only that connection.
+        await ws.send_str("x" * 100_000)
+        msg = await ws.receive(timeout=5)
+        assert msg.type in (aiohttp.WSMsgType.CLOSE, aiohttp.WSMsgType.CLOSED)
+        ws2 = await srv.socket(a)
+        _, rec = await srv.text(a, "eQ==")
+        assert await next_message(ws2) == rec
+        await ws2.close()

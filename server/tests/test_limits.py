@@ -83,7 +83,9 @@ async def test_retention_sweep_removes_old_non_favourite_images(tmp_path):
         _, old_fav = await srv.media(a, "file", png_bytes((11, 10)), favorite=True)
         _, old_text = await srv.text(a, "b2xk")
         srv.clock.advance(20 * 3600)
-        _, young = await srv.media(a, "file", png_bytes((12, 10)))
+        # Made long ago by its device's clock, but uploaded now: the age counts from the upload.
+        _, young = await srv.media(a, "file", png_bytes((12, 10)),
+                                   created_at="2020-01-01T00:00:00+00:00")
         for _ in range(4):
             await next_message(ws)
         srv.clock.advance(5 * 3600)

@@ -112,8 +112,8 @@ def refresh_duplicate(state, session, row, created_us: int, favorite: bool):
         if newer:
             seq = next_sequence(db, session.account_id)
             db.run("UPDATE clips SET created_us = ?, created_at = ?, server_sequence = ?, "
-                   "source_device_id = ?, source_device_name = ? WHERE id = ?",
-                   (created_us, iso_from_us(created_us), seq, session.device_id,
+                   "stored_at = ?, source_device_id = ?, source_device_name = ? WHERE id = ?",
+                   (created_us, iso_from_us(created_us), seq, state.now(), session.device_id,
                     session.device_name, row["id"]))
         if favorite and not row["is_favorite"]:
             db.run("UPDATE clips SET is_favorite = 1 WHERE id = ?", (row["id"],))
@@ -174,10 +174,15 @@ def make_room_for_image(state, account_id: str, size: int) -> Optional[list]:
 
 
 def sweep_expired_images(state) -> dict:
-    """Removes non-favourite images older than the retention time; account id -> removed ids."""
-    limit_us = int((state.now() - state.config.image_retention_hours * 3600) * 1_000_000)
+    """Removes non-favourite images stored longer than the retention time.
+
+    Age counts from the upload by the service's clock, not from the device's `created_at`: a
+    device whose clock runs late would otherwise see its fresh images vanish and upload them
+    again and again. Returns account id -> removed ids.
+    """
+    limit = state.now() - state.config.image_retention_hours * 3600
     rows = state.db.all("SELECT account_id, id, file_name, thumbnail_name FROM clips "
-                        "WHERE kind = 'file' AND is_favorite = 0 AND created_us < ?", (limit_us,))
+                        "WHERE kind = 'file' AND is_favorite = 0 AND stored_at < ?", (limit,))
     by_account: dict = {}
     for row in rows:
         by_account.setdefault(row["account_id"], []).append(row)

@@ -18,10 +18,6 @@ def clean_category(value, default: str = "other") -> str:
     return value if isinstance(value, str) and CATEGORY_RE.match(value) else default
 
 
-async def publish_clip(state, account_id: str, rec: dict) -> None:
-    await state.hub.publish(account_id, rec)
-
-
 async def upload_text(request: web.Request) -> web.Response:
     state = request.app["state"]
     session = require_session(request)
@@ -50,7 +46,7 @@ async def upload_text(request: web.Request) -> web.Response:
             encryption_version=version)
         pushed = True
     if pushed:
-        await publish_clip(state, session.account_id, rec)
+        await state.hub.publish(session.account_id, rec)
     return reply(rec)
 
 

@@ -153,13 +153,24 @@ def write_thumbnail(src: str, dst: str) -> bool:
         return False
 
 
+def _stored_duplicate(state, session, kind: str, sha256: str):
+    """The clip that already holds these bytes; one whose file has vanished is dropped."""
+    same = store.find_duplicate(state.db, session.account_id, kind, sha256)
+    if same is None:
+        return None
+    path = state.stored_path(session.account_id, same["file_name"])
+    if path and os.path.isfile(path):
+        return same
+    store.delete_rows(state, session.account_id, [same])
+    return None
+
+
 async def _finish(state, session, kind: str, got: Received, ext: str,
                   evicted: list) -> web.Response:
     created_us = store.creation_time(got.fields.get("created_at"), state.now())
     favorite = _favorite(got.fields)
-    same = store.find_duplicate(state.db, session.account_id, kind, got.sha256)
-    if same is not None and state.stored_path(session.account_id, same["file_name"]) \
-            and os.path.exists(state.stored_path(session.account_id, same["file_name"])):
+    same = _stored_duplicate(state, session, kind, got.sha256)
+    if same is not None:
         _unlink(got.path)
         rec, pushed = store.refresh_duplicate(state, session, same, created_us, favorite)
         if pushed:
@@ -195,7 +206,7 @@ async def upload_image(request: web.Request) -> web.Response:
     try:
         ext = image_extension(got.path)
         evicted: list = []
-        if store.find_duplicate(state.db, session.account_id, "file", got.sha256) is None:
+        if _stored_duplicate(state, session, "file", got.sha256) is None:
             evicted = store.make_room_for_image(state, session.account_id, got.size)
             if evicted is None:
                 raise ApiError(413, "Облачное хранилище изображений заполнено. Удалите старые "

@@ -35,6 +35,27 @@ ClipColumns ClipColumns::of(const ClipItem& item)
             item.size_bytes};
 }
 
+namespace {
+
+// Texts copied from one another share their data, which makes the common "unchanged" answer cheap.
+bool same_text(const QString& a, const QString& b)
+{
+    return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
+}
+
+}  // namespace
+
+bool ClipColumns::matches(const ClipItem& item) const
+{
+    return created == item.created && is_favorite == (item.is_favorite ? 1 : 0)
+        && is_thumbnail == (item.is_thumbnail ? 1 : 0) && favorite_created == item.favorite_created
+        && size_bytes == item.size_bytes && same_text(content, item.content) && same_text(kind, item.kind)
+        && same_text(digest, item.digest) && same_text(source_device, item.source_device)
+        && same_text(server_id, item.server_id) && same_text(category, item.category)
+        && same_text(favorite_hotkey, item.favorite_hotkey) && same_text(rich_html, item.rich_html)
+        && same_text(remote_file_name, item.remote_file_name) && same_text(original_name, item.original_name);
+}
+
 ClipItemPtr ClipColumns::to_item(const QString& storage_key) const
 {
     auto item = std::make_shared<ClipItem>();

@@ -56,6 +56,8 @@ struct ClipColumns {
     qint64 size_bytes = 0;
 
     bool operator==(const ClipColumns&) const = default;
+    // Same as comparing with `of(item)`, without copying the item's texts.
+    bool matches(const ClipItem& item) const;
 
     static ClipColumns of(const ClipItem& item);
     ClipItemPtr to_item(const QString& storage_key) const;

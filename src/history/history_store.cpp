@@ -95,22 +95,30 @@ bool HistoryStore::flush_save()
         open_database();
 
     bool written = false;
-    QHash<QString, ClipColumns> current;
+    QList<std::pair<QString, ClipColumns>> changed;
+    QStringList removed;
     if (_db.is_open()) {
-        current.reserve(items.size());
-        QList<std::pair<QString, ClipColumns>> changed;
+        // Unchanged entries share their texts with the snapshot, so most comparisons are pointer checks.
+        qsizetype matched = 0;
         for (const ClipItemPtr& item : std::as_const(items)) {
             const QString key = _storage_key(*item);
-            ClipColumns columns = ClipColumns::of(*item);
             const auto known = _snapshot.constFind(key);
-            if (known == _snapshot.cend() || !(*known == columns))
-                changed.append({key, columns});
-            current.insert(key, std::move(columns));
+            if (known != _snapshot.cend()) {
+                ++matched;
+                if (known->matches(*item))
+                    continue;
+            }
+            changed.append({key, ClipColumns::of(*item)});
         }
-        QStringList removed;
-        for (auto it = _snapshot.cbegin(); it != _snapshot.cend(); ++it) {
-            if (!current.contains(it.key()))
-                removed.append(it.key());
+        if (matched != _snapshot.size()) {
+            QSet<QString> present;
+            present.reserve(items.size());
+            for (const ClipItemPtr& item : std::as_const(items))
+                present.insert(item->storage_key);
+            for (auto it = _snapshot.cbegin(); it != _snapshot.cend(); ++it) {
+                if (!present.contains(it.key()))
+                    removed.append(it.key());
+            }
         }
         written = _db.write_changes(changed, removed);
     }
@@ -119,7 +127,11 @@ bool HistoryStore::flush_save()
         schedule_flush(_options.retry_delay_ms);
         return false;
     }
-    _snapshot = std::move(current);
+    _last_flush_writes = int(changed.size() + removed.size());
+    for (auto& [key, columns] : changed)
+        _snapshot.insert(key, std::move(columns));
+    for (const QString& key : std::as_const(removed))
+        _snapshot.remove(key);
     _save_dirty = false;
     _save_scheduled = false;
     _flush_timer.stop();

@@ -46,6 +46,8 @@ public:
     bool has_database() const { return _db.is_open(); }
     bool flush_scheduled() const { return _save_scheduled; }
     double now() const;
+    // Rows upserted plus rows deleted by the last successful flush.
+    int last_flush_writes() const { return _last_flush_writes; }
 
     // Deletes the files of discarded image entries unless a remaining image uses the same path.
     void delete_unused_image_files(const ClipItems& discarded) const;
@@ -67,6 +69,7 @@ private:
     bool _save_scheduled = false;
     bool _save_dirty = false;
     bool _allow_legacy_json = false;
+    int _last_flush_writes = 0;
     QTimer _flush_timer;
 };
 

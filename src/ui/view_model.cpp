@@ -1,0 +1,536 @@
+#include "ui/view_model.h"
+
+#include "history/history_store.h"
+#include "settings/settings.h"
+
+#include <algorithm>
+
+namespace vexlo {
+namespace {
+
+const QString ALL = QStringLiteral("all");
+const QString TEXT = QStringLiteral("text");
+const QString CODE = QStringLiteral("code");
+const QString IMAGE = QStringLiteral("image");
+const QString ATTACHMENT = QStringLiteral("attachment");
+const QString FAVORITE = QStringLiteral("favorite");
+const QString SCREENSHOT = QStringLiteral("screenshot");
+const QString REGULAR_IMAGE = QStringLiteral("regular_image");
+
+bool is_code(const ClipItem& item) { return item.kind == TEXT && item.category == CODE; }
+bool is_plain_text(const ClipItem& item) { return item.kind == TEXT && item.category != CODE; }
+
+bool belongs_to_kind(const ClipItem& item, const QString& kind)
+{
+    if (kind == ALL)
+        return true;
+    if (kind == FAVORITE)
+        return item.is_favorite;
+    return item.kind == kind;
+}
+
+bool passes_favorite_filter(const ClipItem& item, const QString& filter)
+{
+    if (filter == CODE)
+        return is_code(item);
+    if (filter == TEXT)
+        return is_plain_text(item);
+    if (filter == IMAGE || filter == ATTACHMENT)
+        return item.kind == filter;
+    return true;
+}
+
+bool passes_content_type(const ClipItem& item, const QString& filter)
+{
+    if (filter == CODE)
+        return is_code(item);
+    if (filter == TEXT)
+        return is_plain_text(item);
+    if (filter == IMAGE || filter == ATTACHMENT)
+        return item.kind == filter;
+    if (filter == SCREENSHOT)
+        return item.kind == IMAGE && item.category == SCREENSHOT;
+    if (filter == REGULAR_IMAGE)
+        return item.kind == IMAGE && item.category != SCREENSHOT;
+    if (filter == FAVORITE)
+        return item.is_favorite;
+    return true;
+}
+
+// The text that a search looks into: a text's content; a file's original name, else the last component
+// of its stored path, else whatever `content` holds.
+QString searched_field(const ClipItem& item)
+{
+    if (item.kind == TEXT)
+        return item.content;
+    if (!item.original_name.isEmpty())
+        return item.original_name;
+    const qsizetype cut = std::max(item.content.lastIndexOf(QLatin1Char('/')), item.content.lastIndexOf(QLatin1Char('\\')));
+    const QString name = item.content.mid(cut + 1);
+    return name.isEmpty() ? item.content : name;
+}
+
+const QString& tie_breaker(const ClipItem& item) { return item.server_id.isEmpty() ? item.digest : item.server_id; }
+
+bool newer_than(const ClipItem& a, const ClipItem& b)
+{
+    if (a.created != b.created)
+        return a.created > b.created;
+    return tie_breaker(a) > tie_breaker(b);
+}
+
+double favorite_time(const ClipItem& item) { return item.favorite_created != 0 ? item.favorite_created : item.created; }
+
+bool favorite_newer_than(const ClipItem& a, const ClipItem& b)
+{
+    const double fa = favorite_time(a);
+    const double fb = favorite_time(b);
+    if (fa != fb)
+        return fa > fb;
+    return newer_than(a, b);
+}
+
+const QList<FilterOption> CATEGORY_OPTIONS = {
+    {QStringLiteral("Все"), QString()},           {QStringLiteral("Телефоны"), QStringLiteral("phone")},
+    {QStringLiteral("Email"), QStringLiteral("email")}, {QStringLiteral("Ссылки"), QStringLiteral("link")},
+    {QStringLiteral("Код"), QStringLiteral("code")},     {QStringLiteral("Длинный"), QStringLiteral("long_text")},
+    {QStringLiteral("Имена"), QStringLiteral("name")},   {QStringLiteral("Адреса"), QStringLiteral("address_details")},
+};
+
+const QList<FilterOption> FAVORITE_OPTIONS = {
+    {QStringLiteral("Все"), ALL},          {QStringLiteral("Текст"), TEXT},      {QStringLiteral("Код"), CODE},
+    {QStringLiteral("Картинки"), IMAGE}, {QStringLiteral("Файлы"), ATTACHMENT},
+};
+
+}  // namespace
+
+QString OptionList::current_value() const
+{
+    return current_index >= 0 && current_index < options.size() ? options[current_index].value : QString();
+}
+
+int OptionList::index_of(const QString& value) const
+{
+    for (int i = 0; i < options.size(); ++i)
+        if (options[i].value == value)
+            return i;
+    return -1;
+}
+
+const QList<ViewKind>& view_kinds()
+{
+    static const QList<ViewKind> kinds = {
+        {ALL, QStringLiteral("Все")},          {TEXT, QStringLiteral("Текст")},
+        {IMAGE, QStringLiteral("Изображения")}, {ATTACHMENT, QStringLiteral("Файлы")},
+        {FAVORITE, QStringLiteral("Избранное")},
+    };
+    return kinds;
+}
+
+QString view_kind_label(const QString& kind)
+{
+    for (const ViewKind& entry : view_kinds())
+        if (entry.kind == kind)
+            return entry.label;
+    return QString();
+}
+
+ViewModel::ViewModel(HistoryStore& history, Settings& preferences, QObject* parent)
+    : QObject(parent)
+    , store(history)
+    , settings(preferences)
+    , view_mode(preferences.view_mode == QLatin1String("list") ? QStringLiteral("list") : QStringLiteral("grid"))
+{
+    category_filter.options = CATEGORY_OPTIONS;
+    favorite_filter.options = FAVORITE_OPTIONS;
+    for (const ViewKind& entry : view_kinds())
+        page_indices.insert(entry.kind, 0);
+
+    const auto single_shot = [this](QTimer& timer, int interval) {
+        timer.setSingleShot(true);
+        timer.setInterval(interval);
+    };
+    single_shot(search_refresh_timer, 55);
+    single_shot(cloud_refresh_timer, 30);
+    single_shot(page_transition_timer, 45);
+    single_shot(settings_save_timer, 180);
+    connect(&search_refresh_timer, &QTimer::timeout, this, &ViewModel::request_refresh);
+    connect(&cloud_refresh_timer, &QTimer::timeout, this, &ViewModel::request_refresh);
+    connect(&page_transition_timer, &QTimer::timeout, this, &ViewModel::apply_queued_page_transition);
+    connect(&settings_save_timer, &QTimer::timeout, this, [this] { settings.save(); });
+}
+
+void ViewModel::set_search_text(const QString& text)
+{
+    if (text == _search_text)
+        return;
+    _search_text = text;
+    schedule_search_refresh();
+}
+
+QString ViewModel::normalized_search_text() const { return _search_text.trimmed().toLower(); }
+
+ViewModel::MatchKey ViewModel::current_match_key(const QString& kind) const
+{
+    return MatchKey {store.revision, kind, favorite_view_filter, content_type_filter, normalized_search_text(),
+                     current_category_value()};
+}
+
+const QString& ViewModel::folded_search_field(int index, const ClipItem& item)
+{
+    if (_fold_cache_revision != static_cast<qint64>(store.revision) || _fold_cache.size() != size_t(store.items.size())) {
+        _fold_cache.assign(size_t(store.items.size()), {nullptr, QString()});
+        _fold_cache_revision = static_cast<qint64>(store.revision);
+    }
+    auto& slot = _fold_cache[size_t(index)];
+    if (slot.first != &item) {
+        slot.first = &item;
+        slot.second = searched_field(item).toLower();
+    }
+    return slot.second;
+}
+
+ClipItems ViewModel::matching_items_for_kind(const QString& kind)
+{
+    MatchKey key = current_match_key(kind);
+    if (_matching_items_cache_key && *_matching_items_cache_key == key) {
+        ++_cache_hits;
+        return _matching_items_cache;
+    }
+    ++_cache_misses;
+
+    const bool category_applies = !key.category.isEmpty() && (kind == ALL || kind == TEXT || kind == FAVORITE);
+    const bool favorite_applies = kind == FAVORITE && favorite_view_filter != ALL;
+    ClipItems result;
+    result.reserve(store.items.size());
+    for (int i = 0; i < store.items.size(); ++i) {
+        const ClipItemPtr& pointer = store.items[i];
+        if (!pointer)
+            continue;
+        const ClipItem& item = *pointer;
+        if (!belongs_to_kind(item, kind))
+            continue;
+        if (favorite_applies && !passes_favorite_filter(item, favorite_view_filter))
+            continue;
+        if (!passes_content_type(item, content_type_filter))
+            continue;
+        if (!key.search.isEmpty() && !folded_search_field(i, item).contains(key.search))
+            continue;
+        if (category_applies && (item.kind != TEXT || item.category != key.category))
+            continue;
+        result.append(pointer);
+    }
+
+    const auto by_pointer = [kind](const ClipItemPtr& a, const ClipItemPtr& b) {
+        return kind == FAVORITE ? favorite_newer_than(*a, *b) : newer_than(*a, *b);
+    };
+    // The store keeps its items newest first, so the list is usually sorted already.
+    if (!std::is_sorted(result.begin(), result.end(), by_pointer))
+        std::stable_sort(result.begin(), result.end(), by_pointer);
+
+    _matching_items_cache_key = std::move(key);
+    _matching_items_cache = result;
+    return result;
+}
+
+int ViewModel::page_count(int total) const { return std::max(1, (total + page_size - 1) / page_size); }
+
+ClipItems ViewModel::page_items_for_kind(const QString& kind, const std::optional<ClipItems>& matching)
+{
+    const ClipItems items = matching ? *matching : matching_items_for_kind(kind);
+    const int pages = page_count(int(items.size()));
+    const int page = std::clamp(page_index(kind), 0, pages - 1);
+    page_indices[kind] = page;
+    return items.mid(qsizetype(page) * page_size, page_size);
+}
+
+HistoryCounts ViewModel::counts()
+{
+    if (_count_cache_revision != static_cast<qint64>(store.revision)) {
+        HistoryCounts fresh;
+        for (const ClipItemPtr& item : store.items) {
+            if (!item)
+                continue;
+            if (item->kind == TEXT)
+                ++(item->category == CODE ? fresh.code_count : fresh.text_count);
+            else if (item->kind == IMAGE)
+                ++fresh.image_count;
+            else if (item->kind == ATTACHMENT)
+                ++fresh.file_count;
+        }
+        _count_cache = fresh;
+        _count_cache_revision = static_cast<qint64>(store.revision);
+    }
+    return _count_cache;
+}
+
+QString ViewModel::footer_text(int total) const
+{
+    if (total > page_size) {
+        const int page = page_index(current_kind);
+        const int first = page * page_size + 1;
+        const int last = std::min((page + 1) * page_size, total);
+        return QStringLiteral("%1\u2013%2 из %3").arg(first).arg(last).arg(total);
+    }
+    return QStringLiteral("%1 элементов").arg(total);
+}
+
+QString ViewModel::tab_tool_tip(const QString& kind)
+{
+    const HistoryCounts c = counts();
+    if (kind == ALL)
+        return QStringLiteral("Всего элементов: %1").arg(store.items.size());
+    if (kind == TEXT)
+        return QStringLiteral("Сохранено текстов: %1 \u00B7 код: %2").arg(c.text_count + c.code_count).arg(c.code_count);
+    if (kind == IMAGE)
+        return QStringLiteral("Сохранено изображений: %1").arg(c.image_count);
+    if (kind == ATTACHMENT)
+        return QStringLiteral("Сохранено файлов: %1").arg(c.file_count);
+    return view_kind_label(kind);
+}
+
+PageNavigationState ViewModel::navigation_for(int page, int total) const
+{
+    const int pages = page_count(total);
+    PageNavigationState state;
+    state.label = QStringLiteral("%1 / %2").arg(page + 1).arg(pages);
+    state.previous_enabled = page > 0;
+    state.next_enabled = page + 1 < pages;
+    state.visible = pages > 1;
+    return state;
+}
+
+void ViewModel::update_page_navigation(int total_count)
+{
+    _page_total_counts[current_kind] = total_count;
+    const int page = std::clamp(page_index(current_kind), 0, page_count(total_count) - 1);
+    page_indices[current_kind] = page;
+    emit page_navigation_changed(navigation_for(page, total_count));
+}
+
+void ViewModel::queue_page_transition(int delta)
+{
+    if (!_page_total_counts.contains(current_kind))
+        _page_total_counts[current_kind] = int(matching_items_for_kind(current_kind).size());
+    const int total = _page_total_counts.value(current_kind);
+    const int start = (_pending_page_kind == current_kind && _pending_page_target) ? *_pending_page_target
+                                                                                     : page_index(current_kind);
+    const int target = std::clamp(start + delta, 0, page_count(total) - 1);
+    if (target == start)
+        return;
+    _pending_page_kind = current_kind;
+    _pending_page_target = target;
+    emit page_navigation_changed(navigation_for(target, total));
+    page_transition_timer.start();
+}
+
+void ViewModel::apply_queued_page_transition()
+{
+    const QString kind = std::exchange(_pending_page_kind, QString());
+    const std::optional<int> target = std::exchange(_pending_page_target, std::nullopt);
+    if (kind.isEmpty() || !target || kind != current_kind)
+        return;
+    page_indices[kind] = *target;
+    emit scroll_to_top_requested();
+    request_refresh();
+}
+
+void ViewModel::cancel_page_transition()
+{
+    page_transition_timer.stop();
+    _pending_page_kind.clear();
+    _pending_page_target.reset();
+}
+
+void ViewModel::set_filter_active(bool active)
+{
+    filter_active = active;
+    emit filter_active_changed(active);
+}
+
+void ViewModel::switch_kind(const QString& kind)
+{
+    cancel_page_transition();
+    if (kind == current_kind) {
+        if (content_type_filter != ALL) {
+            content_type_filter = ALL;
+            reset_page(kind);
+            set_filter_active(false);
+            request_refresh();
+        }
+        return;
+    }
+    current_kind = kind;
+    content_type_filter = ALL;
+    set_filter_active(false);
+    emit search_visibility_changed();
+    request_refresh();
+    emit kind_switched(kind);
+}
+
+void ViewModel::set_view_mode(const QString& mode)
+{
+    if ((mode != QLatin1String("grid") && mode != QLatin1String("list")) || mode == view_mode)
+        return;
+    view_mode = mode;
+    settings.view_mode = mode;
+    schedule_settings_save();
+    emit view_mode_changed(mode);
+    request_refresh();
+}
+
+FilterMenuContents ViewModel::filter_menu_contents() const
+{
+    using Op = FilterMenuEntry::Operation;
+    FilterMenuContents menu;
+    menu.reset_label = QStringLiteral("Сбросить поиск и фильтр");
+    const auto fixed = [](const QList<FilterOption>& options, const QString& current, Op operation) {
+        QList<FilterMenuEntry> entries;
+        for (const FilterOption& option : options)
+            entries.append({option.label, option.value, option.value == current, operation});
+        return entries;
+    };
+    if (current_kind == IMAGE) {
+        menu.entries = fixed({{QStringLiteral("Все изображения"), ALL},
+                              {QStringLiteral("Скриншоты"), SCREENSHOT},
+                              {QStringLiteral("Остальные"), REGULAR_IMAGE}},
+                             content_type_filter, Op::content_type);
+    } else if (current_kind == TEXT) {
+        menu.entries = fixed(category_filter.options, current_category_value(), Op::category);
+    } else if (current_kind == FAVORITE) {
+        menu.entries = fixed(favorite_filter.options, favorite_view_filter, Op::favorite);
+    } else if (current_kind == ATTACHMENT) {
+        menu.entries = fixed({{QStringLiteral("Все файлы"), ALL}}, ALL, Op::content_type);
+    } else {
+        menu.entries = fixed({{QStringLiteral("Все записи"), ALL},
+                              {QStringLiteral("Текст"), TEXT},
+                              {QStringLiteral("Код"), CODE},
+                              {QStringLiteral("Изображения"), IMAGE},
+                              {QStringLiteral("Файлы"), ATTACHMENT},
+                              {QStringLiteral("Избранное"), FAVORITE}},
+                             content_type_filter, Op::content_type);
+        menu.submenu_title = QStringLiteral("Категории текста");
+        menu.submenu_entries = fixed(category_filter.options, current_category_value(), Op::category);
+    }
+    return menu;
+}
+
+void ViewModel::set_content_type_filter(const QString& value)
+{
+    static const QStringList known = {ALL, CODE, TEXT, IMAGE, FAVORITE, ATTACHMENT, SCREENSHOT, REGULAR_IMAGE};
+    if (!known.contains(value))
+        return;
+    cancel_page_transition();
+    if (category_filter.current_index != 0) {
+        category_filter.current_index = 0;
+        emit option_lists_changed();
+    }
+    content_type_filter = value;
+    QString new_kind;
+    if (value == CODE || value == TEXT)
+        new_kind = TEXT;
+    else if (value == SCREENSHOT || value == REGULAR_IMAGE)
+        new_kind = IMAGE;
+    if (!new_kind.isEmpty()) {
+        current_kind = new_kind;
+        emit current_kind_changed(new_kind);
+        emit search_visibility_changed();
+    }
+    reset_page(current_kind);
+    set_filter_active(value != ALL);
+    request_refresh();
+}
+
+void ViewModel::set_category_filter_from_menu(const QString& value)
+{
+    const int index = category_filter.index_of(value);
+    if (index < 0)
+        return;
+    cancel_page_transition();
+    content_type_filter = ALL;
+    category_filter.current_index = index;
+    emit option_lists_changed();
+    reset_page(current_kind);
+    set_filter_active(!value.isEmpty());
+    request_refresh();
+}
+
+void ViewModel::set_favorite_filter_from_menu(const QString& value)
+{
+    const int index = favorite_filter.index_of(value);
+    if (index < 0)
+        return;
+    cancel_page_transition();
+    favorite_filter.current_index = index;
+    emit option_lists_changed();
+    favorite_view_filter = value;
+    reset_page(current_kind);
+    set_filter_active(value != ALL);
+    request_refresh();
+}
+
+void ViewModel::reset_search_filter()
+{
+    cancel_page_transition();
+    if (!_search_text.isEmpty()) {
+        _search_text.clear();
+        emit search_text_reset();
+        schedule_search_refresh();
+    }
+    content_type_filter = ALL;
+    set_category_index(0);
+    reset_page(current_kind);
+    set_filter_active(false);
+    request_refresh();
+}
+
+void ViewModel::set_category_index(int index)
+{
+    if (index == category_filter.current_index || index < 0 || index >= category_filter.options.size())
+        return;
+    category_filter.current_index = index;
+    emit option_lists_changed();
+    on_category_filter_changed();
+}
+
+void ViewModel::set_favorite_index(int index)
+{
+    if (index == favorite_filter.current_index || index < 0 || index >= favorite_filter.options.size())
+        return;
+    favorite_filter.current_index = index;
+    emit option_lists_changed();
+    on_favorite_filter_changed();
+}
+
+void ViewModel::on_category_filter_changed()
+{
+    cancel_page_transition();
+    reset_page(current_kind);
+    request_refresh();
+}
+
+void ViewModel::on_favorite_filter_changed()
+{
+    const QString value = favorite_filter.current_value();
+    favorite_view_filter = value.isEmpty() ? ALL : value;
+    on_category_filter_changed();
+}
+
+void ViewModel::schedule_search_refresh()
+{
+    cancel_page_transition();
+    reset_page(current_kind);
+    search_refresh_timer.start();
+}
+
+void ViewModel::reset_for_owner_change()
+{
+    for (auto it = page_indices.begin(); it != page_indices.end(); ++it)
+        it.value() = 0;
+    _matching_items_cache_key.reset();
+    _matching_items_cache.clear();
+    _count_cache_revision = -1;
+    _fold_cache_revision = -1;
+}
+
+}  // namespace vexlo

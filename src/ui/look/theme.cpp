@@ -1,49 +1,75 @@
 #include "ui/look/theme.h"
 
+#include "ui/look/theme_sheets.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+
 namespace vexlo {
 namespace {
 
-struct Palette {
-    const char* window;
-    const char* panel;
-    const char* text;
-    const char* muted;
-    const char* border;
-    const char* accent;
-};
-
-Palette palette_of(const QString& theme)
+QString quoted_families(const QStringList& families)
 {
-    if (theme == QLatin1String("light"))
-        return {"#F4F5FA", "#FFFFFF", "#1F2233", "#6B7088", "#DADDEA", "#6C4CFF"};
-    if (theme == QLatin1String("glass"))
-        return {"rgba(24, 32, 44, 200)", "rgba(38, 50, 66, 215)", "#F1F5FA", "#A9B6C6", "rgba(255, 255, 255, 40)",
-                "#7C8CFF"};
-    return {"#15161E", "#1D1F2A", "#ECEDF5", "#8E91A8", "#2C2F40", "#6C4CFF"};
+    QStringList quoted;
+    for (const QString& family : families)
+        quoted << QLatin1Char('"') + family + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
+void append_unique(QStringList& families, const QString& family)
+{
+    if (!family.isEmpty() && !families.contains(family))
+        families << family;
 }
 
 }  // namespace
 
+const QList<ThemeName>& theme_names()
+{
+    static const QList<ThemeName> names = {
+        {QStringLiteral("dark"), QStringLiteral("Тёмная")},
+        {QStringLiteral("light"), QStringLiteral("Светлая")},
+        {QStringLiteral("glass"), QStringLiteral("Liquid Glass")},
+    };
+    return names;
+}
+
+QString normalized_theme(const QString& theme)
+{
+    if (theme == QLatin1String("light") || theme == QLatin1String("glass"))
+        return theme;
+    return QStringLiteral("dark");
+}
+
+QStringList ui_font_families()
+{
+    QStringList families = {QStringLiteral("Segoe UI Variable"), QStringLiteral("Segoe UI")};
+    if (qGuiApp)
+        append_unique(families, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    append_unique(families, QStringLiteral("sans-serif"));
+    return families;
+}
+
+QStringList code_font_families()
+{
+    QStringList families = {QStringLiteral("Consolas")};
+    if (qGuiApp)
+        append_unique(families, QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    append_unique(families, QStringLiteral("monospace"));
+    return families;
+}
+
 QString app_style(const QString& theme)
 {
-    const Palette p = palette_of(theme);
-    return QStringLiteral(
-               "QWidget { color: %3; font-size: 13px; }"
-               "QToolTip { background: %1; color: %3; border: 1px solid %5; }"
-               "#shell, #dialogPanel { background: %2; border: 1px solid %5; border-radius: 16px; }"
-               "#dialogTitle { font-size: 15px; font-weight: 600; }"
-               "#dialogText, #muted { color: %3; }"
-               "#windowButton { background: transparent; border: none; color: %4; font-size: 18px; }"
-               "#windowButton:hover { color: %3; }"
-               "#dialogPrimaryButton { background: %6; color: white; border: none; border-radius: 10px;"
-               " padding: 8px 18px; font-weight: 600; }"
-               "#dialogSecondaryButton { background: transparent; color: %3; border: 1px solid %5;"
-               " border-radius: 10px; padding: 8px 18px; }"
-               "QMenu { background: %2; border: 1px solid %5; border-radius: 10px; padding: 6px; }"
-               "QMenu::item { padding: 7px 18px; border-radius: 6px; }"
-               "QMenu::item:selected { background: %6; color: white; }")
-        .arg(QLatin1String(p.window), QLatin1String(p.panel), QLatin1String(p.text), QLatin1String(p.muted),
-             QLatin1String(p.border), QLatin1String(p.accent));
+    const QString name = normalized_theme(theme);
+    QString sheet = STYLE + MODERN_STYLE;
+    if (name != QLatin1String("dark"))
+        sheet += LIGHT_STYLE + LIGHT_MODERN_STYLE;
+    if (name == QLatin1String("glass"))
+        sheet += GLASS_STYLE;
+    sheet.replace(QStringLiteral("@ui_fonts"), quoted_families(ui_font_families()));
+    sheet.replace(QStringLiteral("@code_fonts"), quoted_families(code_font_families()));
+    return sheet;
 }
 
 }  // namespace vexlo

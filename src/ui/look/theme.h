@@ -1,10 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace vexlo {
 
-// The application style sheet of a theme ("dark", "light" or "glass"; anything else is "dark").
+struct ThemeName {
+    QString name;
+    QString label;  // as the settings dialog shows it
+};
+
+// "dark" (the default), "light" and "glass", in the order the settings dialog lists them.
+const QList<ThemeName>& theme_names();
+// Any name other than the three reads as "dark".
+QString normalized_theme(const QString& theme);
+
+// The application style sheet of a theme: the dark sheets, then the light ones for "light" and "glass",
+// then the glass sheet for "glass".
 QString app_style(const QString& theme);
+
+// Font family lists: the Windows fonts first, then the platform's own as fallback.
+QStringList ui_font_families();
+QStringList code_font_families();
 
 }  // namespace vexlo

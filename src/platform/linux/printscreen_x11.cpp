@@ -4,12 +4,12 @@
 
 #include "platform/printscreen_key.h"
 
-#include <X11/XKBlib.h>
+#include <QGuiApplication>
+
+// Xlib defines macros (Bool, Status, None, ...) that clash with Qt's names: include it after Qt.
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
-
-#include <QGuiApplication>
 
 namespace vexlo {
 namespace {
@@ -28,6 +28,10 @@ public:
     std::optional<KeyPoll> poll() override
     {
         KeyPoll result;
+        // The key map is a round trip: every event the server sent before its reply is queued after it.
+        char keys[32] = {};
+        XQueryKeymap(_display, keys);
+        result.down_now = (keys[_keycode / 8] >> (_keycode % 8)) & 1;
         while (_xi_opcode >= 0 && XPending(_display) > 0) {
             XEvent event;
             XNextEvent(_display, &event);
@@ -38,9 +42,6 @@ public:
                 result.pressed_since_last = true;
             XFreeEventData(_display, cookie);
         }
-        char keys[32] = {};
-        XQueryKeymap(_display, keys);
-        result.down_now = (keys[_keycode / 8] >> (_keycode % 8)) & 1;
         return result;
     }
 

@@ -1,0 +1,175 @@
+#include "ui/clipboard_capture.h"
+
+#include "history/history_store.h"
+#include "platform/clipboard_files.h"
+#include "platform/clipboard_platform.h"
+#include "platform/clipboard_snapshot.h"
+#include "platform/printscreen_key.h"
+#include "settings/settings.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include <chrono>
+
+namespace vexlo {
+namespace {
+
+constexpr double printscreen_window_seconds = 90.0;
+
+double steady_seconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool has_plain_text(const QMimeData& content) { return content.hasFormat(QStringLiteral("text/plain")); }
+
+}  // namespace
+
+ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, bool& ignore_clipboard, QObject* parent)
+    : QObject(parent)
+    , _store(store)
+    , _settings(settings)
+    , _ignore_clipboard(ignore_clipboard)
+{
+    printscreen_timer.setInterval(35);
+    connect(&printscreen_timer, &QTimer::timeout, this, &ClipboardCapture::_poll_printscreen);
+}
+
+ClipboardCapture::~ClipboardCapture() = default;
+
+double ClipboardCapture::now() const { return hooks.monotonic_now ? hooks.monotonic_now() : steady_seconds(); }
+
+void ClipboardCapture::_setup_printscreen_tracking() { _setup_printscreen_tracking(open_printscreen_key()); }
+
+void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key)
+{
+    _printscreen_key = std::move(key);
+    printscreen_timer.stop();
+    if (_printscreen_key)
+        printscreen_timer.start();
+}
+
+void ClipboardCapture::_connect_clipboard(QClipboard* clipboard)
+{
+    if (_clipboard)
+        disconnect(_clipboard, nullptr, this, nullptr);
+    _clipboard = clipboard;
+    if (clipboard)
+        connect(clipboard, &QClipboard::dataChanged, this, &ClipboardCapture::capture_clipboard);
+}
+
+void ClipboardCapture::reset_clipboard_ignore() { _ignore_clipboard = false; }
+
+void ClipboardCapture::_poll_printscreen()
+{
+    if (!_printscreen_key)
+        return;
+    const std::optional<KeyPoll> state = _printscreen_key->poll();
+    if (!state)
+        return;
+    if (state->pressed_since_last || (state->down_now && !_printscreen_was_down))
+        _printscreen_pending_at = now();
+    _printscreen_was_down = state->down_now;
+}
+
+bool ClipboardCapture::_consume_printscreen_marker()
+{
+    const double pressed_at = _printscreen_pending_at;
+    _printscreen_pending_at = 0.0;
+    return pressed_at != 0.0 && now() - pressed_at <= printscreen_window_seconds;
+}
+
+void ClipboardCapture::capture_clipboard()
+{
+    if (_ignore_clipboard) {
+        _ignore_clipboard = false;
+        return;
+    }
+    if (hooks.cancel_smart_paste)
+        hooks.cancel_smart_paste();
+    if (_capturing) {
+        // A change arrived while the previous one was still being read (reading runs the X event
+        // handling): take the newest content once the current capture is done.
+        _recapture = true;
+        return;
+    }
+    _capturing = true;
+    do {
+        _recapture = false;
+        const QMimeData* live = _clipboard ? _clipboard->mimeData() : nullptr;
+        if (!live)
+            break;
+        const std::unique_ptr<QMimeData> content = copy_clipboard_content(*live);
+        capture_content(*content);
+    } while (_recapture);
+    _capturing = false;
+}
+
+void ClipboardCapture::capture_content(const QMimeData& content)
+{
+    const ClipboardPrivacy privacy = clipboard_privacy(content);
+    if (privacy.exclude) {
+        emit capture_finished();
+        return;
+    }
+
+    const QStringList files = clipboard_local_file_paths(content);
+    if (!files.isEmpty()) {
+        for (const QString& path : files) {
+            if (privacy.local_only || !hooks.upload_attachment_path)
+                add_local_attachment(path, privacy.local_only);
+            else
+                hooks.upload_attachment_path(path);
+        }
+        emit clip_captured();
+        emit capture_finished();
+        return;
+    }
+
+    const QString device = _settings.device_name;
+    if (content.hasImage()) {
+        const QString category = _consume_printscreen_marker() ? QStringLiteral("screenshot") : QStringLiteral("other");
+        const QImage image = qvariant_cast<QImage>(content.imageData());
+        if (_store.add_image(image, device, QString(), false, std::nullopt, category)) {
+            const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
+            if (first && privacy.local_only)
+                _local_only_digests.insert(first->digest);
+            else if (first && first->kind == QLatin1String("image"))
+                emit image_captured(first);
+            emit clip_captured();
+        }
+    } else if (has_plain_text(content)) {
+        const QString text = content.text();
+        const QString category = hooks.classify_text ? hooks.classify_text(text) : QStringLiteral("other");
+        const QString html = content.hasHtml() ? content.html() : QString();
+        if (_store.add_text(text, device, QString(), category, false, QString(), html)) {
+            const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
+            if (first && privacy.local_only)
+                _local_only_digests.insert(first->digest);
+            else if (first)
+                emit text_captured(first, text, content.hasHtml() ? html : QString());
+            emit clip_captured();
+        }
+    }
+    emit capture_finished();
+}
+
+void ClipboardCapture::add_local_attachment(const QString& path, bool local_only)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    const QString absolute = info.absoluteFilePath();
+    if (_store.add_attachment(info.fileName(), info.size(), _settings.device_name, QString(), QString(), absolute)) {
+        const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
+        if (local_only && first && first->kind == QLatin1String("attachment"))
+            _local_only_digests.insert(first->digest);
+    }
+}
+
+}  // namespace vexlo

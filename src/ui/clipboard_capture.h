@@ -1,0 +1,96 @@
+#pragma once
+
+#include "history/clip_item.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QClipboard;
+class QMimeData;
+
+namespace vexlo {
+
+class HistoryStore;
+class PrintScreenKey;
+class Settings;
+
+// Turns every foreign change of the system clipboard into a history entry: files first, else an image
+// (a "screenshot" when PrintScreen was pressed within 90 s), else text with its category and HTML. The
+// main window owns it and keeps the one-shot ignore flag with which the program's own writes are skipped.
+class ClipboardCapture : public QObject {
+    Q_OBJECT
+
+public:
+    struct Hooks {
+        // Drops an armed smart paste; a foreign clipboard change ends it.
+        std::function<void()> cancel_smart_paste;
+        // Adds one copied file (and uploads it once uploads exist); the default only adds it.
+        std::function<void(const QString& path)> upload_attachment_path;
+        // The category of a captured text; "other" when unset.
+        std::function<QString(const QString& text)> classify_text;
+        // Seconds of a monotonic clock; the steady clock when unset.
+        std::function<double()> monotonic_now;
+    };
+
+    // `ignore_clipboard` is the owner's flag; every writer of the clipboard sets it just before writing.
+    ClipboardCapture(HistoryStore& store, Settings& settings, bool& ignore_clipboard, QObject* parent = nullptr);
+    ~ClipboardCapture() override;
+
+    Hooks hooks;
+    // Polls the PrintScreen key every 35 ms where the platform can watch it.
+    QTimer printscreen_timer;
+    double _printscreen_pending_at = 0.0;
+    bool _printscreen_was_down = false;
+
+    // Creates the poll timer and starts it when a key watcher exists (`key` null: none on this platform).
+    void _setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key);
+    void _setup_printscreen_tracking();
+    // Remembers the clipboard and captures each of its change notifications.
+    void _connect_clipboard(QClipboard* clipboard);
+
+    // The handler of one clipboard change.
+    void capture_clipboard();
+    // Steps after the ignore flag and the smart-paste cancel, on a content already copied out.
+    void capture_content(const QMimeData& content);
+
+    void _poll_printscreen();
+    // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.
+    bool _consume_printscreen_marker();
+    void reset_clipboard_ignore();
+
+    // Digests of entries whose content asked never to leave this device; uploads and the periodic offer
+    // of unsynchronised entries skip them.
+    bool is_local_only(const QString& digest) const { return _local_only_digests.contains(digest); }
+
+    // Seconds of the monotonic clock that times the PrintScreen marker.
+    double now() const;
+
+signals:
+    // The history changed through a capture: refresh the views and flash the tray icon once.
+    void clip_captured();
+    // A new text entry that may be uploaded: the text exactly as read, its HTML (null when none).
+    void text_captured(const ClipItemPtr& item, const QString& text, const QString& html);
+    // A new (or newly "screenshot") image entry that may be uploaded.
+    void image_captured(const ClipItemPtr& item);
+    // One clipboard change was handled (whether or not it changed the history).
+    void capture_finished();
+
+private:
+    void add_local_attachment(const QString& path, bool local_only);
+
+    HistoryStore& _store;
+    Settings& _settings;
+    bool& _ignore_clipboard;
+    QPointer<QClipboard> _clipboard;
+    std::unique_ptr<PrintScreenKey> _printscreen_key;
+    QSet<QString> _local_only_digests;
+    bool _capturing = false;
+    bool _recapture = false;
+};
+
+}  // namespace vexlo

@@ -1,0 +1,63 @@
+// A foreign clipboard owner for the X11 tests: another process that puts content with several formats on
+// the clipboard, as real applications do, and keeps serving it until it loses the clipboard.
+//
+//   vexlo_clipboard_owner [--hang] FORMAT=VALUE | FORMAT=@FILE | image=@FILE ...
+//
+// "image=@FILE" offers the decoded image in Qt's image formats. With --hang the program takes the
+// clipboard and then stops answering requests. It prints "ready" once it owns the clipboard.
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    bool hang = false;
+    auto* mime = new QMimeData;
+    const QStringList arguments = app.arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--hang")) {
+            hang = true;
+            continue;
+        }
+        const qsizetype split = argument.indexOf(QLatin1Char('='));
+        if (split <= 0)
+            return 2;
+        const QString format = argument.left(split);
+        QByteArray value = argument.mid(split + 1).toUtf8();
+        if (value.startsWith('@')) {
+            QFile file(QString::fromUtf8(value.mid(1)));
+            if (!file.open(QIODevice::ReadOnly))
+                return 3;
+            value = file.readAll();
+        }
+        if (format == QLatin1String("image"))
+            mime->setImageData(QImage::fromData(value));
+        else
+            mime->setData(format, value);
+    }
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(mime);
+    QObject::connect(clipboard, &QClipboard::dataChanged, &app, [clipboard] {
+        if (!clipboard->ownsClipboard())
+            QCoreApplication::quit();
+    });
+    std::puts("ready");
+    std::fflush(stdout);
+    if (hang) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 0;
+    }
+    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
+    return app.exec();
+}

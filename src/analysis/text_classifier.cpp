@@ -1,0 +1,89 @@
+#include "analysis/text_classifier.h"
+
+#include "analysis/code_language.h"
+#include "analysis/phone_scan.h"
+#include "analysis/reference_patterns.h"
+#include "analysis/scan_util.h"
+
+namespace vexlo {
+
+namespace {
+
+using RE = QRegularExpression;
+constexpr RE::PatternOptions ci = RE::CaseInsensitiveOption;
+
+// [.!?](?:\s|$), counted without overlaps. A match is one or two characters and its second one is white space,
+// never another mark, so every mark followed by white space or the end counts.
+bool has_two_sentence_ends(scan::Text s)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char32_t c = s[i];
+        if ((c == '.' || c == '!' || c == '?') && (i + 1 == s.size() || scan::is_space(s[i + 1]))) {
+            if (++count == 2)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool address_or_details(const QString& value)
+{
+    static const RE requisites = scan::compile(patterns::requisites, ci);
+    static const RE street = scan::compile(patterns::street, ci);
+    static const RE building = scan::compile(patterns::building, ci);
+    static const RE city = scan::compile(patterns::city, ci);
+    static const RE postal_code = scan::compile(patterns::postal_code, ci);
+    if (scan::search(requisites, value) || scan::search(street, value))
+        return true;
+    return scan::search(building, value) && (scan::search(city, value) || scan::search(postal_code, value));
+}
+
+bool person_name(const QString& value)
+{
+    static const RE label = scan::compile(patterns::name_label, ci);
+    static const RE name = scan::compile(patterns::person_name);
+    QString rest = scan::trimmed(value).toString();
+    const QRegularExpressionMatch labelled = label.match(rest);
+    if (labelled.hasMatch())
+        rest.remove(0, labelled.capturedEnd());
+    return scan::search(name, rest);
+}
+
+} // namespace
+
+QString classify_text(const QString& text)
+{
+    const QString value = scan::without_lone_surrogates(scan::trimmed(text).toString());
+    const std::u32string code_points = scan::code_points(value);
+    if (detail::detect_code_language_in(value, code_points))
+        return QStringLiteral("code");
+
+    static const RE email = scan::compile(patterns::email);
+    static const RE link = scan::compile(patterns::link, ci);
+    if (scan::search(email, value))
+        return QStringLiteral("email");
+    if (scan::search(link, value))
+        return QStringLiteral("link");
+    if (address_or_details(value))
+        return QStringLiteral("address_details");
+    if (scan::has_phone_number(code_points))
+        return QStringLiteral("phone");
+    if (person_name(value))
+        return QStringLiteral("name");
+    if (code_points.size() > 240 || has_two_sentence_ends(code_points))
+        return QStringLiteral("long_text");
+    return QStringLiteral("other");
+}
+
+bool looks_like_address_or_details(const QString& value)
+{
+    return address_or_details(scan::without_lone_surrogates(value));
+}
+
+bool looks_like_person_name(const QString& value)
+{
+    return person_name(scan::without_lone_surrogates(value));
+}
+
+} // namespace vexlo

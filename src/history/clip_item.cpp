@@ -38,7 +38,7 @@ ClipColumns ClipColumns::of(const ClipItem& item)
 namespace {
 
 // Texts copied from one another share their data, which makes the common "unchanged" answer cheap.
-bool same_text(const QString& a, const QString& b)
+inline bool same_text(const QString& a, const QString& b)
 {
     return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }

@@ -95,43 +95,22 @@ bool HistoryStore::flush_save()
         open_database();
 
     bool written = false;
-    QList<std::pair<QString, ClipColumns>> changed;
-    QStringList removed;
+    RowSnapshot::Diff diff;
     if (_db.is_open()) {
-        // Unchanged entries share their texts with the snapshot, so most comparisons are pointer checks.
-        qsizetype matched = 0;
         for (const ClipItemPtr& item : std::as_const(items)) {
-            const QString key = _storage_key(*item);
-            const auto known = _snapshot.constFind(key);
-            if (known != _snapshot.cend()) {
-                ++matched;
-                if (known->matches(*item))
-                    continue;
-            }
-            changed.append({key, ClipColumns::of(*item)});
+            if (item->storage_key.isEmpty())
+                _storage_key(*item);
         }
-        if (matched != _snapshot.size()) {
-            QSet<QString> present;
-            present.reserve(items.size());
-            for (const ClipItemPtr& item : std::as_const(items))
-                present.insert(item->storage_key);
-            for (auto it = _snapshot.cbegin(); it != _snapshot.cend(); ++it) {
-                if (!present.contains(it.key()))
-                    removed.append(it.key());
-            }
-        }
-        written = _db.write_changes(changed, removed);
+        diff = _snapshot.diff(items);
+        written = _db.write_changes(diff.changed, diff.removed);
     }
     if (!written) {
         // The in-memory history stays authoritative; try again a second later.
         schedule_flush(_options.retry_delay_ms);
         return false;
     }
-    _last_flush_writes = int(changed.size() + removed.size());
-    for (auto& [key, columns] : changed)
-        _snapshot.insert(key, std::move(columns));
-    for (const QString& key : std::as_const(removed))
-        _snapshot.remove(key);
+    _last_flush_writes = int(diff.changed.size() + diff.removed.size());
+    _snapshot.apply(std::move(diff));
     _save_dirty = false;
     _save_scheduled = false;
     _flush_timer.stop();

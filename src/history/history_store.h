@@ -2,6 +2,7 @@
 
 #include "history/clip_item.h"
 #include "history/history_database.h"
+#include "history/row_snapshot.h"
 
 #include <QHash>
 #include <QObject>
@@ -63,7 +64,7 @@ private:
 
     Options _options;
     HistoryDatabase _db;
-    QHash<QString, ClipColumns> _snapshot;
+    RowSnapshot _snapshot;
     int _batch_depth = 0;
     bool _save_pending = false;
     bool _save_scheduled = false;

@@ -186,6 +186,52 @@ private slots:
         QCOMPARE(query(store.db_path, "SELECT count(*) FROM clips").first().first(), QStringLiteral("2"));
     }
 
+    void flushes_after_moves_inserts_removals_and_takeovers_match_the_list()
+    {
+        HistoryStore store(QStringLiteral("local"), fast_options());
+        QRandomGenerator random(7);
+        int serial = 0;
+        const auto fresh = [&serial](const char* prefix) {
+            ++serial;
+            return text_item(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(serial), serial);
+        };
+        for (int i = 0; i < 40; ++i)
+            store.items.append(fresh("e"));
+        for (int round = 0; round < 60; ++round) {
+            const int operations = 1 + random.bounded(4);
+            for (int op = 0; op < operations; ++op) {
+                const int at = random.bounded(int(store.items.size()));
+                switch (random.bounded(5)) {
+                case 0: store.items.move(at, 0); break;  // a re-copy moves to the front
+                case 1: store.items.insert(at, fresh("e")); break;
+                case 2:
+                    if (store.items.size() > 5)
+                        store.items.removeAt(at);
+                    break;
+                case 3: store.items[at]->content += QStringLiteral("!"); break;
+                case 4: {
+                    // A replacement takes over the storage key of the entry it replaces.
+                    auto replacement = fresh("r");
+                    replacement->storage_key = store.items[at]->storage_key;
+                    store.items[at] = replacement;
+                    break;
+                }
+                }
+            }
+            store.save();
+            QVERIFY(store.flush_save());
+            QStringList expected;
+            for (const ClipItemPtr& item : store.items)
+                expected.append(item->storage_key + '=' + item->content);
+            QStringList stored;
+            for (const QStringList& row : query(store.db_path, "SELECT storage_key, content FROM clips"))
+                stored.append(row.join('='));
+            expected.sort();
+            stored.sort();
+            QCOMPARE(stored, expected);
+        }
+    }
+
     void batches_defer_the_save_until_the_outermost_end()
     {
         HistoryStore store(QStringLiteral("local"), fast_options());

@@ -29,7 +29,7 @@ void fold_same_server_clip(ClipItem& kept, const ClipItem& other)
 }
 
 // Drops image entries whose file is gone and folds entries sharing a server id; returns what was
-// discarded.
+// discarded. Duplicate images are folded afterwards by the image merge rule.
 ClipItems clean_up(ClipItems& list)
 {
     ClipItems kept;
@@ -89,10 +89,11 @@ void HistoryStore::load()
         from_json = true;
     }
 
-    const ClipItems discarded = clean_up(loaded);
+    ClipItems discarded = clean_up(loaded);
+    discarded += _fold_duplicate_images(loaded);
     items = std::move(loaded);
     if (!discarded.isEmpty() || from_json) {
-        delete_unused_image_files(discarded);
+        _remove_orphan_images(discarded);
         save();
         flush_save();
     }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 namespace vexlo {
 namespace {
@@ -151,6 +150,7 @@ bool HistoryStore::switch_owner(const QString& new_owner)
         _allow_legacy_json = true;
     items.clear();
     _snapshot.clear();
+    _signature_cache.clear();
     _batch_depth = 0;
     _save_pending = false;
     _save_scheduled = false;
@@ -159,22 +159,6 @@ bool HistoryStore::switch_owner(const QString& new_owner)
     open_database();
     load();
     return true;
-}
-
-void HistoryStore::delete_unused_image_files(const ClipItems& discarded) const
-{
-    QSet<QString> in_use;
-    for (const ClipItemPtr& item : items) {
-        if (item->kind == QLatin1String("image"))
-            in_use.insert(QFileInfo(item->content).absoluteFilePath());
-    }
-    for (const ClipItemPtr& item : discarded) {
-        if (item->kind != QLatin1String("image") || item->content.isEmpty())
-            continue;
-        const QString path = QFileInfo(item->content).absoluteFilePath();
-        if (!in_use.contains(path))
-            QFile::remove(path);
-    }
 }
 
 }  // namespace vexlo

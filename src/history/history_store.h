@@ -2,13 +2,19 @@
 
 #include "history/clip_item.h"
 #include "history/history_database.h"
+#include "history/image_signature.h"
 #include "history/row_snapshot.h"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
+#include <tuple>
+
+class QImage;
 
 namespace vexlo {
 
@@ -50,8 +56,46 @@ public:
     // Rows upserted plus rows deleted by the last successful flush.
     int last_flush_writes() const { return _last_flush_writes; }
 
-    // Deletes the files of discarded image entries unless a remaining image uses the same path.
-    void delete_unused_image_files(const ClipItems& discarded) const;
+    // Adding entries. Each returns true when a new entry was inserted (or an image merged into existing
+    // ones turned into a "screenshot"), false for empty or undecodable input and for duplicates.
+    // An absent `created` means now.
+    bool add_text(const QString& text, const QString& source_device = {}, const QString& server_id = {},
+                  const QString& category = QStringLiteral("other"), bool is_favorite = false,
+                  const QString& favorite_hotkey = {}, const QString& rich_html = {},
+                  std::optional<double> created = std::nullopt);
+    bool add_image(const QImage& image, const QString& source_device = {}, const QString& server_id = {},
+                   bool is_favorite = false, std::optional<double> created = std::nullopt,
+                   const QString& category = QStringLiteral("other"));
+    bool add_image_bytes(const QByteArray& data, const QString& source_device = {}, const QString& server_id = {},
+                         const QString& remote_file_name = {}, bool is_thumbnail = false, bool is_favorite = false,
+                         std::optional<double> created = std::nullopt, const QString& original_name = {},
+                         const QString& category = QStringLiteral("other"));
+    bool add_attachment(const QString& original_name, qint64 size_bytes = 0, const QString& source_device = {},
+                        const QString& server_id = {}, const QString& remote_file_name = {},
+                        const QString& local_path = {}, std::optional<double> created = std::nullopt,
+                        bool is_favorite = false, double favorite_created = 0);
+    // A server time stamp (ISO 8601; "Z" is UTC, no offset is local time) in epoch seconds; empty or
+    // unreadable values give `fallback`, or now without one.
+    double server_created_timestamp(const QString& value, std::optional<double> fallback = std::nullopt) const;
+
+    // Removal. Favourites are spared except by `remove` and `remove_by_server_id`.
+    void remove(const ClipItemPtr& item);
+    bool remove_by_server_id(const QString& server_id);
+    bool remove_cloud_deleted(const QSet<QString>& ids, const QString& kind = {});
+    void clear(const QString& kind);
+    void clear_text_group(bool code_only);
+    int remove_expired(int hours);
+    // Deletes the file of every candidate image unless an image entry still in the list has the same path.
+    void _remove_orphan_images(const ClipItems& candidates) const;
+
+    // Image identity. The signature is cached per file (path, size, modification time).
+    using ImageQuality = std::tuple<int, qint64, qint64>;  // (original, area, file size)
+    std::optional<ImageSignature> _image_signature(const QString& path);
+    bool _images_visually_equal(const ClipItem& first, const ClipItem& second);
+    ImageQuality _image_quality(const ClipItem& item);
+    // Which of two images of the same picture survives (preferred) and which goes (discarded).
+    std::pair<ClipItemPtr, ClipItemPtr> _merge_image_items(const ClipItemPtr& current, const ClipItemPtr& incoming);
+    int signature_cache_size() const { return _signature_cache.size(); }
 
 signals:
     // Emitted after every successful flush (tests and benchmarks wait for durability with it).
@@ -61,6 +105,18 @@ private:
     void open_database();
     void schedule_flush(int delay_ms);
     void on_flush_timer();
+
+    bool _insert(const ClipItemPtr& incoming);
+    ClipItemPtr _find_existing(const ClipItemPtr& incoming);
+    bool _merge_image_duplicate(const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update);
+    void _apply_size_limit();
+    // Stores an image file and remembers its signature; false when the file could not be written.
+    bool _store_image_file(const QString& path, const QByteArray& bytes, bool keep_existing_same_size,
+                           const std::optional<ImageSignature>& signature);
+    // Folds image entries sharing a server id, remote file name or digest; returns the discarded ones.
+    ClipItems _fold_duplicate_images(ClipItems& list);
+    // Removes every entry `drop` selects, deletes image files no entry uses any more; returns the count.
+    int _remove_where(const std::function<bool(const ClipItem&)>& drop);
 
     Options _options;
     HistoryDatabase _db;
@@ -72,6 +128,7 @@ private:
     bool _allow_legacy_json = false;
     int _last_flush_writes = 0;
     QTimer _flush_timer;
+    ImageSignatureCache _signature_cache;
 };
 
 }  // namespace vexlo

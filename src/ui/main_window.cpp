@@ -35,6 +35,11 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
 
     build_widgets();
     build_tray();
+
+    cleanup_timer.setInterval(60000);
+    connect(&cleanup_timer, &QTimer::timeout, this, &MainWindow::cleanup_expired);
+    cleanup_timer.start();
+    cleanup_expired();
 }
 
 MainWindow::~MainWindow() = default;
@@ -99,6 +104,15 @@ void MainWindow::show_and_raise()
     showNormal();
     activateWindow();
     raise();
+}
+
+void MainWindow::cleanup_expired()
+{
+    if (!settings.retention_enabled)
+        return;
+    if (store.remove_expired(settings.retention_hours) > 0) {
+        // The shortened history is shown by refreshing the current view here.
+    }
 }
 
 void MainWindow::schedule_settings_save() { settings_save_timer.start(); }

@@ -33,6 +33,7 @@ public:
     QSystemTrayIcon* tray_icon = nullptr;
     QMenu* tray_menu = nullptr;
     QTimer settings_save_timer;
+    QTimer cleanup_timer;  // the retention sweep, every minute
 
     // Opens the window docked at the lower right of the screen under the pointer, and activates it.
     void show_and_raise();
@@ -40,6 +41,8 @@ public:
     void quit_app();
     // Saves the settings 180 ms after the last of a burst of view changes.
     void schedule_settings_save();
+    // Removes entries older than the retention period when retention is switched on.
+    void cleanup_expired();
     // The browser extension's PDF import; answers with the import's result object.
     QJsonObject import_browser_pdf(const QJsonObject& request);
 

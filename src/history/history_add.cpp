@@ -1,0 +1,318 @@
+// Adding entries: the four ways in (text, clipboard image, image bytes from the cloud, attachment), the
+// identity digests, and the one insertion step that tells a new entry from a duplicate.
+
+#include "history/history_store.h"
+
+#include "app/constants.h"
+#include "history/image_files.h"
+#include "settings/paths.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QRegularExpression>
+
+namespace vexlo {
+namespace {
+
+const QString TEXT = QStringLiteral("text");
+const QString IMAGE = QStringLiteral("image");
+const QString ATTACHMENT = QStringLiteral("attachment");
+const QString SCREENSHOT = QStringLiteral("screenshot");
+const QString OTHER = QStringLiteral("other");
+
+constexpr int VISUAL_WINDOW = 160;
+
+QString sha256_hex(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString image_category(const QString& category)
+{
+    return category == SCREENSHOT ? SCREENSHOT : OTHER;
+}
+
+QString last_path_component(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+bool file_exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// Default name of an image without one: "Изображение_" and its local time.
+QString default_image_name(double created, const QString& suffix)
+{
+    QString extension = suffix.toLower();
+    if (!extension.startsWith(QLatin1Char('.')))
+        extension.prepend(QLatin1Char('.'));
+    static const QStringList known {QStringLiteral(".bmp"), QStringLiteral(".gif"), QStringLiteral(".jpg"),
+        QStringLiteral(".png"), QStringLiteral(".jpeg"), QStringLiteral(".webp")};
+    if (!known.contains(extension))
+        extension = QStringLiteral(".png");
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(created * 1000.0)).toLocalTime();
+    return QStringLiteral("Изображение_") + local.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + extension;
+}
+
+} // namespace
+
+bool HistoryStore::add_text(const QString& text, const QString& source_device, const QString& server_id,
+    const QString& category, bool is_favorite, const QString& favorite_hotkey, const QString& rich_html,
+    std::optional<double> created)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    auto item = make_clip_item(TEXT, trimmed, created.value_or(now()), sha256_hex(trimmed.toUtf8()));
+    item->source_device = source_device;
+    item->server_id = server_id;
+    item->category = category;
+    item->is_favorite = is_favorite;
+    item->favorite_hotkey = favorite_hotkey;
+    item->rich_html = rich_html;
+    return _insert(item);
+}
+
+bool HistoryStore::add_image(const QImage& image, const QString& source_device, const QString& server_id,
+    bool is_favorite, std::optional<double> created, const QString& category)
+{
+    if (image.isNull())
+        return false;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "PNG");
+        if (!writer.write(image))
+            return false;
+    }
+    const QString digest = sha256_hex(png);
+    const QString path = images_dir() + QLatin1Char('/') + digest + QStringLiteral(".png");
+    // The picture is at hand: sign it now rather than decoding the new file again.
+    if (!_store_image_file(path, png, false, sign_decoded_image(image, png.size())))
+        return false;
+    const double when = created.value_or(now());
+    auto item = make_clip_item(IMAGE, path, when, digest);
+    item->source_device = source_device;
+    item->server_id = server_id;
+    item->is_favorite = is_favorite;
+    item->category = image_category(category);
+    item->original_name = default_image_name(when, QStringLiteral(".png"));
+    return _insert(item);
+}
+
+bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source_device, const QString& server_id,
+    const QString& remote_file_name, bool is_thumbnail, bool is_favorite, std::optional<double> created,
+    const QString& original_name, const QString& category)
+{
+    if (data.isEmpty())
+        return false;
+    std::optional<ImageSignature> signature;
+    {
+        QBuffer buffer;
+        buffer.setData(data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        signature = sign_image(reader, data.size());
+    }
+    if (!signature)
+        return false;
+    const QString extension = image_extension(data);
+    const QString digest = sha256_hex(data);
+    const QString path = images_dir() + QLatin1Char('/') + digest + extension;
+    if (!_store_image_file(path, data, true, signature))
+        return false;
+    const double when = created.value_or(now());
+    auto item = make_clip_item(IMAGE, path, when, digest);
+    item->source_device = source_device;
+    item->server_id = server_id;
+    item->remote_file_name = remote_file_name;
+    item->is_thumbnail = is_thumbnail;
+    item->is_favorite = is_favorite;
+    item->category = image_category(category);
+    const QString name = last_path_component(original_name);
+    item->original_name = name.isEmpty() ? default_image_name(when, extension) : name;
+    return _insert(item);
+}
+
+bool HistoryStore::add_attachment(const QString& original_name, qint64 size_bytes, const QString& source_device,
+    const QString& server_id, const QString& remote_file_name, const QString& local_path, std::optional<double> created,
+    bool is_favorite, double favorite_created)
+{
+    QString display = original_name.trimmed();
+    if (display.isEmpty())
+        display = last_path_component(local_path);
+    if (display.isEmpty())
+        display = QStringLiteral("Файл");
+    QString identity = server_id;
+    for (const QString* candidate : std::initializer_list<const QString*> {&remote_file_name, &local_path, &display}) {
+        if (identity.isEmpty())
+            identity = *candidate;
+    }
+    auto item = make_clip_item(ATTACHMENT, local_path.isEmpty() ? display : local_path, created.value_or(now()),
+        sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
+    item->source_device = source_device;
+    item->server_id = server_id;
+    item->remote_file_name = remote_file_name;
+    item->is_favorite = is_favorite;
+    item->favorite_created = favorite_created;
+    item->original_name = display;
+    item->size_bytes = size_bytes;
+    return _insert(item);
+}
+
+double HistoryStore::server_created_timestamp(const QString& value, std::optional<double> fallback) const
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return fallback.value_or(now());
+    // Qt reads at most milliseconds; the service writes microseconds, which are added back here.
+    static const QRegularExpression fraction(QStringLiteral("(\\d{2}:\\d{2}:\\d{2})[.,](\\d+)"));
+    QString whole = text;
+    double extra = 0;
+    if (const auto match = fraction.match(text); match.hasMatch()) {
+        extra = (QStringLiteral("0.") + match.captured(2)).toDouble();
+        whole.replace(match.capturedStart(0), match.capturedLength(0), match.captured(1));
+    }
+    const QDateTime parsed = QDateTime::fromString(whole, Qt::ISODate);
+    if (!parsed.isValid())
+        return fallback.value_or(now());
+    return double(parsed.toSecsSinceEpoch()) + extra;
+}
+
+bool HistoryStore::_store_image_file(const QString& path, const QByteArray& bytes, bool keep_existing_same_size,
+    const std::optional<ImageSignature>& signature)
+{
+    const QFileInfo info(path);
+    const bool same_size = info.isFile() && info.size() == bytes.size();
+    const bool keep = keep_existing_same_size ? same_size : info.isFile();
+    if (!keep && !write_file_atomically(path, bytes))
+        return false;
+    // A kept file of another size is not the picture signed here.
+    if (signature && (!keep || same_size)) {
+        const QString key = ImageSignatureCache::key_of(path);
+        if (!key.isEmpty() && !_signature_cache.find(key))
+            _signature_cache.insert(key, signature);
+    }
+    return true;
+}
+
+ClipItemPtr HistoryStore::_find_existing(const ClipItemPtr& incoming)
+{
+    const ClipItem& in = *incoming;
+    const auto first_where = [this](auto&& matches) -> ClipItemPtr {
+        for (const ClipItemPtr& item : std::as_const(items)) {
+            if (matches(*item))
+                return item;
+        }
+        return {};
+    };
+    const bool image = in.kind == IMAGE;
+    const bool attachment = in.kind == ATTACHMENT;
+    if (!in.server_id.isEmpty()) {
+        if (auto found = first_where([&](const ClipItem& e) { return e.server_id == in.server_id; }))
+            return found;
+    }
+    if ((image || attachment) && !in.remote_file_name.isEmpty()) {
+        if (auto found = first_where(
+                [&](const ClipItem& e) { return e.kind == in.kind && e.remote_file_name == in.remote_file_name; }))
+            return found;
+    }
+    if (attachment) {
+        if (auto found = first_where([&](const ClipItem& e) {
+                return e.kind == ATTACHMENT && e.original_name == in.original_name && e.size_bytes == in.size_bytes;
+            }))
+            return found;
+    }
+    if (auto found = first_where([&](const ClipItem& e) { return e.digest == in.digest; }))
+        return found;
+    if (image) {
+        const int window = std::min<int>(VISUAL_WINDOW, int(items.size()));
+        for (int i = 0; i < window; ++i) {
+            const ClipItemPtr& item = items.at(i);
+            if (item->kind == IMAGE && _images_visually_equal(in, *item))
+                return item;
+        }
+    }
+    return {};
+}
+
+bool HistoryStore::_insert(const ClipItemPtr& incoming)
+{
+    ClipItem& in = *incoming;
+    _storage_key(in);
+    if (in.is_favorite && in.favorite_created == 0)
+        in.favorite_created = in.created;
+
+    const ClipItemPtr existing = _find_existing(incoming);
+    if (!existing) {
+        items.prepend(incoming);
+        _apply_size_limit();
+        save();
+        return true;
+    }
+
+    const bool server_update = !in.server_id.isEmpty() || !in.remote_file_name.isEmpty() || in.is_thumbnail;
+    if (in.kind == IMAGE && existing->kind == IMAGE)
+        return _merge_image_duplicate(incoming, existing, server_update);
+
+    const ClipItem& ex = *existing;
+    if (server_update)
+        in.created = ex.created;
+    in.storage_key = ex.storage_key;
+    if (in.server_id.isEmpty())
+        in.server_id = ex.server_id;
+    in.is_favorite = in.is_favorite || ex.is_favorite;
+    if (in.favorite_hotkey.isEmpty())
+        in.favorite_hotkey = ex.favorite_hotkey;
+    if (in.favorite_created == 0)
+        in.favorite_created = ex.favorite_created;
+    if (in.remote_file_name.isEmpty())
+        in.remote_file_name = ex.remote_file_name;
+    if (server_update && in.kind == ATTACHMENT && file_exists(ex.content) && !file_exists(in.content))
+        in.content = ex.content;
+
+    const qsizetype position = items.indexOf(existing);
+    if (server_update) {
+        items[position] = incoming;
+    } else {
+        items.removeAt(position);
+        items.prepend(incoming);
+    }
+    if (in.content != ex.content)
+        _remove_orphan_images({existing});
+    save();
+    return false;
+}
+
+void HistoryStore::_apply_size_limit()
+{
+    qsizetype favorites = 0;
+    for (const ClipItemPtr& item : std::as_const(items))
+        favorites += item->is_favorite ? 1 : 0;
+    const qsizetype allowed = std::max<qsizetype>(0, MAX_ITEMS - favorites);
+    qsizetype others = 0;
+    ClipItems kept;
+    ClipItems trimmed;
+    kept.reserve(items.size());
+    for (const ClipItemPtr& item : std::as_const(items)) {
+        if (item->is_favorite || others++ < allowed)
+            kept.append(item);
+        else
+            trimmed.append(item);
+    }
+    items = std::move(kept);
+    if (!trimmed.isEmpty())
+        _remove_orphan_images(trimmed);
+}
+
+} // namespace vexlo

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+class QImage;
+class QImageReader;
+
+namespace vexlo {
+
+// What two images are compared by: a reduced picture of the image, cheap enough to keep for every image
+// near the front of the history.
+struct ImageSignature {
+    int width = 0; // original size, with the orientation stored in the file applied
+    int height = 0;
+    qint64 file_size = 0;
+    quint64 difference_hash = 0; // 9 × 8 grey picture, one bit per horizontal neighbour pair
+    QByteArray sample; // 32 × 32 pixels, 8-bit RGB, row by row
+};
+
+constexpr int SIGNATURE_DECODE_EDGE = 64;
+constexpr int SIGNATURE_SAMPLE_EDGE = 32;
+
+// Decodes through `reader` (which must apply the stored orientation) reduced to fit 64 × 64 and signs the
+// result; none when the image cannot be decoded.
+std::optional<ImageSignature> sign_image(QImageReader& reader, qint64 file_size);
+// Signs an image already decoded in memory the way reading its lossless encoding would.
+std::optional<ImageSignature> sign_decoded_image(const QImage& image, qint64 file_size);
+
+// The pixel-wise comparison of two signatures: aspect ratio, then the difference hash, then the samples.
+bool signatures_visually_equal(const ImageSignature& first, const ImageSignature& second);
+
+// Signatures by file; the key names the file's path, size and modification time, so a rewritten file is
+// signed again. Results that could not be decoded are remembered too, so a damaged file is read once.
+class ImageSignatureCache {
+public:
+    static constexpr int CAPACITY = 1024;
+
+    // "path|size|mtime-ns"; empty when the file cannot be examined. `file_size` receives the size.
+    static QString key_of(const QString& path, qint64* file_size = nullptr);
+
+    // Null when the key is unknown; otherwise the cached result (which may itself be none).
+    const std::optional<ImageSignature>* find(const QString& key) const;
+    void insert(const QString& key, std::optional<ImageSignature> signature);
+    void clear() { _entries.clear(); }
+    int size() const { return int(_entries.size()); }
+
+private:
+    QHash<QString, std::optional<ImageSignature>> _entries;
+};
+
+} // namespace vexlo

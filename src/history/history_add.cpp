@@ -32,10 +32,7 @@ QString sha256_hex(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString image_category(const QString& category)
-{
-    return category == SCREENSHOT ? SCREENSHOT : OTHER;
-}
+QString image_category(const QString& category) { return category == SCREENSHOT ? SCREENSHOT : OTHER; }
 
 QString last_path_component(const QString& path)
 {
@@ -43,10 +40,7 @@ QString last_path_component(const QString& path)
     return path.mid(cut + 1);
 }
 
-bool file_exists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool file_exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 // Default name of an image without one: "Изображение_" and its local time.
 QString default_image_name(double created, const QString& suffix)
@@ -54,19 +48,19 @@ QString default_image_name(double created, const QString& suffix)
     QString extension = suffix.toLower();
     if (!extension.startsWith(QLatin1Char('.')))
         extension.prepend(QLatin1Char('.'));
-    static const QStringList known {QStringLiteral(".bmp"), QStringLiteral(".gif"), QStringLiteral(".jpg"),
-        QStringLiteral(".png"), QStringLiteral(".jpeg"), QStringLiteral(".webp")};
+    static const QStringList known {QStringLiteral(".bmp"), QStringLiteral(".gif"),  QStringLiteral(".jpg"),
+                                    QStringLiteral(".png"), QStringLiteral(".jpeg"), QStringLiteral(".webp")};
     if (!known.contains(extension))
         extension = QStringLiteral(".png");
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(created * 1000.0)).toLocalTime();
     return QStringLiteral("Изображение_") + local.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + extension;
 }
 
-} // namespace
+}  // namespace
 
 bool HistoryStore::add_text(const QString& text, const QString& source_device, const QString& server_id,
-    const QString& category, bool is_favorite, const QString& favorite_hotkey, const QString& rich_html,
-    std::optional<double> created)
+                            const QString& category, bool is_favorite, const QString& favorite_hotkey,
+                            const QString& rich_html, std::optional<double> created)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -82,7 +76,7 @@ bool HistoryStore::add_text(const QString& text, const QString& source_device, c
 }
 
 bool HistoryStore::add_image(const QImage& image, const QString& source_device, const QString& server_id,
-    bool is_favorite, std::optional<double> created, const QString& category)
+                             bool is_favorite, std::optional<double> created, const QString& category)
 {
     if (image.isNull())
         return false;
@@ -96,8 +90,9 @@ bool HistoryStore::add_image(const QImage& image, const QString& source_device, 
     }
     const QString digest = sha256_hex(png);
     const QString path = images_dir() + QLatin1Char('/') + digest + QStringLiteral(".png");
-    // The picture is at hand: sign it now rather than decoding the new file again.
-    if (!_store_image_file(path, png, false, sign_decoded_image(image, png.size())))
+    // The picture is at hand: sign it now rather than decoding the new file again. A file of another
+    // size under this name is damaged (the same digest means the same bytes) and is written again.
+    if (!_store_image_file(path, png, sign_decoded_image(image, png.size())))
         return false;
     const double when = created.value_or(now());
     auto item = make_clip_item(IMAGE, path, when, digest);
@@ -110,8 +105,8 @@ bool HistoryStore::add_image(const QImage& image, const QString& source_device, 
 }
 
 bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source_device, const QString& server_id,
-    const QString& remote_file_name, bool is_thumbnail, bool is_favorite, std::optional<double> created,
-    const QString& original_name, const QString& category)
+                                   const QString& remote_file_name, bool is_thumbnail, bool is_favorite,
+                                   std::optional<double> created, const QString& original_name, const QString& category)
 {
     if (data.isEmpty())
         return false;
@@ -129,7 +124,7 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
     const QString extension = image_extension(data);
     const QString digest = sha256_hex(data);
     const QString path = images_dir() + QLatin1Char('/') + digest + extension;
-    if (!_store_image_file(path, data, true, signature))
+    if (!_store_image_file(path, data, signature))
         return false;
     const double when = created.value_or(now());
     auto item = make_clip_item(IMAGE, path, when, digest);
@@ -145,8 +140,8 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
 }
 
 bool HistoryStore::add_attachment(const QString& original_name, qint64 size_bytes, const QString& source_device,
-    const QString& server_id, const QString& remote_file_name, const QString& local_path, std::optional<double> created,
-    bool is_favorite, double favorite_created)
+                                  const QString& server_id, const QString& remote_file_name, const QString& local_path,
+                                  std::optional<double> created, bool is_favorite, double favorite_created)
 {
     QString display = original_name.trimmed();
     if (display.isEmpty())
@@ -159,7 +154,7 @@ bool HistoryStore::add_attachment(const QString& original_name, qint64 size_byte
             identity = *candidate;
     }
     auto item = make_clip_item(ATTACHMENT, local_path.isEmpty() ? display : local_path, created.value_or(now()),
-        sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
+                               sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
     item->source_device = source_device;
     item->server_id = server_id;
     item->remote_file_name = remote_file_name;
@@ -189,16 +184,14 @@ double HistoryStore::server_created_timestamp(const QString& value, std::optiona
     return double(parsed.toSecsSinceEpoch()) + extra;
 }
 
-bool HistoryStore::_store_image_file(const QString& path, const QByteArray& bytes, bool keep_existing_same_size,
-    const std::optional<ImageSignature>& signature)
+bool HistoryStore::_store_image_file(const QString& path, const QByteArray& bytes,
+                                     const std::optional<ImageSignature>& signature)
 {
     const QFileInfo info(path);
-    const bool same_size = info.isFile() && info.size() == bytes.size();
-    const bool keep = keep_existing_same_size ? same_size : info.isFile();
+    const bool keep = info.isFile() && info.size() == bytes.size();
     if (!keep && !write_file_atomically(path, bytes))
         return false;
-    // A kept file of another size is not the picture signed here.
-    if (signature && (!keep || same_size)) {
+    if (signature) {
         const QString key = ImageSignatureCache::key_of(path);
         if (!key.isEmpty() && !_signature_cache.find(key))
             _signature_cache.insert(key, signature);
@@ -315,4 +308,4 @@ void HistoryStore::_apply_size_limit()
         _remove_orphan_images(trimmed);
 }
 
-} // namespace vexlo
+}  // namespace vexlo

@@ -110,8 +110,9 @@ private:
     ClipItemPtr _find_existing(const ClipItemPtr& incoming);
     bool _merge_image_duplicate(const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update);
     void _apply_size_limit();
-    // Stores an image file and remembers its signature; false when the file could not be written.
-    bool _store_image_file(const QString& path, const QByteArray& bytes, bool keep_existing_same_size,
+    // Stores an image file unless a file of the same name and size exists, and remembers its signature;
+    // false when the file could not be written.
+    bool _store_image_file(const QString& path, const QByteArray& bytes,
                            const std::optional<ImageSignature>& signature);
     // Folds image entries sharing a server id, remote file name or digest; returns the discarded ones.
     ClipItems _fold_duplicate_images(ClipItems& list);

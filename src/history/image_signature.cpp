@@ -52,7 +52,7 @@ ImageSignature sign_reduced(const QImage& reduced, const QSize& original, qint64
     return signature;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<ImageSignature> sign_image(QImageReader& reader, qint64 file_size)
 {
@@ -145,4 +145,4 @@ void ImageSignatureCache::insert(const QString& key, std::optional<ImageSignatur
     _entries.insert(key, std::move(signature));
 }
 
-} // namespace vexlo
+}  // namespace vexlo

@@ -16,12 +16,26 @@ constexpr int MAX_HASH_DISTANCE = 8;
 constexpr double MAX_MEAN_DIFFERENCE = 3.5;
 constexpr double MAX_RMS_DIFFERENCE = 7.0;
 
-QSize reduced_size(const QSize& size)
+QSize fit_within(const QSize& size, int edge)
 {
-    return size.scaled(SIGNATURE_DECODE_EDGE, SIGNATURE_DECODE_EDGE, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return size.scaled(edge, edge, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-// Signs an image that is already reduced to fit 64 × 64.
+// The size to decode at: reduced only when the image exceeds the decode box.
+QSize decode_size(const QSize& size)
+{
+    if (size.width() <= SIGNATURE_DECODE_EDGE && size.height() <= SIGNATURE_DECODE_EDGE)
+        return size;
+    return fit_within(size, SIGNATURE_DECODE_EDGE);
+}
+
+QImage reduce(const QImage& decoded, const QSize& original)
+{
+    return decoded.scaled(fit_within(original, SIGNATURE_REDUCED_EDGE), Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
+}
+
+// Signs a picture that fits 64 × 64.
 ImageSignature sign_reduced(const QImage& reduced, const QSize& original, qint64 file_size)
 {
     ImageSignature signature;
@@ -62,12 +76,14 @@ std::optional<ImageSignature> sign_image(QImageReader& reader, qint64 file_size)
     QSize original = stored;
     if (reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
         original.transpose();
-    // The decoder reduces while decoding (a JPEG at an eighth of its size), so large files stay cheap.
-    reader.setScaledSize(reduced_size(stored));
+    // The decoder reduces while decoding (a large JPEG at an eighth of its size), so large files stay cheap.
+    const QSize decode = decode_size(stored);
+    if (decode != stored)
+        reader.setScaledSize(decode);
     const QImage decoded = reader.read();
     if (decoded.isNull())
         return std::nullopt;
-    return sign_reduced(decoded, original, file_size);
+    return sign_reduced(reduce(decoded, original), original, file_size);
 }
 
 std::optional<ImageSignature> sign_decoded_image(const QImage& image, qint64 file_size)
@@ -78,8 +94,10 @@ std::optional<ImageSignature> sign_decoded_image(const QImage& image, qint64 fil
     // same way gives the signature that reading the file would.
     const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     const QImage source = image.format() == format ? image : image.convertToFormat(format);
-    const QImage reduced = source.scaled(reduced_size(image.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return sign_reduced(reduced, image.size(), file_size);
+    const QSize decode = decode_size(image.size());
+    const QImage decoded
+        = decode == image.size() ? source : source.scaled(decode, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return sign_reduced(reduce(decoded, image.size()), image.size(), file_size);
 }
 
 bool signatures_visually_equal(const ImageSignature& first, const ImageSignature& second)

@@ -21,11 +21,15 @@ struct ImageSignature {
     QByteArray sample;  // 32 × 32 pixels, 8-bit RGB, row by row
 };
 
-constexpr int SIGNATURE_DECODE_EDGE = 64;
+// The picture a signature is taken from fits within 64 × 64 pixels. The decoder reduces to at most twice
+// that and a smooth scaling does the rest: a JPEG decoder's own reduction (an eighth, three eighths...)
+// alone blurs and shifts sharp edges so much that a thumbnail no longer matches its original.
+constexpr int SIGNATURE_REDUCED_EDGE = 64;
+constexpr int SIGNATURE_DECODE_EDGE = 2 * SIGNATURE_REDUCED_EDGE;
 constexpr int SIGNATURE_SAMPLE_EDGE = 32;
 
-// Decodes through `reader` (which must apply the stored orientation) reduced to fit 64 × 64 and signs the
-// result; none when the image cannot be decoded.
+// Decodes through `reader` (which must apply the stored orientation) reduced while reading, scales the
+// result to fit 64 × 64 and signs it; none when the image cannot be decoded.
 std::optional<ImageSignature> sign_image(QImageReader& reader, qint64 file_size);
 // Signs an image already decoded in memory the way reading its lossless encoding would.
 std::optional<ImageSignature> sign_decoded_image(const QImage& image, qint64 file_size);

@@ -3,6 +3,7 @@
 
 #include "history/history_store.h"
 
+#include "analysis/display_format.h"
 #include "app/constants.h"
 #include "history/image_files.h"
 #include "settings/paths.h"
@@ -41,20 +42,6 @@ QString last_path_component(const QString& path)
 }
 
 bool file_exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-// Default name of an image without one: "Изображение_" and its local time.
-QString default_image_name(double created, const QString& suffix)
-{
-    QString extension = suffix.toLower();
-    if (!extension.startsWith(QLatin1Char('.')))
-        extension.prepend(QLatin1Char('.'));
-    static const QStringList known {QStringLiteral(".bmp"), QStringLiteral(".gif"),  QStringLiteral(".jpg"),
-                                    QStringLiteral(".png"), QStringLiteral(".jpeg"), QStringLiteral(".webp")};
-    if (!known.contains(extension))
-        extension = QStringLiteral(".png");
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(qint64(created * 1000.0)).toLocalTime();
-    return QStringLiteral("Изображение_") + local.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + extension;
-}
 
 }  // namespace
 
@@ -100,7 +87,7 @@ bool HistoryStore::add_image(const QImage& image, const QString& source_device, 
     item->server_id = server_id;
     item->is_favorite = is_favorite;
     item->category = image_category(category);
-    item->original_name = default_image_name(when, QStringLiteral(".png"));
+    item->original_name = image_display_name(when, QStringLiteral(".png"));
     return _insert(item);
 }
 
@@ -135,7 +122,7 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
     item->is_favorite = is_favorite;
     item->category = image_category(category);
     const QString name = last_path_component(original_name);
-    item->original_name = name.isEmpty() ? default_image_name(when, extension) : name;
+    item->original_name = name.isEmpty() ? image_display_name(when, extension) : name;
     return _insert(item);
 }
 

@@ -1,0 +1,259 @@
+// Session: token readers, sign-in, registration with an e-mailed code, silent refresh, password calls
+// and signing out.
+#include "cloud/account_key.h"
+#include "cloud/cloud_sync.h"
+
+#include "settings/json_text.h"
+#include "settings/owner_key.h"
+#include "settings/settings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkReply>
+#include <QSysInfo>
+#include <QTimer>
+#include <QWebSocket>
+
+namespace vexlo {
+
+namespace {
+
+constexpr double REFRESH_BLOCK_SECONDS = 300;
+constexpr double FORCED_REFRESH_PAUSE_SECONDS = 10;
+constexpr double UNFORCED_REFRESH_WINDOW_SECONDS = 86400;
+
+const QString LOCAL_OWNER = QStringLiteral("local");
+const QString SESSION_EXPIRED = QStringLiteral("Сессия истекла. Войдите снова");
+// A success status whose body carries no token cannot sign anybody in.
+const QString NO_TOKEN_REPLY = QStringLiteral("Сервер вернул некорректный ответ");
+
+}  // namespace
+
+QString CloudSync::_device_id_from_token(const QString& token)
+{
+    const auto payload = token_payload(token);
+    if (!payload)
+        return {};
+    return record_text(*payload, "d");
+}
+
+qint64 CloudSync::_token_expires_at(const QString& token)
+{
+    const auto payload = token_payload(token);
+    if (!payload)
+        return 0;
+    const QJsonValue exp = payload->value(QLatin1String("exp"));
+    if (!exp.isDouble())
+        return 0;
+    const double value = exp.toDouble();
+    if (!(value > 0) || value > 9.0e15)
+        return 0;
+    return qint64(value);
+}
+
+QString CloudSync::host_device_key()
+{
+    QByteArray identity;
+#ifdef Q_OS_WIN
+    identity = qEnvironmentVariable("COMPUTERNAME").toUtf8();
+    if (identity.isEmpty())
+        identity = "windows";
+#else
+    // The machine id stays the same for the life of the installation; the host name is the fallback.
+    QFile machine_id(QStringLiteral("/etc/machine-id"));
+    if (machine_id.open(QIODevice::ReadOnly))
+        identity = machine_id.readAll().trimmed();
+    if (identity.isEmpty())
+        identity = QSysInfo::machineHostName().toUtf8();
+    if (identity.isEmpty())
+        identity = "linux";
+#endif
+    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+}
+
+QString CloudSync::host_platform()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
+void CloudSync::authenticate(const QString& email, const QString& password, bool register_account)
+{
+    pending_auth_key = new_encoded_account_key();
+    QJsonObject body{
+        {QStringLiteral("email"), email},
+        {QStringLiteral("password"), password},
+        {QStringLiteral("device_name"), settings.device_name},
+        {QStringLiteral("device_key"), device_key},
+        {QStringLiteral("platform"), platform},
+        {QStringLiteral("encryption_key"), *pending_auth_key},
+    };
+    const QString endpoint = register_account ? QStringLiteral("register") : QStringLiteral("login");
+    _send_json("POST", QStringLiteral("/v1/auth/") + endpoint, body, false,
+               [this, email, register_account](QNetworkReply*, const CloudReply& result) {
+                   _finish_authentication(result, email, register_account);
+               });
+}
+
+void CloudSync::verify_registration(const QString& email, const QString& code)
+{
+    QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
+    _send_json("POST", QStringLiteral("/v1/auth/register/verify"), body, false,
+               [this, email](QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, false); });
+}
+
+void CloudSync::_finish_authentication(const CloudReply& result, const QString& email, bool registration)
+{
+    const QJsonObject body = result.object();
+    if (registration && result.status == 202 && json_truth(body.value(QLatin1String("verification_required")))) {
+        emit registration_code_sent(email, QStringLiteral("Код отправлен на email. Введите его для завершения регистрации"));
+        return;
+    }
+    const QJsonValue token_value = body.value(QLatin1String("token"));
+    const QString token = token_value.isString() ? token_value.toString() : QString();
+    if ((result.status == 200 || result.status == 201) && !token.isEmpty()) {
+        const QString previous_owner = _outbox_owner;
+        settings.cloud_email = email;
+        settings.cloud_token = token;
+        const QString reply_key = record_text(body, "encryption_key");
+        const QString key = !reply_key.isEmpty() ? reply_key : pending_auth_key.value_or(QString());
+        save_account_key(token, key);
+        pending_auth_key.reset();
+        _outbox_owner = account_owner_key(token);
+        if (previous_owner == LOCAL_OWNER)
+            _adopt_legacy_outbox(_outbox_owner);
+        device_id = _device_id_from_token(token);
+        _refresh_blocked_until = 0;
+        _last_refresh_at = _now();
+        _auth_warning_shown = false;
+        settings.save();
+        emit account_owner_changed(_outbox_owner);
+        connect_socket();
+        emit authenticated(true, QStringLiteral("Аккаунт подключён"));
+        return;
+    }
+    pending_auth_key.reset();
+    const bool success_status = result.status == 200 || result.status == 201;
+    emit authenticated(false, result.failure_text(success_status ? NO_TOKEN_REPLY : QString()));
+}
+
+bool CloudSync::refresh_session(bool force)
+{
+    const QString token = settings.cloud_token;
+    if (token.isEmpty() || _refresh_inflight)
+        return false;
+    const double now = _now();
+    const qint64 expires_at = _token_expires_at(token);
+    const bool expired = double(expires_at) <= now;
+    if (force && now - _last_refresh_at < FORCED_REFRESH_PAUSE_SECONDS && !expired)
+        return false;
+    if (!force && double(expires_at) - now > UNFORCED_REFRESH_WINDOW_SECONDS)
+        return false;
+    if (now < _refresh_blocked_until)
+        return false;
+
+    _refresh_inflight = true;
+    _send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject{{QStringLiteral("token"), token}}, false,
+               [this, token](QNetworkReply*, const CloudReply& result) {
+                   // After a sign-out or a sign-in to another account the answer concerns a session that
+                   // no longer exists: it must neither restore that token nor block the new session.
+                   if (settings.cloud_token != token)
+                       return;
+                   _refresh_inflight = false;
+                   const QString fresh = record_text(result.object(), "token");
+                   if (result.status == 200 && !fresh.isEmpty()) {
+                       settings.cloud_token = fresh;
+                       device_id = _device_id_from_token(fresh);
+                       settings.save();
+                       _refresh_blocked_until = 0;
+                       _last_refresh_at = _now();
+                       _auth_warning_shown = false;
+                       reconnect_timer->stop();
+                       socket->abort();
+                       _next_turn([this] { connect_socket(); });
+                       _next_turn([this] { retry_outbox(); });
+                       _next_turn([this] { fetch_limits(); });
+                       _next_turn([this] { fetch_complete_history(); });
+                       return;
+                   }
+                   _refresh_blocked_until = _now() + REFRESH_BLOCK_SECONDS;
+                   if (!_auth_warning_shown) {
+                       _auth_warning_shown = true;
+                       const QJsonValue detail = result.object().value(QLatin1String("detail"));
+                       emit operation_error(detail.isString() && !detail.toString().isEmpty() ? detail.toString()
+                                                                                              : SESSION_EXPIRED);
+                   }
+               });
+    return true;
+}
+
+void CloudSync::_password_call(const QString& action, const QString& endpoint, const QJsonObject& body, bool bearer)
+{
+    _send_json("POST", QStringLiteral("/v1/auth/password/") + endpoint, body, bearer,
+               [this, action](QNetworkReply*, const CloudReply& result) {
+                   const bool ok = result.status == 200 || result.status == 202;
+                   QString message;
+                   if (!ok)
+                       message = result.failure_text();
+                   else if (action == QLatin1String("change"))
+                       message = QStringLiteral("Пароль изменён");
+                   else if (action == QLatin1String("reset_request"))
+                       message = QStringLiteral("Код восстановления отправлен на email");
+                   else if (action == QLatin1String("reset_confirm"))
+                       message = QStringLiteral("Новый пароль сохранён");
+                   else
+                       message = QStringLiteral("Готово");
+                   emit password_result(ok, action, message);
+               });
+}
+
+void CloudSync::change_password(const QString& current_password, const QString& new_password)
+{
+    _password_call(QStringLiteral("change"), QStringLiteral("change"),
+                   {{QStringLiteral("current_password"), current_password}, {QStringLiteral("new_password"), new_password}},
+                   true);
+}
+
+void CloudSync::request_password_reset(const QString& email)
+{
+    _password_call(QStringLiteral("reset_request"), QStringLiteral("reset/request"), {{QStringLiteral("email"), email}},
+                   false);
+}
+
+void CloudSync::confirm_password_reset(const QString& email, const QString& code, const QString& new_password)
+{
+    _password_call(QStringLiteral("reset_confirm"), QStringLiteral("reset/confirm"),
+                   {{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
+                    {QStringLiteral("new_password"), new_password}},
+                   false);
+}
+
+void CloudSync::logout()
+{
+    settings.cloud_token.clear();
+    settings.cloud_email.clear();
+    device_id.clear();
+    _outbox_owner = LOCAL_OWNER;
+    _refresh_inflight = false;
+    _refresh_blocked_until = 0;
+    _last_refresh_at = 0;
+    _auth_warning_shown = false;
+    settings.save();
+    reconnect_timer->stop();
+    socket->close();
+    emit account_owner_changed(LOCAL_OWNER);
+    emit status_changed(QStringLiteral("Локальный режим"));
+}
+
+void CloudSync::logout_all()
+{
+    if (settings.cloud_token.isEmpty())
+        return;
+    _send("POST", QStringLiteral("/v1/auth/logout-all"), QByteArrayLiteral("{}"), true,
+          [this](QNetworkReply*, const CloudReply&) { logout(); });
+}
+
+}  // namespace vexlo

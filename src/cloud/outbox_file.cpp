@@ -1,0 +1,143 @@
+#include "cloud/outbox_file.h"
+
+#include "settings/json_text.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vexlo {
+
+namespace {
+
+void append_json(QString& out, const QJsonValue& value, bool spaced)
+{
+    const QLatin1String comma(spaced ? ", " : ",");
+    const QLatin1String colon(spaced ? ": " : ":");
+    switch (value.type()) {
+    case QJsonValue::Array: {
+        out.append(QLatin1Char('['));
+        bool first = true;
+        for (const QJsonValue& item : value.toArray()) {
+            if (!first)
+                out.append(comma);
+            first = false;
+            append_json(out, item, spaced);
+        }
+        out.append(QLatin1Char(']'));
+        break;
+    }
+    case QJsonValue::Object: {
+        out.append(QLatin1Char('{'));
+        const QJsonObject object = value.toObject();
+        bool first = true;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!first)
+                out.append(comma);
+            first = false;
+            out.append(json_quote(it.key()));
+            out.append(colon);
+            append_json(out, it.value(), spaced);
+        }
+        out.append(QLatin1Char('}'));
+        break;
+    }
+    case QJsonValue::String: out.append(json_quote(value.toString())); break;
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        out.append(std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null"));
+        break;
+    }
+    case QJsonValue::Bool: out.append(value.toBool() ? QLatin1String("true") : QLatin1String("false")); break;
+    default: out.append(QLatin1String("null")); break;
+    }
+}
+
+bool force_to_disk(QFile& file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+void copy_with_times(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return;
+    const QFileInfo info(from);
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite)) {
+        copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+        copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+    }
+}
+
+}  // namespace
+
+QByteArray outbox_json(const QJsonValue& value, bool spaced)
+{
+    QString out;
+    append_json(out, value, spaced);
+    return out.toUtf8();
+}
+
+std::optional<QJsonValue> read_json_file(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    if (document.isArray())
+        return QJsonValue(document.array());
+    if (document.isObject())
+        return QJsonValue(document.object());
+    return QJsonValue(QJsonValue::Null);
+}
+
+bool replace_file_durably(const QString& target, const QString& temporary, const QByteArray& bytes,
+                          const QString& backup)
+{
+    {
+        QFile file(temporary);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        if (file.write(bytes) != bytes.size() || !force_to_disk(file)) {
+            file.close();
+            QFile::remove(temporary);
+            return false;
+        }
+    }
+    if (!backup.isEmpty() && QFileInfo::exists(target))
+        copy_with_times(target, backup);
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vexlo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+
+namespace vexlo {
+
+// JSON text with non-ASCII characters kept as they are; `spaced` puts a space after "," and ":".
+QByteArray outbox_json(const QJsonValue& value, bool spaced = false);
+
+// The parsed content of one file, or nullopt when it is missing or does not parse as JSON.
+std::optional<QJsonValue> read_json_file(const QString& path);
+
+// Writes `bytes` to `temporary`, forces it to disk, and renames it over `target` (replacing it). Before
+// the rename, when `backup` is given and `target` exists, `target` is copied over `backup` with its times.
+bool replace_file_durably(const QString& target, const QString& temporary, const QByteArray& bytes,
+                          const QString& backup = QString());
+
+}  // namespace vexlo

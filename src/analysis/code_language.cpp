@@ -1,5 +1,7 @@
 #include "analysis/code_language.h"
 
+#include "analysis/analysed_text.h"
+
 #include "analysis/markup_scan.h"
 #include "analysis/reference_patterns.h"
 #include "analysis/signature_scan.h"
@@ -30,32 +32,9 @@ constexpr char16_t rust_macro[] = uR"re(\b(?:println|format|vec)!\s*\()re";
 constexpr char16_t shell_if_or_function[]
     = uR"re((?:^|\n)\s*(?:if\s+\[\[?[^\n]+\]\]?;?\s*then|function\s+\w+\s*\(\)\s*\{))re";
 
-// A text under test, with its line starts found once when a scan first needs them.
-class Subject {
-public:
-    Subject(const QString& value, scan::Text code_points)
-        : value(value)
-        , code_points(code_points)
-    {
-    }
-
-    const scan::Starts& starts()
-    {
-        if (!_starts)
-            _starts = scan::line_starts(code_points);
-        return *_starts;
-    }
-
-    const QString& value;
-    const scan::Text code_points;
-
-private:
-    std::optional<scan::Starts> _starts;
-};
-
-bool found(const RE& re, const Subject& subject)
+bool found(const RE& re, const AnalysedText& t)
 {
-    return scan::search(re, subject.value);
+    return scan::search(re, t.value());
 }
 
 RE line_pattern(QStringView pattern, RE::PatternOptions options)
@@ -63,126 +42,145 @@ RE line_pattern(QStringView pattern, RE::PatternOptions options)
     return scan::compile(scan::with_linear_line_starts(pattern), options);
 }
 
-bool test_html(Subject& t)
+bool test_html(AnalysedText& t)
 {
     static const RE document = scan::compile(patterns::html_document, ci);
-    return found(document, t) || scan::has_html_tag_pair(t.code_points);
+    return ((t.has("<!doctype") || t.has("<html")) && found(document, t))
+        || (t.has("</") && scan::has_html_tag_pair(t.code_points()));
 }
 
-bool test_css(Subject& t)
+bool test_css(AnalysedText& t)
 {
-    return scan::has_css_rule(t.code_points);
+    return t.has('{') && t.has('}') && t.has(':') && scan::has_css_rule(t.code_points());
 }
 
-bool test_sql(Subject& t)
+bool test_sql(AnalysedText& t)
 {
     static const RE rest = scan::compile(sql_without_select, ci);
-    return scan::has_sql_select(t.code_points) || found(rest, t);
+    return (t.has("select") && t.has("from") && scan::has_sql_select(t.code_points()))
+        || ((t.has("insert") || t.has("create") || t.has("update") || t.has("delete")) && found(rest, t));
 }
 
-bool test_php(Subject& t)
+bool test_php(AnalysedText& t)
 {
     static const RE re = scan::compile(patterns::sig_php, ci_ml);
-    return found(re, t);
+    return t.has("<?php") && found(re, t);
 }
 
-bool test_cpp(Subject& t)
+bool test_cpp(AnalysedText& t)
 {
     static const RE re = line_pattern(patterns::sig_cpp, ci_ml);
-    return found(re, t);
+    return (t.has("include") || t.has("std::") || t.has("cout") || t.has("cin")) && found(re, t);
 }
 
-bool test_java(Subject& t)
+bool test_java(AnalysedText& t)
 {
     static const RE re = line_pattern(patterns::sig_java, ci_ml);
-    return found(re, t);
+    return (t.has("public") || t.has("system.") || t.has("java")) && found(re, t);
 }
 
-bool test_csharp(Subject& t)
+bool test_csharp(AnalysedText& t)
 {
     static const RE console = scan::compile(csharp_console, ci_ml);
-    return scan::has_csharp_using(t.code_points, t.starts()) || scan::has_csharp_namespace(t.code_points)
-        || found(console, t);
+    return (t.has("using") && t.has("system") && scan::has_csharp_using(t.code_points(), t.line_starts()))
+        || (t.has("namespace") && scan::has_csharp_namespace(t.code_points()))
+        || (t.has("console.writeline") && found(console, t));
 }
 
-bool test_javascript(Subject& t)
+bool test_javascript(AnalysedText& t)
 {
-    return scan::has_js_function(t.code_points) || scan::has_js_arrow(t.code_points)
-        || scan::has_js_import(t.code_points, t.starts());
+    return (t.has("function") && scan::has_js_function(t.code_points()))
+        || (t.has("=>") && scan::has_js_arrow(t.code_points()))
+        || (t.has("from") && (t.has("import") || t.has("export"))
+            && scan::has_js_import(t.code_points(), t.line_starts()));
 }
 
-bool test_typescript(Subject& t)
+bool test_typescript(AnalysedText& t)
 {
     static const RE re = scan::compile(patterns::sig_typescript, ci_ml);
-    return found(re, t);
+    const bool possible = (t.has("interface") && t.has('{'))
+        || ((t.has("type") || t.has("enum")) && (t.has('=') || t.has('{')))
+        || ((t.has("const") || t.has("let")) && t.has(':'));
+    return possible && found(re, t);
 }
 
-bool test_python(Subject& t)
+bool test_python(AnalysedText& t)
 {
     static const RE rest = line_pattern(python_class_or_main, ci_ml);
-    return scan::has_python_def(t.code_points, t.starts()) || found(rest, t);
+    return (t.has("def") && t.has(':') && scan::has_python_def(t.code_points(), t.line_starts()))
+        || (((t.has("class") && t.has(':')) || t.has("__name__")) && found(rest, t));
 }
 
-bool test_kotlin(Subject& t)
+bool test_kotlin(AnalysedText& t)
 {
     static const RE rest = scan::compile(kotlin_class, ci_ml);
-    return scan::has_kotlin_fun(t.code_points, t.starts()) || found(rest, t);
+    return (t.has("fun") && t.has(')') && scan::has_kotlin_fun(t.code_points(), t.line_starts()))
+        || (t.has("class") && (t.has("data") || t.has("sealed")) && found(rest, t));
 }
 
-bool test_swift(Subject& t)
+bool test_swift(AnalysedText& t)
 {
     static const RE rest = line_pattern(swift_import, ci_ml);
-    return scan::has_swift_func(t.code_points, t.starts()) || found(rest, t);
+    return (t.has("func") && t.has('{') && scan::has_swift_func(t.code_points(), t.line_starts()))
+        || (t.has("import") && (t.has("swiftui") || t.has("uikit") || t.has("foundation")) && found(rest, t));
 }
 
-bool test_go(Subject& t)
+bool test_go(AnalysedText& t)
 {
-    return scan::has_go_package_func(t.code_points, t.starts());
+    return t.has("package") && t.has("func") && scan::has_go_package_func(t.code_points(), t.line_starts());
 }
 
-bool test_rust(Subject& t)
+bool test_rust(AnalysedText& t)
 {
     static const RE rest = scan::compile(rust_macro, ci_ml);
-    return scan::has_rust_fn(t.code_points, t.starts()) || found(rest, t);
+    return (t.has("fn") && t.has('{') && scan::has_rust_fn(t.code_points(), t.line_starts()))
+        || (t.has('!') && (t.has("println") || t.has("format") || t.has("vec")) && found(rest, t));
 }
 
-bool test_powershell(Subject& t)
+bool test_powershell(AnalysedText& t)
 {
     static const RE re = line_pattern(patterns::sig_powershell, ci_ml);
-    return found(re, t);
+    return (t.has("function") || t.has("param") || t.has('$')) && found(re, t);
 }
 
-bool test_shell(Subject& t)
+bool test_shell(AnalysedText& t)
 {
     static const RE rest = line_pattern(shell_if_or_function, ci_ml);
-    return scan::has_shell_for(t.code_points, t.starts()) || found(rest, t);
+    return (t.has("for") && t.has("do") && scan::has_shell_for(t.code_points(), t.line_starts()))
+        || (((t.has("if") && t.has("then")) || t.has("function")) && found(rest, t));
 }
 
-bool test_c_declaration(Subject& t)
+bool test_c_declaration(AnalysedText& t)
 {
-    return scan::has_c_declaration(t.code_points, t.starts());
+    static constexpr std::string_view types[]
+        = {"void", "bool", "byte", "char", "short", "int", "long", "float", "double", "string", "auto", "var"};
+    bool possible = false;
+    for (std::string_view type : types)
+        possible = possible || t.has(type);
+    return possible && scan::has_c_declaration(t.code_points(), t.line_starts());
 }
 
-bool test_c_flow(Subject& t)
+bool test_c_flow(AnalysedText& t)
 {
-    return scan::has_c_flow(t.code_points);
+    const bool possible = (t.has("return") && t.has(';')) || (t.has('(') && t.has(')') && t.has('{'));
+    return possible && scan::has_c_flow(t.code_points());
 }
 
-bool test_python_import(Subject& t)
+bool test_python_import(AnalysedText& t)
 {
     static const RE re = line_pattern(patterns::python_import, RE::MultilineOption);
-    return found(re, t);
+    return t.has("import") && found(re, t);
 }
 
-bool test_python_block(Subject& t)
+bool test_python_block(AnalysedText& t)
 {
     static const RE re = line_pattern(patterns::python_block, {});
-    return found(re, t);
+    return t.has(':') && found(re, t);
 }
 
 struct NamedTest {
     std::string_view name;
-    bool (*run)(Subject&);
+    bool (*run)(AnalysedText&);
 };
 
 // The strong signatures, in the order they are tried; the first that matches names the language.
@@ -246,24 +244,24 @@ bool is_json_document(const QString& value)
 
 namespace detail {
 
-bool passes_test(std::string_view test, const QString& value, scan::Text code_points)
+bool passes_test(std::string_view test, AnalysedText& text)
 {
-    Subject subject(value, code_points);
     for (const auto& named : signatures) {
         if (named.name == test)
-            return named.run(subject);
+            return named.run(text);
     }
     for (const auto& named : other_tests) {
         if (named.name == test)
-            return named.run(subject);
+            return named.run(text);
     }
     Q_ASSERT_X(false, "passes_test", "unknown test");
     return false;
 }
 
-std::optional<QString> detect_code_language_in(const QString& value, scan::Text code_points)
+std::optional<QString> detect_code_language_in(AnalysedText& text)
 {
-    if (code_points.size() < 8)
+    const QString& value = text.value();
+    if (text.code_points().size() < 8)
         return std::nullopt;
     if (auto tag = fenced_block_tag(value))
         return tag;
@@ -271,25 +269,22 @@ std::optional<QString> detect_code_language_in(const QString& value, scan::Text 
         return QStringLiteral("script");
     if (is_json_document(value))
         return QStringLiteral("json");
-
-    Subject subject(value, code_points);
-    if (test_html(subject))
+    if (test_html(text))
         return QStringLiteral("html");
-    if (test_css(subject))
+    if (test_css(text))
         return QStringLiteral("css");
-    if (test_sql(subject))
+    if (test_sql(text))
         return QStringLiteral("sql");
     for (const auto& named : signatures) {
-        if (named.run(subject))
+        if (named.run(text))
             return QString::fromLatin1(named.name.data(), static_cast<qsizetype>(named.name.size()));
     }
-    if (test_c_declaration(subject)) {
-        const bool braces_and_semicolon
-            = value.contains(QLatin1Char('{')) && value.contains(QLatin1Char('}')) && value.contains(QLatin1Char(';'));
-        if (braces_and_semicolon || test_c_flow(subject))
+    if (test_c_declaration(text)) {
+        const bool braces_and_semicolon = text.has('{') && text.has('}') && text.has(';');
+        if (braces_and_semicolon || test_c_flow(text))
             return QStringLiteral("c-family");
     }
-    if (value.contains(QLatin1Char('\n')) && test_python_import(subject) && test_python_block(subject))
+    if (text.has('\n') && test_python_import(text) && test_python_block(text))
         return QStringLiteral("python");
     return std::nullopt;
 }
@@ -298,9 +293,8 @@ std::optional<QString> detect_code_language_in(const QString& value, scan::Text 
 
 std::optional<QString> detect_code_language(const QString& text)
 {
-    const QString value = scan::without_lone_surrogates(scan::trimmed(text).toString());
-    const std::u32string code_points = scan::code_points(value);
-    return detail::detect_code_language_in(value, code_points);
+    AnalysedText analysed(text);
+    return detail::detect_code_language_in(analysed);
 }
 
 bool looks_like_code(const QString& text)

@@ -2,14 +2,14 @@
 
 // Code detection: tells source code, markup, data and scripts apart from prose by concrete syntax.
 
-#include "analysis/scan_util.h"
-
 #include <QString>
 
 #include <optional>
 #include <string_view>
 
 namespace vexlo {
+
+class AnalysedText;
 
 // The language label of `text` (the tag of a fenced block in lower case, or one of "code", "script", "json",
 // "html", "css", "sql", "php", "cpp", "java", "csharp", "javascript", "typescript", "python", "kotlin", "swift",
@@ -20,12 +20,12 @@ bool looks_like_code(const QString& text);
 
 namespace detail {
 
-// Detection on a text already trimmed and free of unpaired surrogates, with its code points.
-std::optional<QString> detect_code_language_in(const QString& value, scan::Text code_points);
+// Detection on a prepared text.
+std::optional<QString> detect_code_language_in(AnalysedText& text);
 
 // One member test of the cascade by name, answered as detection answers it: "html", "css", "sql", each
 // signature label from "php" to "shell", "c-declaration", "c-flow", "python-import", "python-block".
-bool passes_test(std::string_view test, const QString& value, scan::Text code_points);
+bool passes_test(std::string_view test, AnalysedText& text);
 
 } // namespace detail
 

@@ -73,4 +73,19 @@ bool has_phone_number(Text s)
     return phone;
 }
 
+bool has_postal_code(Text s)
+{
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i) {
+        if (i < s.size() && is_digit(s[i])) {
+            ++run;
+            continue;
+        }
+        if (run == 6)
+            return true;
+        run = 0;
+    }
+    return false;
+}
+
 } // namespace vexlo::scan

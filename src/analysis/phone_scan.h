@@ -14,5 +14,7 @@ namespace vexlo::scan {
 std::vector<std::pair<std::size_t, std::size_t>> phone_matches(Text s);
 // Does some match hold between 7 and 15 digits?
 bool has_phone_number(Text s);
+// patterns::postal_code: a run of exactly six digits.
+bool has_postal_code(Text s);
 
 } // namespace vexlo::scan

@@ -79,7 +79,8 @@ std::size_t skip_word(Text s, std::size_t pos);
 
 // The positions where `(?:^|\n)\s*` can hand over to the rest of a pattern: the first character that is not
 // white space after the start of the text or after a run of white space holding a line feed.
-std::vector<std::size_t> line_starts(Text s);
+using Starts = std::vector<std::size_t>;
+Starts line_starts(Text s);
 
 // The next occurrence of one character at or after a position, for queries that mostly move forward: each
 // character of the text is looked at about once however many queries are made.

@@ -10,8 +10,6 @@
 
 namespace vexlo::scan {
 
-using Starts = std::vector<std::size_t>;
-
 // sql, first alternative: SELECT\s+[\s\S]+?\s+FROM\s+\w+
 bool has_sql_select(Text s);
 // javascript, first alternative: a function declaration with a body.

@@ -1,5 +1,6 @@
 #include "analysis/text_classifier.h"
 
+#include "analysis/analysed_text.h"
 #include "analysis/code_language.h"
 #include "analysis/phone_scan.h"
 #include "analysis/reference_patterns.h"
@@ -27,16 +28,19 @@ bool has_two_sentence_ends(scan::Text s)
     return false;
 }
 
-bool address_or_details(const QString& value)
+bool address_or_details(AnalysedText& text)
 {
     static const RE requisites = scan::compile(patterns::requisites, ci);
     static const RE street = scan::compile(patterns::street, ci);
     static const RE building = scan::compile(patterns::building, ci);
     static const RE city = scan::compile(patterns::city, ci);
-    static const RE postal_code = scan::compile(patterns::postal_code, ci);
+    // Every word of these patterns is Cyrillic.
+    if (!text.has_cyrillic())
+        return false;
+    const QString& value = text.value();
     if (scan::search(requisites, value) || scan::search(street, value))
         return true;
-    return scan::search(building, value) && (scan::search(city, value) || scan::search(postal_code, value));
+    return scan::search(building, value) && (scan::search(city, value) || scan::has_postal_code(text.code_points()));
 }
 
 bool person_name(const QString& value)
@@ -54,18 +58,19 @@ bool person_name(const QString& value)
 
 QString classify_text(const QString& text)
 {
-    const QString value = scan::without_lone_surrogates(scan::trimmed(text).toString());
-    const std::u32string code_points = scan::code_points(value);
-    if (detail::detect_code_language_in(value, code_points))
+    AnalysedText analysed(text);
+    if (detail::detect_code_language_in(analysed))
         return QStringLiteral("code");
 
     static const RE email = scan::compile(patterns::email);
     static const RE link = scan::compile(patterns::link, ci);
-    if (scan::search(email, value))
+    const QString& value = analysed.value();
+    const scan::Text code_points = analysed.code_points();
+    if (analysed.has('@') && scan::search(email, value))
         return QStringLiteral("email");
-    if (scan::search(link, value))
+    if ((analysed.has("http") || analysed.has("www.")) && scan::search(link, value))
         return QStringLiteral("link");
-    if (address_or_details(value))
+    if (address_or_details(analysed))
         return QStringLiteral("address_details");
     if (scan::has_phone_number(code_points))
         return QStringLiteral("phone");
@@ -78,7 +83,8 @@ QString classify_text(const QString& text)
 
 bool looks_like_address_or_details(const QString& value)
 {
-    return address_or_details(scan::without_lone_surrogates(value));
+    AnalysedText analysed = AnalysedText::exactly(value);
+    return address_or_details(analysed);
 }
 
 bool looks_like_person_name(const QString& value)

@@ -2,6 +2,7 @@
 // its defining pattern on many random texts built from the tokens that matter to it, and the character classes
 // they use are compared with the engine's on every BMP code point.
 
+#include "analysis/analysed_text.h"
 #include "analysis/code_highlight.h"
 #include "analysis/code_language.h"
 #include "analysis/phone_scan.h"
@@ -12,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 using namespace vexlo;
@@ -114,7 +116,7 @@ private slots:
     void line_start_rewrite_keeps_matches();
     void scans_match_patterns_data();
     void scans_match_patterns();
-    void phone_matches_are_the_patterns();
+    void phone_and_postal_code_matches_are_the_patterns();
     void highlight_tokens_are_the_patterns();
     void hostile_texts_finish_with_pattern_results_data();
     void hostile_texts_finish_with_pattern_results();
@@ -139,19 +141,20 @@ void TestLinearScans::character_classes_match_engine()
         const char* name;
         QString pattern;
         Options options;
-        bool (*scan)(char32_t);
+        std::function<bool(char32_t)> scan;
     };
     const std::vector<Class> classes = {
         {"\\w", QStringLiteral("\\w"), {}, scan::is_word},
         {"\\d", QStringLiteral("\\d"), {}, scan::is_digit},
         {"\\s", QStringLiteral("\\s"), {}, scan::is_space},
         {"[A-Za-z] ci", QStringLiteral("[A-Za-z]"), ci, scan::is_ascii_letter_ci},
-        {"k ci", QStringLiteral("k"), ci, [](char32_t c) { return scan::folds_to(c, 'k'); }},
-        {"s ci", QStringLiteral("s"), ci, [](char32_t c) { return scan::folds_to(c, 's'); }},
-        {"e ci", QStringLiteral("e"), ci, [](char32_t c) { return scan::folds_to(c, 'e'); }},
-        {"i ci", QStringLiteral("i"), ci, [](char32_t c) { return scan::folds_to(c, 'i'); }},
     };
-    for (const Class& cls : classes) {
+    // Each ASCII letter under case-insensitive matching: the presence checks and keyword scans fold this way.
+    std::vector<Class> all_classes = classes;
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        all_classes.push_back({"letter ci", QString(QLatin1Char(letter)), ci,
+            [letter](char32_t c) { return scan::folds_to(c, letter); }});
+    for (const Class& cls : all_classes) {
         std::vector<bool> engine(all.size(), false);
         const RE re = reference(cls.pattern, cls.options);
         auto it = re.globalMatch(text);
@@ -306,8 +309,8 @@ void TestLinearScans::scans_match_patterns()
         bool expected = false;
         for (const RE& re : references)
             expected = expected || re.match(text).hasMatch();
-        const std::u32string code_points = scan::code_points(text);
-        const bool actual = detail::passes_test(name, text, code_points);
+        AnalysedText analysed = AnalysedText::exactly(text);
+        const bool actual = detail::passes_test(name, analysed);
         if (actual != expected)
             QFAIL(qPrintable(
                 QStringLiteral("%1 on %2: pattern %3, scan %4").arg(test, shown(text)).arg(expected).arg(actual)));
@@ -317,11 +320,12 @@ void TestLinearScans::scans_match_patterns()
     QVERIFY2(matched > rounds / 100 && matched < rounds - rounds / 100, qPrintable(QString::number(matched)));
 }
 
-void TestLinearScans::phone_matches_are_the_patterns()
+void TestLinearScans::phone_and_postal_code_matches_are_the_patterns()
 {
     const QStringList tokens = {
         "1", "2", "0", " ", "(", ")", ".", "-", "+", "a", "\n", "12", "٣", astral_digit, "\t", "+7", "999", "--", ".."};
     const RE re = reference(patterns::phone, {});
+    const RE postal = reference(patterns::postal_code, {});
     QRandomGenerator random(11);
     for (int i = 0; i < 8000; ++i) {
         const QString text = random_text(random, tokens, 16);
@@ -332,10 +336,13 @@ void TestLinearScans::phone_matches_are_the_patterns()
             const auto m = it.next();
             expected.append({m.capturedStart(), m.capturedEnd()});
         }
-        for (const auto& [begin, end] : scan::phone_matches(scan::code_points(text)))
+        const std::u32string code_points = scan::code_points(text);
+        for (const auto& [begin, end] : scan::phone_matches(code_points))
             actual.append({offsets[begin], offsets[end]});
         if (actual != expected)
             QFAIL(qPrintable(QStringLiteral("phone matches differ on %1").arg(shown(text))));
+        if (scan::has_postal_code(code_points) != postal.match(text).hasMatch())
+            QFAIL(qPrintable(QStringLiteral("postal code differs on %1").arg(shown(text))));
     }
 }
 
@@ -406,7 +413,8 @@ void TestLinearScans::hostile_texts_finish_with_pattern_results()
     QFETCH(QString, test);
     QFETCH(QString, text);
     QFETCH(bool, expected);
-    QCOMPARE(detail::passes_test(test.toStdString(), text, scan::code_points(text)), expected);
+    AnalysedText analysed = AnalysedText::exactly(text);
+    QCOMPARE(detail::passes_test(test.toStdString(), analysed), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLinearScans)

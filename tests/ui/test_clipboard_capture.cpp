@@ -1,0 +1,316 @@
+// Capture of real X clipboard changes made by other processes, checked in the store and in its database:
+// texts with and without HTML, images, files, file: texts, PrintScreen screenshots, the program's own
+// writes, password managers' secrets and a burst of changes.
+
+#include "foreign_clipboard.h"
+#include "history/history_store.h"
+#include "settings/settings.h"
+#include "test_env.h"
+#include "ui/clipboard_capture.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace vexlo;
+
+namespace {
+
+QByteArray png_of(QColor colour, int width = 120, int height = 90)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    for (int x = 0; x < width; x += 7)
+        image.setPixel(x, x % height, qRgb(x % 256, 255 - x % 256, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList kinds_and_contents(const ClipItems& items)
+{
+    QStringList out;
+    for (const ClipItemPtr& item : items)
+        out.append(item->kind + QLatin1Char(':') + (item->kind == QLatin1String("image") ? item->category : item->content));
+    return out;
+}
+
+}  // namespace
+
+class TestClipboardCapture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<test::TempDataHome>();
+        QVERIFY(_files.isValid());
+        _settings = std::make_unique<Settings>();
+        _settings->device_name = QStringLiteral("TEST-PC");
+        _store = std::make_unique<HistoryStore>();
+        _ignore = false;
+        _capture = std::make_unique<ClipboardCapture>(*_store, *_settings, _ignore);
+        _capture->hooks.monotonic_now = [this] { return _clock; };
+        _capture->hooks.cancel_smart_paste = [this] { ++_smart_paste_cancels; };
+        _capture->_connect_clipboard(QGuiApplication::clipboard());
+        _captured = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::clip_captured);
+        _texts = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::text_captured);
+        _foreign = std::make_unique<test::ForeignClipboard>();
+        _clock = 1000.0;
+        _smart_paste_cancels = 0;
+    }
+
+    void cleanup()
+    {
+        _foreign.reset();
+        // The owner's exit is one more change; let it pass before the next case.
+        QTRY_VERIFY(QGuiApplication::clipboard()->mimeData()->formats().isEmpty());
+        _texts.reset();
+        _captured.reset();
+        _capture.reset();
+        _store.reset();
+        _settings.reset();
+        _home.reset();
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << QStringLiteral("  Встреча в 10:00\n") << QString() << QString();
+        QTest::newRow("with html") << QStringLiteral("a < b") << QStringLiteral("<b>a &lt; b</b>") << QString();
+        QTest::newRow("folder falls through to text") << QDir::tempPath() << QString() << QDir::tempPath();
+    }
+
+    void texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QFETCH(QString, folder);
+        QStringList owner = {QStringLiteral("text/plain=") + text};
+        if (!html.isNull())
+            owner.append(QStringLiteral("text/html=") + html);
+        if (!folder.isNull())
+            owner.append(QStringLiteral("text/uri-list=") + QUrl::fromLocalFile(folder).toString());
+        QVERIFY(_foreign->owner(owner));
+        QTRY_COMPARE(_store->items.size(), 1);
+        const ClipItemPtr item = _store->items.first();
+        QCOMPARE(item->kind, QStringLiteral("text"));
+        QCOMPARE(item->content, text.trimmed());
+        QCOMPARE(item->rich_html, html.isNull() ? QString() : html);
+        QCOMPARE(item->source_device, QStringLiteral("TEST-PC"));
+        QCOMPARE(_captured->count(), 1);
+        // The upload gets the text exactly as copied, and no HTML when there is none.
+        QCOMPARE(_texts->count(), 1);
+        QCOMPARE(_texts->first().at(1).toString(), text);
+        QCOMPARE(_texts->first().at(2).toString().isNull(), html.isNull());
+        QVERIFY(_smart_paste_cancels >= 1);
+        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+    }
+
+    void repeat_and_empty_texts_change_nothing_visible()
+    {
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "first"));
+        QTRY_COMPARE(_store->items.size(), 1);
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "second"));
+        QTRY_COMPARE(_store->items.size(), 2);
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "  \n\t  \r\n"));
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "  first  "));
+        // The repeat moves "first" to the front, without a refresh, a flash or an upload.
+        QTRY_COMPARE(_store->items.first()->content, QStringLiteral("first"));
+        QCOMPARE(_store->items.size(), 2);
+        QCOMPARE(_captured->count(), 2);
+        QCOMPARE(_texts->count(), 2);
+    }
+
+    void images_win_over_text()
+    {
+        QVERIFY(write(QStringLiteral("p.png"), png_of(Qt::red)));
+        QVERIFY(_foreign->owner({QStringLiteral("image=@") + path(QStringLiteral("p.png")),
+                                 QStringLiteral("text/plain=a picture"), QStringLiteral("text/html=<img>")}));
+        QTRY_COMPARE(_store->items.size(), 1);
+        const ClipItemPtr item = _store->items.first();
+        QCOMPARE(item->kind, QStringLiteral("image"));
+        QCOMPARE(item->category, QStringLiteral("other"));
+        QVERIFY(QFileInfo(item->content).isFile());
+        QCOMPARE(QImage(item->content).size(), QSize(120, 90));
+        QCOMPARE(_captured->count(), 1);
+
+        QVERIFY(_foreign->xclip(QStringLiteral("image/png"), png_of(Qt::blue, 800, 600)));
+        QTRY_COMPARE(_store->items.size(), 2);
+        QCOMPARE(QImage(_store->items.first()->content).size(), QSize(800, 600));
+        QCOMPARE(durable_contents(), (QStringList {QStringLiteral("image:other"), QStringLiteral("image:other")}));
+    }
+
+    void files_first()
+    {
+        for (const QString& name : {QStringLiteral("отчёт.pdf"), QStringLiteral("b c.txt"), QStringLiteral("Data.csv")})
+            QVERIFY(write(name, name.toUtf8()));
+        QVERIFY(QDir(_files.path()).mkdir(QStringLiteral("folder")));
+        const QStringList urls = {url(QStringLiteral("отчёт.pdf")), url(QStringLiteral("folder")),
+                                  url(QStringLiteral("b c.txt")), url(QStringLiteral("Data.csv")),
+                                  url(QStringLiteral("DATA.CSV")), url(QStringLiteral("folder/../b c.txt"))};
+        QVERIFY(write(QStringLiteral("p.png"), png_of(Qt::green)));
+        // A file copy never also yields its image or text.
+        QVERIFY(_foreign->owner({QStringLiteral("text/uri-list=") + urls.join(QStringLiteral("\r\n")),
+                                 QStringLiteral("text/plain=three files"),
+                                 QStringLiteral("image=@") + path(QStringLiteral("p.png"))}));
+        QTRY_COMPARE(_store->items.size(), 3);
+        QCOMPARE(kinds_and_contents(_store->items),
+                 (QStringList {QStringLiteral("attachment:") + path(QStringLiteral("Data.csv")),
+                               QStringLiteral("attachment:") + path(QStringLiteral("b c.txt")),
+                               QStringLiteral("attachment:") + path(QStringLiteral("отчёт.pdf"))}));
+        QCOMPARE(_store->items.first()->original_name, QStringLiteral("Data.csv"));
+        QCOMPARE(_store->items.first()->size_bytes, qint64(8));
+        QCOMPARE(_captured->count(), 1);
+
+        // The same files again: nothing new, but still one refresh and flash.
+        QVERIFY(_foreign->xclip(QStringLiteral("x-special/gnome-copied-files"),
+                                "copy\n" + QUrl::fromLocalFile(path(QStringLiteral("b c.txt"))).toEncoded()));
+        QTRY_COMPARE(_captured->count(), 2);
+        QCOMPARE(_store->items.size(), 3);
+        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+    }
+
+    void file_urls_in_plain_text()
+    {
+        QVERIFY(write(QStringLiteral("note.txt"), "note"));
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), url(QStringLiteral("note.txt")).toUtf8()));
+        QTRY_COMPARE(_store->items.size(), 1);
+        QCOMPARE(_store->items.first()->kind, QStringLiteral("attachment"));
+        const QString missing = url(QStringLiteral("missing.txt"));
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), missing.toUtf8()));
+        QTRY_COMPARE(_store->items.size(), 2);
+        QCOMPARE(_store->items.first()->kind, QStringLiteral("text"));
+        QCOMPARE(_store->items.first()->content, missing);
+    }
+
+    void printscreen_marks_screenshots_for_90_seconds()
+    {
+        _capture->_setup_printscreen_tracking();
+        QVERIFY(_capture->printscreen_timer.isActive());
+        int shade = 0;
+        const auto copy_image = [&] {
+            const QColor colour = QColor::fromHsv((shade++ * 70) % 360, 255, 200);
+            return _foreign->xclip(QStringLiteral("image/png"), png_of(colour, 200 + shade * 40, 100));
+        };
+
+        press_printscreen();
+        QTRY_COMPARE(_capture->_printscreen_pending_at, 1000.0);
+        _clock = 1030.0;
+        QVERIFY(copy_image());
+        QTRY_COMPARE(_store->items.size(), 1);
+        QCOMPARE(_store->items.first()->category, QStringLiteral("screenshot"));
+        QCOMPARE(_capture->_printscreen_pending_at, 0.0);
+
+        _clock = 2000.0;
+        press_printscreen();
+        QTRY_COMPARE(_capture->_printscreen_pending_at, 2000.0);
+        _clock = 2091.0;
+        QVERIFY(copy_image());
+        QTRY_COMPARE(_store->items.size(), 2);
+        QCOMPARE(_store->items.first()->category, QStringLiteral("other"));
+        QCOMPARE(_capture->_printscreen_pending_at, 0.0);
+
+        // A text copy in between leaves the marker for the image.
+        _clock = 3000.0;
+        press_printscreen();
+        QTRY_COMPARE(_capture->_printscreen_pending_at, 3000.0);
+        _clock = 3005.0;
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "between"));
+        QTRY_COMPARE(_store->items.size(), 3);
+        _clock = 3010.0;
+        QVERIFY(copy_image());
+        QTRY_COMPARE(_store->items.size(), 4);
+        QCOMPARE(_store->items.first()->category, QStringLiteral("screenshot"));
+        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+    }
+
+    void own_writes_and_secrets_are_not_recorded()
+    {
+        _ignore = true;
+        QGuiApplication::clipboard()->setText(QStringLiteral("own write"));
+        QVERIFY(!_ignore);
+        QVERIFY(_foreign->owner({QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "after"));
+        QTRY_COMPARE(_store->items.size(), 1);
+        QCOMPARE(_store->items.first()->content, QStringLiteral("after"));
+        QVERIFY(!durable_contents().join(QLatin1Char(',')).contains(QLatin1String("hunter2")));
+        _capture->reset_clipboard_ignore();
+        QVERIFY(!_ignore);
+    }
+
+    void huge_text_is_captured()
+    {
+        QByteArray text;
+        for (int line = 0; text.size() < (6 << 20); ++line)
+            text += "строка " + QByteArray::number(line) + " длинного журнала\n";
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), text));
+        QTRY_VERIFY_WITH_TIMEOUT(_store->items.size() == 1, 20000);
+        QCOMPARE(_store->items.first()->content.toUtf8(), text.trimmed());
+    }
+
+    void burst_keeps_the_last_copy()
+    {
+        QVERIFY(_foreign->owner({QStringLiteral("--burst"), QStringLiteral("60")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!_store->items.isEmpty() && _store->items.first()->content == QLatin1String("burst 59"),
+                                 15000);
+        qInfo("kept %lld of 60 copies", qlonglong(_store->items.size()));
+    }
+
+private:
+    QString path(const QString& name) const { return _files.path() + QLatin1Char('/') + name; }
+    QString url(const QString& name) const { return QUrl::fromLocalFile(path(name)).toString(); }
+    bool write(const QString& name, const QByteArray& bytes) const { return test::write_file(path(name), bytes); }
+
+    void press_printscreen()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const KeyCode print = XKeysymToKeycode(display, XK_Print);
+        XTestFakeKeyEvent(display, print, True, 0);
+        XTestFakeKeyEvent(display, print, False, 0);
+        XSync(display, False);
+        XCloseDisplay(display);
+    }
+
+    // The entries as the database file holds them once the pending flush is done.
+    QStringList durable_contents()
+    {
+        if (_store->flush_scheduled()) {
+            QSignalSpy flushed(_store.get(), &HistoryStore::flushed);
+            if (!flushed.wait(5000))
+                return {QStringLiteral("no flush")};
+        }
+        HistoryStore reloaded;
+        return kinds_and_contents(reloaded.items);
+    }
+
+    std::unique_ptr<test::TempDataHome> _home;
+    QTemporaryDir _files;
+    std::unique_ptr<Settings> _settings;
+    std::unique_ptr<HistoryStore> _store;
+    bool _ignore = false;
+    std::unique_ptr<ClipboardCapture> _capture;
+    std::unique_ptr<QSignalSpy> _captured;
+    std::unique_ptr<QSignalSpy> _texts;
+    std::unique_ptr<test::ForeignClipboard> _foreign;
+    double _clock = 1000.0;
+    int _smart_paste_cancels = 0;
+};
+
+QTEST_MAIN(TestClipboardCapture)
+#include "test_clipboard_capture.moc"

@@ -90,6 +90,10 @@ void ClipboardCapture::capture_clipboard()
         _ignore_clipboard = false;
         return;
     }
+    // Content this program put there is never a new copy, even when the platform reports one write
+    // twice (X11 does: once for the write, once for the ownership change it caused).
+    if (_clipboard && _clipboard->ownsClipboard())
+        return;
     if (hooks.cancel_smart_paste)
         hooks.cancel_smart_paste();
     if (_capturing) {

@@ -27,7 +27,21 @@ bool ForeignClipboard::xclip(const QString& type, const QByteArray& bytes)
     process->write(bytes);
     process->closeWriteChannel();
     _processes.push_back(std::move(process));
-    return true;
+    // xclip says nothing once it owns the clipboard: ask for the targets until its type is listed, with
+    // the event loop running (this process may still be the owner that is asked).
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        QProcess targets;
+        targets.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                QStringLiteral("TARGETS")});
+        while (targets.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(2);
+        if (targets.readAllStandardOutput().split('\n').contains(type.toUtf8()))
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
 }
 
 bool ForeignClipboard::owner(const QStringList& arguments)

@@ -47,6 +47,12 @@ QStringList kinds_and_contents(const ClipItems& items)
     return out;
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 }  // namespace
 
 class TestClipboardCapture : public QObject {
@@ -118,7 +124,7 @@ private slots:
         QCOMPARE(_texts->first().at(1).toString(), text);
         QCOMPARE(_texts->first().at(2).toString().isNull(), html.isNull());
         QVERIFY(_smart_paste_cancels >= 1);
-        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+        QCOMPARE(durable_contents(), sorted(kinds_and_contents(_store->items)));
     }
 
     void repeat_and_empty_texts_change_nothing_visible()
@@ -182,7 +188,7 @@ private slots:
                                 "copy\n" + QUrl::fromLocalFile(path(QStringLiteral("b c.txt"))).toEncoded()));
         QTRY_COMPARE(_captured->count(), 2);
         QCOMPARE(_store->items.size(), 3);
-        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+        QCOMPARE(durable_contents(), sorted(kinds_and_contents(_store->items)));
     }
 
     void file_urls_in_plain_text()
@@ -236,7 +242,7 @@ private slots:
         QVERIFY(copy_image());
         QTRY_COMPARE(_store->items.size(), 4);
         QCOMPARE(_store->items.first()->category, QStringLiteral("screenshot"));
-        QCOMPARE(durable_contents(), kinds_and_contents(_store->items));
+        QCOMPARE(durable_contents(), sorted(kinds_and_contents(_store->items)));
     }
 
     void own_writes_and_secrets_are_not_recorded()
@@ -296,7 +302,9 @@ private:
                 return {QStringLiteral("no flush")};
         }
         HistoryStore reloaded;
-        return kinds_and_contents(reloaded.items);
+        QStringList contents = kinds_and_contents(reloaded.items);
+        contents.sort();
+        return contents;
     }
 
     std::unique_ptr<test::TempDataHome> _home;

@@ -1,5 +1,10 @@
 #include "platform/clipboard_snapshot.h"
 
+#include "platform/clipboard_reader.h"
+
+#include <QClipboard>
+#include <QPointer>
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
@@ -100,6 +105,32 @@ std::unique_ptr<QMimeData> copy_clipboard_content(const QMimeData& source, int p
     if (!has_image && patient() && formats.contains(QLatin1String("text/html")))
         copy->setHtml(source.html());
     return copy;
+}
+
+namespace {
+
+class QtClipboardReader : public ClipboardReader {
+public:
+    explicit QtClipboardReader(QClipboard* clipboard)
+        : _clipboard(clipboard)
+    {
+    }
+
+    void read(Done done) override
+    {
+        const QMimeData* live = _clipboard ? _clipboard->mimeData() : nullptr;
+        done(live ? copy_clipboard_content(*live) : std::make_unique<QMimeData>());
+    }
+
+private:
+    QPointer<QClipboard> _clipboard;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardReader> make_qt_clipboard_reader(QClipboard* clipboard)
+{
+    return std::make_unique<QtClipboardReader>(clipboard);
 }
 
 }  // namespace vexlo

@@ -3,7 +3,7 @@
 #include "history/history_store.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
-#include "platform/clipboard_snapshot.h"
+#include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
@@ -54,11 +54,12 @@ void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKe
         printscreen_timer.start();
 }
 
-void ClipboardCapture::_connect_clipboard(QClipboard* clipboard)
+void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader)
 {
     if (_clipboard)
         disconnect(_clipboard, nullptr, this, nullptr);
     _clipboard = clipboard;
+    _reader = reader ? std::move(reader) : open_clipboard_reader(clipboard);
     if (clipboard)
         connect(clipboard, &QClipboard::dataChanged, this, &ClipboardCapture::capture_clipboard);
 }
@@ -96,20 +97,22 @@ void ClipboardCapture::capture_clipboard()
         return;
     if (hooks.cancel_smart_paste)
         hooks.cancel_smart_paste();
+    if (!_reader)
+        return;
     if (_capturing) {
-        // A change arrived while the previous one was still being read (reading runs the X event
-        // handling): take the newest content once the current capture is done.
+        // A change arrived while a synchronous read of the previous one ran the event handling: read the
+        // newest content once that read is done.
         _recapture = true;
         return;
     }
     _capturing = true;
     do {
         _recapture = false;
-        const QMimeData* live = _clipboard ? _clipboard->mimeData() : nullptr;
-        if (!live)
-            break;
-        const std::unique_ptr<QMimeData> content = copy_clipboard_content(*live);
-        capture_content(*content);
+        // The copy arrives when the owner has answered; this handler does not wait for it.
+        _reader->read([this](std::unique_ptr<QMimeData> content) {
+            if (content)
+                capture_content(*content);
+        });
     } while (_recapture);
     _capturing = false;
 }

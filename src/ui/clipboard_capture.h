@@ -15,6 +15,7 @@ class QMimeData;
 
 namespace vexlo {
 
+class ClipboardReader;
 class HistoryStore;
 class PrintScreenKey;
 class Settings;
@@ -50,8 +51,9 @@ public:
     // Creates the poll timer and starts it when a key watcher exists (`key` null: none on this platform).
     void _setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key);
     void _setup_printscreen_tracking();
-    // Remembers the clipboard and captures each of its change notifications.
-    void _connect_clipboard(QClipboard* clipboard);
+    // Remembers the clipboard and captures each of its change notifications, read with `reader` (the
+    // platform's best when null).
+    void _connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader = nullptr);
 
     // The handler of one clipboard change.
     void capture_clipboard();
@@ -87,6 +89,7 @@ private:
     Settings& _settings;
     bool& _ignore_clipboard;
     QPointer<QClipboard> _clipboard;
+    std::unique_ptr<ClipboardReader> _reader;
     std::unique_ptr<PrintScreenKey> _printscreen_key;
     QSet<QString> _local_only_digests;
     bool _capturing = false;

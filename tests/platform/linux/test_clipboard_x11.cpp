@@ -1,9 +1,11 @@
 // Reading the real X clipboard as other processes fill it: text, HTML, images, file lists, a password
-// manager's secret, a huge text, an owner that never answers; and the PrintScreen watcher.
+// manager's secret, a huge text, an owner that never answers; and the PrintScreen watcher. Every case
+// runs twice: through Qt's clipboard and through the X11 reader of its own connection.
 
 #include "foreign_clipboard.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
+#include "platform/clipboard_reader.h"
 #include "platform/clipboard_snapshot.h"
 #include "platform/printscreen_key.h"
 
@@ -48,7 +50,19 @@ QImage pattern(int width, int height)
 class TestClipboardX11 : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestClipboardX11(bool own_connection)
+        : _own_connection(own_connection)
+    {
+    }
+
 private slots:
+    void initTestCase()
+    {
+        _reader = _own_connection ? open_clipboard_reader(QGuiApplication::clipboard())
+                                  : make_qt_clipboard_reader(QGuiApplication::clipboard());
+    }
+
     void init()
     {
         _foreign = std::make_unique<test::ForeignClipboard>();
@@ -162,14 +176,36 @@ private slots:
     {
         QVERIFY(_foreign->owner({QStringLiteral("--hang"), QStringLiteral("text/plain=never")}));
         QTRY_VERIFY_WITH_TIMEOUT(_spy->count() > 0, 10000);
-        QElapsedTimer clock;
-        clock.start();
-        const auto content = copy_clipboard_content(*QGuiApplication::clipboard()->mimeData());
+        // The window's timers keep running while the reader waits (Qt's own reading blocks instead).
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(10);
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start();
+        std::unique_ptr<QMimeData> content;
+        _reader->read([&](std::unique_ptr<QMimeData> copy) { content = std::move(copy); });
+        QTRY_VERIFY_WITH_TIMEOUT(content != nullptr, 20000);
         QVERIFY(!content->hasText());
-        QVERIFY2(clock.elapsed() < 20000, "the copy waited far beyond its bound");
+        if (_own_connection)
+            QVERIFY(ticks > 10);
         // The next owner is read as usual.
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "after the silent one"));
         QCOMPARE(copy_out()->text(), QStringLiteral("after the silent one"));
+    }
+
+    void changes_in_quick_succession_arrive_in_order()
+    {
+        if (!_own_connection)
+            QSKIP("Qt's reading is synchronous");
+        QVERIFY(_foreign->owner({QStringLiteral("text/plain=first")}));
+        QTRY_VERIFY_WITH_TIMEOUT(_spy->count() > 0, 10000);
+        std::vector<QString> texts;
+        // More reads than the reader has slots: the late ones share the newest content.
+        for (int i = 0; i < 40; ++i)
+            _reader->read([&](std::unique_ptr<QMimeData> copy) { texts.push_back(copy->text()); });
+        QTRY_COMPARE_WITH_TIMEOUT(int(texts.size()), 40, 10000);
+        QCOMPARE(texts.front(), QStringLiteral("first"));
+        QCOMPARE(texts.back(), QStringLiteral("first"));
     }
 
     void printscreen_presses_are_seen_between_polls()
@@ -226,12 +262,25 @@ private:
         if (!changed)
             qWarning("no clipboard change arrived");
         _spy->clear();
-        return copy_clipboard_content(*QGuiApplication::clipboard()->mimeData());
+        std::unique_ptr<QMimeData> content;
+        _reader->read([&](std::unique_ptr<QMimeData> copy) { content = std::move(copy); });
+        if (!QTest::qWaitFor([&] { return content != nullptr; }, 20000))
+            return std::make_unique<QMimeData>();
+        return content;
     }
 
+    bool _own_connection;
+    std::unique_ptr<ClipboardReader> _reader;
     std::unique_ptr<test::ForeignClipboard> _foreign;
     std::unique_ptr<QSignalSpy> _spy;
 };
 
-QTEST_MAIN(TestClipboardX11)
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestClipboardX11 through_qt(false);
+    TestClipboardX11 own_connection(true);
+    return QTest::qExec(&through_qt, argc, argv) | QTest::qExec(&own_connection, argc, argv);
+}
 #include "test_clipboard_x11.moc"

@@ -1,6 +1,7 @@
 // Joins the Qt-free Win32 clipboard functions to the program's Qt types.
 
 #include "platform/clipboard_platform.h"
+#include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
 #include "win_clipboard.h"
 
@@ -59,5 +60,10 @@ bool set_windows_file_text_clipboard(const QStringList& paths, const QString& te
 }
 
 std::unique_ptr<PrintScreenKey> open_printscreen_key() { return std::make_unique<WinPrintScreenKey>(); }
+
+std::unique_ptr<ClipboardReader> open_clipboard_reader(QClipboard* clipboard)
+{
+    return make_qt_clipboard_reader(clipboard);
+}
 
 }  // namespace vexlo

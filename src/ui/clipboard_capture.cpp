@@ -54,6 +54,8 @@ void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKe
         printscreen_timer.start();
 }
 
+void ClipboardCapture::_connect_clipboard(QClipboard* clipboard) { _connect_clipboard(clipboard, nullptr); }
+
 void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader)
 {
     if (_clipboard)

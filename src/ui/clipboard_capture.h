@@ -51,9 +51,10 @@ public:
     // Creates the poll timer and starts it when a key watcher exists (`key` null: none on this platform).
     void _setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key);
     void _setup_printscreen_tracking();
-    // Remembers the clipboard and captures each of its change notifications, read with `reader` (the
-    // platform's best when null).
-    void _connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader = nullptr);
+    // Remembers the clipboard and captures each of its change notifications, read with the platform's
+    // best reader or with `reader`.
+    void _connect_clipboard(QClipboard* clipboard);
+    void _connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader);
 
     // The handler of one clipboard change.
     void capture_clipboard();

@@ -35,8 +35,14 @@ bool ForeignClipboard::xclip(const QString& type, const QByteArray& bytes)
         targets.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
                                                 QStringLiteral("clipboard"), QStringLiteral("-t"),
                                                 QStringLiteral("TARGETS")});
-        while (targets.state() != QProcess::NotRunning && !deadline.hasExpired())
+        // Asking an earlier owner that no longer answers would never end.
+        const QDeadlineTimer patience(300);
+        while (targets.state() != QProcess::NotRunning && !patience.hasExpired())
             QTest::qWait(2);
+        if (targets.state() != QProcess::NotRunning) {
+            targets.kill();
+            targets.waitForFinished(1000);
+        }
         if (targets.readAllStandardOutput().split('\n').contains(type.toUtf8()))
             return true;
         QTest::qWait(5);

@@ -4,7 +4,9 @@
 // This reader works on a connection of its own: at each change it asks the owner for its targets and,
 // speculatively, its UTF-8 text in the same breath, then for the formats capture wants, all at once; the
 // answers (large ones in INCR chunks) arrive as events of that connection, handled as the event loop
-// turns. Several changes in a row are read side by side, each into properties of its own, so a program
+// turns. Every format is received on a window of its own: some owners take the deletion of any property
+// of the requestor window as the signal for their next INCR piece. Several changes in a row are read
+// side by side, each on windows of its own, so a program
 // that replaces the clipboard every few milliseconds loses as little as possible. An owner that stops
 // answering is given up on after a bounded quiet time; its change then yields what had arrived.
 
@@ -66,14 +68,10 @@ public:
         : _display(display)
     {
         XSetErrorHandler(ignore_x_errors);
-        const Window root = DefaultRootWindow(display);
-        _window = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
-        XSelectInput(display, _window, PropertyChangeMask);
-
-        std::vector<QByteArray> names = {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING"};
         for (int slot = 0; slot < slot_count; ++slot)
-            for (int index = 0; index < transfers_per_slot; ++index)
-                names.push_back("VEXLO_CLIPBOARD_" + QByteArray::number(slot) + '_' + QByteArray::number(index));
+            create_windows(slot);
+
+        std::vector<QByteArray> names = {"CLIPBOARD", "TARGETS", "INCR", "UTF8_STRING", "VEXLO_CLIPBOARD"};
         std::vector<char*> pointers;
         for (QByteArray& name : names)
             pointers.push_back(name.data());
@@ -83,9 +81,7 @@ public:
         _targets = atoms[1];
         _incr = atoms[2];
         _utf8 = atoms[3];
-        for (int slot = 0; slot < slot_count; ++slot)
-            for (int index = 0; index < transfers_per_slot; ++index)
-                _properties[slot][index] = atoms[4 + slot * transfers_per_slot + index];
+        _property = atoms[4];
         XFlush(display);
 
         _notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
@@ -97,8 +93,7 @@ public:
     ~X11ClipboardReader() override
     {
         _notifier.reset();
-        XDestroyWindow(_display, _window);
-        XCloseDisplay(_display);
+        XCloseDisplay(_display);  // destroys the windows
     }
 
     void read(Done done) override
@@ -117,7 +112,7 @@ private:
     struct Transfer {
         Atom target = 0;
         QByteArray name;
-        Atom property = 0;
+        Window window = 0;
         QByteArray data;
         bool incremental = false;
         bool answered = false;
@@ -133,6 +128,18 @@ private:
         bool finished = false;
         QElapsedTimer quiet;
     };
+
+    void create_windows(int slot)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.event_mask = PropertyChangeMask;
+        for (Window& window : _windows[slot]) {
+            if (window)
+                XDestroyWindow(_display, window);
+            window = XCreateWindow(_display, DefaultRootWindow(_display), -10, -10, 1, 1, 0, 0, InputOnly, nullptr,
+                                   CWEventMask, &attributes);
+        }
+    }
 
     int free_slot() const
     {
@@ -167,14 +174,14 @@ private:
         Transfer transfer;
         transfer.target = target;
         transfer.name = name;
-        transfer.property = _properties[session.slot][index];
-        XDeleteProperty(_display, _window, transfer.property);
-        XConvertSelection(_display, _clipboard, target, transfer.property, _window, CurrentTime);
+        transfer.window = _windows[session.slot][index];
+        XDeleteProperty(_display, transfer.window, _property);
+        XConvertSelection(_display, _clipboard, target, _property, transfer.window, CurrentTime);
         session.transfers.push_back(std::move(transfer));
     }
 
-    // Reads and deletes a property; false when it is missing.
-    bool take_property(Atom property, QByteArray& data, Atom& type)
+    // Reads and deletes the transfer property of a window; false when it is missing.
+    bool take_property(Window window, QByteArray& data, Atom& type)
     {
         data.clear();
         long offset = 0;
@@ -184,7 +191,7 @@ private:
             unsigned long count = 0, remaining = 0;
             unsigned char* bytes = nullptr;
             // Lengths are in 32-bit units; read in large pieces and delete with the last one.
-            if (XGetWindowProperty(_display, _window, property, offset, 1 << 22, False, AnyPropertyType,
+            if (XGetWindowProperty(_display, window, _property, offset, 1 << 22, False, AnyPropertyType,
                                    &actual_type, &format, &count, &remaining, &bytes)
                     != Success
                 || actual_type == 0) {
@@ -208,18 +215,15 @@ private:
                 break;
             offset = long(data.size() / 4);
         }
-        XDeleteProperty(_display, _window, property);
+        XDeleteProperty(_display, window, _property);
         return true;
     }
 
-    Transfer* find_answer(Atom property, Atom target, Session** owner)
+    Transfer* find_answer(Window window, Session** owner)
     {
         for (auto& session : _sessions) {
             for (Transfer& transfer : session->transfers) {
-                if (transfer.answered)
-                    continue;
-                // A refusal names no property: it belongs to the oldest open request of that target.
-                if ((property != 0 && transfer.property == property) || (property == 0 && transfer.target == target)) {
+                if (!transfer.answered && transfer.window == window) {
                     *owner = session.get();
                     return &transfer;
                 }
@@ -228,11 +232,11 @@ private:
         return nullptr;
     }
 
-    Transfer* find_incremental(Atom property, Session** owner)
+    Transfer* find_incremental(Window window, Session** owner)
     {
         for (auto& session : _sessions) {
             for (Transfer& transfer : session->transfers) {
-                if (transfer.incremental && !transfer.done && transfer.property == property) {
+                if (transfer.incremental && !transfer.done && transfer.window == window) {
                     *owner = session.get();
                     return &transfer;
                 }
@@ -246,9 +250,9 @@ private:
         while (XPending(_display) > 0) {
             XEvent event;
             XNextEvent(_display, &event);
-            if (event.type == SelectionNotify && event.xselection.requestor == _window)
+            if (event.type == SelectionNotify)
                 on_selection_notify(event.xselection);
-            else if (event.type == PropertyNotify && event.xproperty.window == _window
+            else if (event.type == PropertyNotify && event.xproperty.atom == _property
                      && event.xproperty.state == PropertyNewValue)
                 on_property_notify(event.xproperty);
         }
@@ -258,13 +262,13 @@ private:
     void on_selection_notify(const XSelectionEvent& event)
     {
         Session* session = nullptr;
-        Transfer* transfer = find_answer(event.property, event.target, &session);
+        Transfer* transfer = find_answer(event.requestor, &session);
         if (!transfer)
             return;
         transfer->answered = true;
         session->quiet.restart();
         Atom type = 0;
-        if (event.property == 0 || !take_property(transfer->property, transfer->data, type)) {
+        if (event.property == 0 || !take_property(transfer->window, transfer->data, type)) {
             transfer->done = true;
         } else if (type == _incr) {
             // The owner sends the data in pieces, each after we deleted the previous one (done above).
@@ -282,13 +286,13 @@ private:
     void on_property_notify(const XPropertyEvent& event)
     {
         Session* session = nullptr;
-        Transfer* transfer = find_incremental(event.atom, &session);
+        Transfer* transfer = find_incremental(event.window, &session);
         if (!transfer)
             return;
         session->quiet.restart();
         QByteArray piece;
         Atom type = 0;
-        if (!take_property(transfer->property, piece, type))
+        if (!take_property(transfer->window, piece, type))
             return;
         if (piece.isEmpty()) {
             transfer->done = true;  // the empty piece ends the transfer
@@ -377,11 +381,12 @@ private:
         for (auto& session : _sessions) {
             if (!session->finished && session->quiet.elapsed() >= quiet_limit_ms) {
                 session->finished = true;
-                // Later answers to its properties must not be taken for another change's.
                 for (Transfer& transfer : session->transfers) {
                     transfer.answered = true;
                     transfer.done = true;
                 }
+                // A late answer must not be taken for the next change read on this slot.
+                create_windows(session->slot);
             }
         }
         deliver();
@@ -466,9 +471,8 @@ private:
     }
 
     Display* _display;
-    Window _window = 0;
-    Atom _clipboard = 0, _targets = 0, _incr = 0, _utf8 = 0;
-    Atom _properties[slot_count][transfers_per_slot] = {};
+    Window _windows[slot_count][transfers_per_slot] = {};
+    Atom _clipboard = 0, _targets = 0, _incr = 0, _utf8 = 0, _property = 0;
     std::unique_ptr<QSocketNotifier> _notifier;
     QTimer _watchdog;
     std::deque<std::unique_ptr<Session>> _sessions;

@@ -193,7 +193,7 @@ public:
         for (int i = 0; i < count; ++i) {
             _before = _store.items.isEmpty() ? QString() : _store.items.first()->digest;
             _notified_at = _stored_at = _durable_at = 0;
-            _expect_match = [&, i](const ClipItemPtr& item) { return match(item) && i >= 0; };
+            _expect_match = match;
             send(command + ' ' + QByteArray::number(i));
             const QList<QByteArray> words = read_line().split(' ');
             if (words.size() != 3 || words[0] != "t")
@@ -259,14 +259,28 @@ int main(int argc, char** argv)
 
     bool ignore = false;
     ClipboardCapture capture(store, settings, ignore);
-    capture._connect_clipboard(QGuiApplication::clipboard());
-
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer")});
     if (!writer.waitForStarted(5000))
         return 1;
+    // The harness sees each change notification before capture handles it.
     Harness harness(store, capture, writer);
+    std::vector<double> capture_ms;
+    qint64 capture_started = 0;
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &app,
+                     [&] { capture_started = monotonic_ns(); });
+    capture._connect_clipboard(QGuiApplication::clipboard());
+    QObject::connect(&capture, &ClipboardCapture::capture_finished, &app, [&] {
+        if (capture_started)
+            capture_ms.push_back((monotonic_ns() - capture_started) / 1e6);
+        capture_started = 0;
+    });
+    const auto capture_cost = [&](const char* name) {
+        std::printf("  %s: from the change notification to the end of capture median %.2f ms, p95 %.2f ms\n", name,
+                    percentile(capture_ms, 0.5), percentile(capture_ms, 0.95));
+        capture_ms.clear();
+    };
     const int samples = qEnvironmentVariableIntValue("VEXLO_BENCH_SAMPLES") > 0
         ? qEnvironmentVariableIntValue("VEXLO_BENCH_SAMPLES")
         : 40;
@@ -277,9 +291,11 @@ int main(int argc, char** argv)
     report(QStringLiteral("short text"),
            harness.measure("text", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("text"); }),
            9);
+    capture_cost("text");
     report(QStringLiteral("800x600 PNG"),
            harness.measure("image", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("image"); }),
            50);
+    capture_cost("image");
 
     // 200 copies at ~200 per second; count the distinct ones that reached the history.
     harness.send("burst 200 5000");
@@ -294,6 +310,36 @@ int main(int argc, char** argv)
                 store.items.first()->content == QLatin1String("burst sample 199") ? "yes" : "NO",
                 done.split(' ').value(1).toDouble() / 1e6);
     std::fflush(stdout);
+    capture_cost("burst");
+
+    // Where the time of an image goes: decoding the PNG that arrived, and the store's add_image (PNG
+    // encoding for the digest, the file, the signature and the comparison with recent images).
+    {
+        std::vector<double> decode, add;
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray png = sample_png(1000 + i);
+            QElapsedTimer timer;
+            timer.start();
+            const QImage image = QImage::fromData(png);
+            decode.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            store.add_image(image, settings.device_name);
+            add.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms\n", percentile(decode, 0.5),
+                    percentile(add, 0.5));
+        std::vector<double> flushes;
+        for (int i = 0; i < 15; ++i) {
+            store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");
+            store.save();
+            QElapsedTimer timer;
+            timer.start();
+            store.flush_save();
+            flushes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("  flush of one changed entry among 2000: median %.2f ms (after the store's 180 ms delay)\n",
+                    percentile(flushes, 0.5));
+    }
 
     harness.send("quit");
     writer.waitForFinished(3000);

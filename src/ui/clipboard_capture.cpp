@@ -1,5 +1,6 @@
 #include "ui/clipboard_capture.h"
 
+#include "analysis/text_classifier.h"
 #include "history/history_store.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
@@ -154,7 +155,7 @@ void ClipboardCapture::capture_content(const QMimeData& content)
         }
     } else if (has_plain_text(content)) {
         const QString text = content.text();
-        const QString category = hooks.classify_text ? hooks.classify_text(text) : QStringLiteral("other");
+        const QString category = classify_text(text);
         const QString html = content.hasHtml() ? content.html() : QString();
         if (_store.add_text(text, device, QString(), category, false, QString(), html)) {
             const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();

@@ -32,8 +32,6 @@ public:
         std::function<void()> cancel_smart_paste;
         // Adds one copied file (and uploads it once uploads exist); the default only adds it.
         std::function<void(const QString& path)> upload_attachment_path;
-        // The category of a captured text; "other" when unset.
-        std::function<QString(const QString& text)> classify_text;
         // Seconds of a monotonic clock; the steady clock when unset.
         std::function<double()> monotonic_now;
     };

@@ -3,10 +3,12 @@
 #include "app/constants.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
+#include "ui/clipboard_capture.h"
 #include "ui/look/app_icon.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +37,8 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
 
     build_widgets();
     build_tray();
+    _setup_printscreen_tracking();
+    _connect_clipboard();
 
     cleanup_timer.setInterval(60000);
     connect(&cleanup_timer, &QTimer::timeout, this, &MainWindow::cleanup_expired);
@@ -43,6 +47,16 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::_setup_printscreen_tracking()
+{
+    clipboard_capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
+    clipboard_capture->_setup_printscreen_tracking();
+}
+
+void MainWindow::_connect_clipboard() { clipboard_capture->_connect_clipboard(QGuiApplication::clipboard()); }
+
+void MainWindow::reset_clipboard_ignore() { clipboard_capture->reset_clipboard_ignore(); }
 
 QSize MainWindow::layout_size() const { return expanded_layout ? QSize(620, 740) : QSize(340, 650); }
 

@@ -11,6 +11,7 @@ class QSystemTrayIcon;
 
 namespace vexlo {
 
+class ClipboardCapture;
 class HistoryStore;
 class Settings;
 
@@ -35,6 +36,13 @@ public:
     QTimer settings_save_timer;
     QTimer cleanup_timer;  // the retention sweep, every minute
 
+    // Set by every writer of the clipboard immediately before it writes: the change notification of that
+    // write is then swallowed by the capture, which clears the flag.
+    bool _ignore_clipboard = false;
+    // Turns foreign clipboard changes into history entries (files, images, texts).
+    ClipboardCapture* clipboard_capture = nullptr;
+    void reset_clipboard_ignore();
+
     // Opens the window docked at the lower right of the screen under the pointer, and activates it.
     void show_and_raise();
     // The only way to end the application (tray menu "Выйти").
@@ -57,6 +65,8 @@ private:
     void build_widgets();
     void build_tray();
     void snap_to_corner();
+    void _setup_printscreen_tracking();
+    void _connect_clipboard();
 
     bool _really_quit = false;
 };

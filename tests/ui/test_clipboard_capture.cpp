@@ -96,9 +96,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("plain") << QStringLiteral("  Встреча в 10:00\n") << QString() << QString();
-        QTest::newRow("with html") << QStringLiteral("a < b") << QStringLiteral("<b>a &lt; b</b>") << QString();
-        QTest::newRow("folder falls through to text") << QDir::tempPath() << QString() << QDir::tempPath();
+        QTest::addColumn<QString>("category");
+        QTest::newRow("plain") << QStringLiteral("  Встреча в 10:00\n") << QString() << QString() << QStringLiteral("other");
+        QTest::newRow("with html") << QStringLiteral(" anna.petrova@example.org ") << QStringLiteral("<b>anna.petrova@example.org</b>")
+                                   << QString() << QStringLiteral("email");
+        QTest::newRow("folder falls through to text") << QDir::tempPath() << QString() << QDir::tempPath() << QStringLiteral("other");
     }
 
     void texts()
@@ -106,6 +108,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, html);
         QFETCH(QString, folder);
+        QFETCH(QString, category);
         QStringList owner = {QStringLiteral("text/plain=") + text};
         if (!html.isNull())
             owner.append(QStringLiteral("text/html=") + html);
@@ -118,6 +121,7 @@ private slots:
         QCOMPARE(item->content, text.trimmed());
         QCOMPARE(item->rich_html, html.isNull() ? QString() : html);
         QCOMPARE(item->source_device, QStringLiteral("TEST-PC"));
+        QCOMPARE(item->category, category);
         QCOMPARE(_captured->count(), 1);
         // The upload gets the text exactly as copied, and no HTML when there is none.
         QCOMPARE(_texts->count(), 1);

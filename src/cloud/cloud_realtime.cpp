@@ -41,11 +41,13 @@ void CloudSync::connect_socket()
     }
     const QUrl url = websocket_url(settings.cloud_url, token);
     const auto state = socket->state();
-    if ((state == QAbstractSocket::ConnectedState || state == QAbstractSocket::ConnectingState)
-        && socket->requestUrl() == url)
+    const bool busy = state == QAbstractSocket::ConnectedState
+                      || (state == QAbstractSocket::ConnectingState && !_socket_failed);
+    if (busy && socket->requestUrl() == url)
         return;  // already open (or opening) with this token
     if (state != QAbstractSocket::UnconnectedState)
         socket->abort();
+    _socket_failed = false;
     socket->open(url);
 }
 
@@ -55,6 +57,13 @@ void CloudSync::_on_socket_connected()
     fetch_limits();
     fetch_complete_history();
     _next_turn([this] { retry_outbox(); });
+}
+
+void CloudSync::_on_socket_error()
+{
+    // A refused upgrade (for example 401) leaves the socket "connecting" without a disconnection.
+    _socket_failed = true;
+    _on_socket_lost();
 }
 
 void CloudSync::_on_socket_lost()

@@ -40,9 +40,9 @@ CloudSync::CloudSync(Settings& settings_record, QObject* parent)
     connect(socket, &QWebSocket::disconnected, this, &CloudSync::_on_socket_lost);
     // A refused upgrade (for example 401) reports an error without a disconnection.
     #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(socket, &QWebSocket::errorOccurred, this, &CloudSync::_on_socket_lost);
+    connect(socket, &QWebSocket::errorOccurred, this, &CloudSync::_on_socket_error);
 #else
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudSync::_on_socket_lost);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudSync::_on_socket_error);
 #endif
 
     reconnect_timer = new QTimer(this);

@@ -169,8 +169,10 @@ private:
     void _on_any_reply_finished(QNetworkReply* reply);
     void _on_socket_connected();
     void _on_socket_lost();
+    void _on_socket_error();
     bool _start_outbox_entry(const QJsonObject& entry);
     double _now() const { return wall_clock(); }
+    bool _socket_failed = false;  // the current attempt failed; the socket may still say "connecting"
 };
 
 }  // namespace vexlo

@@ -1,0 +1,69 @@
+// The main window's retention sweep: once while the window is built, then every minute; nothing expires
+// while retention is off.
+
+#include "history/history_store.h"
+#include "settings/settings.h"
+#include "test_env.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QTest>
+
+using namespace vexlo;
+
+class TestRetentionSweep : public QObject {
+    Q_OBJECT
+
+    double _now = 1'700'000'000;
+
+    std::unique_ptr<HistoryStore> open_store()
+    {
+        HistoryStore::Options options;
+        options.now = [this] { return _now; };
+        auto store = std::make_unique<HistoryStore>(QStringLiteral("local"), options);
+        store->add_text(QStringLiteral("two days old"), {}, {}, QStringLiteral("other"), false, {}, {},
+                        _now - 48 * 3600.0);
+        store->add_text(QStringLiteral("old favourite"), {}, {}, QStringLiteral("other"), true, {}, {},
+                        _now - 480 * 3600.0);
+        store->add_text(QStringLiteral("fresh"));
+        return store;
+    }
+
+private slots:
+    void sweep_runs_at_construction_when_enabled()
+    {
+        test::TempDataHome home;
+        auto store = open_store();
+        Settings settings;
+        settings.retention_enabled = true;
+        settings.retention_hours = 24;
+        MainWindow window(qApp, *store, settings);
+        QCOMPARE(store->items.size(), 2);
+        QCOMPARE(store->items.last()->content, QStringLiteral("old favourite"));
+        QVERIFY(window.cleanup_timer.isActive());
+        QCOMPARE(window.cleanup_timer.interval(), 60000);
+        QVERIFY(!window.cleanup_timer.isSingleShot());
+    }
+
+    void switching_retention_on_takes_effect_at_the_next_sweep()
+    {
+        test::TempDataHome home;
+        auto store = open_store();
+        Settings settings;
+        settings.retention_enabled = false;
+        MainWindow window(qApp, *store, settings);
+        QCOMPARE(store->items.size(), 3);  // off: nothing expires however old
+        _now += 1000 * 3600.0;
+        window.cleanup_expired();
+        QCOMPARE(store->items.size(), 3);
+
+        settings.retention_enabled = true;
+        settings.retention_hours = 72;
+        window.cleanup_timer.setInterval(10);  // the timer itself, driven by the event loop
+        QTRY_COMPARE(store->items.size(), 1);
+        QCOMPARE(store->items.first()->content, QStringLiteral("old favourite"));
+    }
+};
+
+QTEST_MAIN(TestRetentionSweep)
+#include "test_retention_sweep.moc"

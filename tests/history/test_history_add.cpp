@@ -24,6 +24,42 @@ QString sha256_hex(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray png_chunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto be32 = [&chunk](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((v >> shift) & 0xFF));
+    };
+    be32(quint32(data.size()));
+    chunk.append(type).append(data);
+    be32(crc32(type + data));
+    return chunk;
+}
+
+// A PNG that claims 100000 × 100000 pixels (40 GB decoded) and carries almost nothing.
+QByteArray hostile_png()
+{
+    QByteArray header;
+    for (const quint32 v : {100000u, 100000u})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((v >> shift) & 0xFF));
+    header.append("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + png_chunk("IHDR", header)
+        + png_chunk("IDAT", QByteArray::fromHex("789c030000000001")) + png_chunk("IEND", {});
+}
+
 QStringList image_folder_entries()
 {
     return QDir(images_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -250,6 +286,7 @@ private slots:
         QTest::newRow("truncated png") << png.left(png.size() / 2) << "" << false;
         QTest::newRow("not an image") << QByteArray("RIFF\0\0\0\0WEBPVP8 garbage", 24) << "" << false;
         QTest::newRow("empty") << QByteArray() << "" << false;
+        QTest::newRow("100000 x 100000 claimed") << hostile_png() << "" << false;
     }
     void image_bytes_are_stored_under_their_digest()
     {

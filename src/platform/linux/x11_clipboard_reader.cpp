@@ -36,6 +36,8 @@ namespace {
 constexpr int slot_count = 16;         // changes read side by side
 constexpr int transfers_per_slot = 8;  // formats asked for per change
 constexpr int quiet_limit_ms = 1000;   // an owner silent this long is given up on
+constexpr int total_limit_ms = 20000;  // nor does a trickle of pieces hold a change up longer
+constexpr qsizetype max_transfer_bytes = qsizetype(256) << 20;  // an endless stream is cut off here
 
 const char* const file_list_targets[] = {"text/uri-list", "x-special/gnome-copied-files",
                                          "x-special/mate-copied-files"};
@@ -127,6 +129,7 @@ private:
         bool targets_known = false;
         bool finished = false;
         QElapsedTimer quiet;
+        QElapsedTimer started;
     };
 
     void create_windows(int slot)
@@ -159,6 +162,7 @@ private:
         session->slot = slot;
         session->done.push_back(std::move(done));
         session->quiet.start();
+        session->started.start();
         ask(*session, _targets, "TARGETS");
         ask(*session, _utf8, "UTF8_STRING");
         _sessions.push_back(std::move(session));
@@ -297,6 +301,9 @@ private:
         if (piece.isEmpty()) {
             transfer->done = true;  // the empty piece ends the transfer
             transfer->received = true;
+        } else if (transfer->data.size() + piece.size() > max_transfer_bytes) {
+            transfer->done = true;  // dropped whole: a cut-off image or text is no copy
+            transfer->data.clear();
         } else
             transfer->data.append(piece);
         check_finished(*session);
@@ -379,7 +386,8 @@ private:
     void give_up_on_silent_owners()
     {
         for (auto& session : _sessions) {
-            if (!session->finished && session->quiet.elapsed() >= quiet_limit_ms) {
+            if (!session->finished
+                && (session->quiet.elapsed() >= quiet_limit_ms || session->started.elapsed() >= total_limit_ms)) {
                 session->finished = true;
                 for (Transfer& transfer : session->transfers) {
                     transfer.answered = true;

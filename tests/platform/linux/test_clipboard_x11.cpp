@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -206,6 +207,65 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(int(texts.size()), 40, 10000);
         QCOMPARE(texts.front(), QStringLiteral("first"));
         QCOMPARE(texts.back(), QStringLiteral("first"));
+    }
+
+    // An owner that lists atoms that do not exist and answers the text in 32-bit items.
+    void hostile_owner_replies()
+    {
+        if (!_own_connection)
+            QSKIP("Qt's reading is covered by the cases above");
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom html = XInternAtom(display, "text/html", False);
+        XSetSelectionOwner(display, clipboard, window, CurrentTime);
+        XSync(display, False);
+        QTRY_VERIFY_WITH_TIMEOUT(_spy->count() > 0, 10000);
+
+        std::unique_ptr<QMimeData> content;
+        _reader->read([&](std::unique_ptr<QMimeData> copy) { content = std::move(copy); });
+        int requests = 0;
+        while (!content && requests < 100) {
+            QTest::qWait(2);
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type != SelectionRequest)
+                    continue;
+                const XSelectionRequestEvent& request = event.xselectionrequest;
+                ++requests;
+                if (request.target == targets) {
+                    const long listed[] = {long(targets), 0x7fffff0, long(utf8), 0x7ffffff, long(html)};
+                    XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(listed), 5);
+                } else if (request.target == utf8) {
+                    const char text[] = "still a text";
+                    XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(text), int(sizeof(text) - 1));
+                } else {
+                    const long junk[] = {1, 2, 3};
+                    XChangeProperty(display, request.requestor, request.property, XA_INTEGER, 32,
+                                    PropModeReplace, reinterpret_cast<const unsigned char*>(junk), 3);
+                }
+                XEvent reply {};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = request.requestor;
+                reply.xselection.selection = request.selection;
+                reply.xselection.target = request.target;
+                reply.xselection.property = request.property;
+                reply.xselection.time = request.time;
+                XSendEvent(display, request.requestor, False, 0, &reply);
+                XFlush(display);
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(content != nullptr, 5000);
+        QCOMPARE(content->text(), QStringLiteral("still a text"));
+        QVERIFY(content->hasHtml());  // twelve bytes of junk, kept as what the owner called HTML
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
     }
 
     void printscreen_presses_are_seen_between_polls()

@@ -18,57 +18,98 @@ AnalysedText AnalysedText::exactly(const QString& value)
 void AnalysedText::prepare(QString value)
 {
     _value = scan::without_lone_surrogates(value);
-    _code_points = scan::code_points(_value);
+    for (QChar c : std::as_const(_value)) {
+        if (c.isSurrogate()) {
+            _wide = scan::code_points(_value);
+            break;
+        }
+    }
 }
 
 const scan::Starts& AnalysedText::line_starts()
 {
     if (!_starts)
-        _starts = scan::line_starts(_code_points);
+        _starts = scan::line_starts(code_points());
     return *_starts;
 }
 
 const std::string& AnalysedText::folded()
 {
-    if (!_folded) {
-        std::string folded(_code_points.size(), '\x80');
-        for (std::size_t i = 0; i < _code_points.size(); ++i) {
-            const char32_t c = _code_points[i];
-            if (c < 0x80)
-                folded[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-            else if (c == 0x17F)
-                folded[i] = 's';
-            else if (c == 0x212A)
-                folded[i] = 'k';
+    if (_folded)
+        return *_folded;
+    const scan::Text text = code_points();
+    std::string folded(text.size(), '\x80');
+    _pairs.assign(65536 / 64, 0);
+    bool cyrillic = false;
+    text.visit([&](const auto* chars) {
+        unsigned previous = 0x80;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char32_t c = chars[i];
+            unsigned byte = 0x80;
+            if (c < 0x80) {
+                byte = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+            } else if (c == 0x17F) {
+                byte = 's';
+            } else if (c == 0x212A) {
+                byte = 'k';
+            } else if ((c >= 0x400 && c <= 0x52F) || (c >= 0x1C80 && c <= 0x1C8F)) {
+                cyrillic = true;
+            }
+            folded[i] = static_cast<char>(byte);
+            const unsigned pair = previous << 8 | byte;
+            _pairs[pair / 64] |= quint64(1) << (pair % 64);
+            _singles[byte / 64] |= quint64(1) << (byte % 64);
+            previous = byte;
         }
-        _folded = std::move(folded);
-    }
+    });
+    _cyrillic = cyrillic;
+    _folded = std::move(folded);
     return *_folded;
 }
 
 bool AnalysedText::has(std::string_view literal)
 {
-    return std::string_view(folded()).find(literal) != std::string_view::npos;
+    // Several tests ask for the same literal; each is looked for once.
+    for (const auto& [known, present] : _literals) {
+        if (known == literal)
+            return present;
+    }
+    const std::string& text = folded();
+    // Most literals are absent from most texts, and most absent ones lack one of their character pairs.
+    bool present = true;
+    for (std::size_t i = 0; present && i + 1 < literal.size(); ++i) {
+        const unsigned pair = static_cast<unsigned char>(literal[i]) << 8 | static_cast<unsigned char>(literal[i + 1]);
+        present = (_pairs[pair / 64] >> (pair % 64)) & 1;
+    }
+    if (present && literal.size() > 1)
+        present = std::string_view(text).find(literal) != std::string_view::npos;
+    if (literal.size() == 1)
+        present = has(literal[0]);
+    _literals.emplace_back(literal, present);
+    return present;
 }
 
 bool AnalysedText::has(char c)
 {
-    return folded().find(c) != std::string::npos;
+    folded();
+    const auto byte = static_cast<unsigned char>(c);
+    return (_singles[byte / 64] >> (byte % 64)) & 1;
 }
 
 bool AnalysedText::has_cyrillic()
 {
-    if (!_cyrillic) {
-        bool found = false;
-        for (char32_t c : _code_points) {
-            if ((c >= 0x400 && c <= 0x52F) || (c >= 0x1C80 && c <= 0x1C8F)) {
-                found = true;
-                break;
-            }
-        }
-        _cyrillic = found;
+    folded();
+    return _cyrillic;
+}
+
+bool AnalysedText::may_have_digit()
+{
+    folded();
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (has(digit))
+            return true;
     }
-    return *_cyrillic;
+    return has('\x80'); // digits of other scripts fold to that byte
 }
 
 } // namespace vexlo

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vexlo {
 
@@ -22,7 +24,13 @@ public:
     static AnalysedText exactly(const QString& value);
 
     const QString& value() const { return _value; }
-    scan::Text code_points() const { return _code_points; }
+    scan::Text code_points() const
+    {
+        if (_wide)
+            return scan::Text(std::u32string_view(*_wide));
+        return scan::Text(
+            reinterpret_cast<const char16_t*>(_value.constData()), static_cast<std::size_t>(_value.size()));
+    }
     const scan::Starts& line_starts();
 
     // Does the text hold `literal` (ASCII, letters in lower case), compared case-insensitively? A necessary
@@ -31,6 +39,8 @@ public:
     bool has(char c);
     // A Cyrillic letter or one that folds to one (the address patterns need one).
     bool has_cyrillic();
+    // False only when the text certainly holds no decimal digit of any script.
+    bool may_have_digit();
 
 private:
     AnalysedText() = default;
@@ -38,10 +48,13 @@ private:
     const std::string& folded();
 
     QString _value;
-    std::u32string _code_points;
+    std::optional<std::u32string> _wide; // only for texts with characters beyond the BMP
     std::optional<std::string> _folded; // one byte per code point: folded ASCII, else 0x80
     std::optional<scan::Starts> _starts;
-    std::optional<bool> _cyrillic;
+    bool _cyrillic = false;
+    std::vector<std::pair<std::string_view, bool>> _literals; // literals are string constants
+    std::vector<quint64> _pairs; // which pairs of folded bytes occur
+    quint64 _singles[4] = {}; // which folded bytes occur
 };
 
 } // namespace vexlo

@@ -68,10 +68,14 @@ std::size_t line_end(scan::Text s, std::size_t pos)
     return pos;
 }
 
-// The first occurrence of `literal` at or after `from`, else npos.
-std::size_t find_literal(scan::Text s, std::size_t from, std::u32string_view literal)
+// The first occurrence of `literal` (ASCII) at or after `from`, else npos.
+std::size_t find_literal(scan::Text s, std::size_t from, std::string_view literal)
 {
-    return from > s.size() ? scan::npos : s.find(literal, from);
+    for (std::size_t i = from; i + literal.size() <= s.size(); ++i) {
+        if (scan::at_cs(s, i, literal))
+            return i;
+    }
+    return scan::npos;
 }
 
 // Quoted strings in which a backslash escapes the next character. A scan that reaches the end without its
@@ -147,7 +151,7 @@ QString escaped(const QString& text)
     return result;
 }
 
-QString rendered(scan::Text s, std::size_t begin, std::size_t end)
+QString rendered(std::u32string_view s, std::size_t begin, std::size_t end)
 {
     const QString piece = QString::fromUcs4(s.data() + begin, static_cast<qsizetype>(end - begin));
     return escaped(soft_wrap_long_tokens(piece));
@@ -232,13 +236,13 @@ std::vector<CodeToken> code_tokens(scan::Text s)
         if ((c == '/' && scan::char_at(s, i + 1, '/')) || c == '#') {
             end = line_end(s, i);
         } else if (c == '/' && scan::char_at(s, i + 1, '*') && block_comments_end) {
-            const std::size_t close = find_literal(s, i + 2, U"*/");
+            const std::size_t close = find_literal(s, i + 2, "*/");
             if (close == scan::npos)
                 block_comments_end = false;
             else
                 end = close + 2;
         } else if (c == '<' && scan::at_cs(s, i, "<!--") && markup_comments_end) {
-            const std::size_t close = find_literal(s, i + 4, U"-->");
+            const std::size_t close = find_literal(s, i + 4, "-->");
             if (close == scan::npos)
                 markup_comments_end = false;
             else
@@ -251,7 +255,7 @@ std::vector<CodeToken> code_tokens(scan::Text s)
         if (end == scan::npos && c == '<' && tags_end) {
             const std::size_t name = scan::char_at(s, i + 1, '/') ? i + 2 : i + 1;
             if (name < n && scan::is_ascii_letter_ci(s[name])) {
-                const std::size_t close = find_literal(s, name + 1, U">");
+                const std::size_t close = find_literal(s, name + 1, ">");
                 if (close == scan::npos)
                     tags_end = false;
                 else

@@ -111,6 +111,11 @@ bool block_sets_property(Text s, std::size_t open)
     if (close >= n || s[close] != '}')
         return false;
     for (std::size_t p = open + 1; p < close; ++p) {
+        // Every property starts with one of these letters.
+        const char32_t c = s[p] | 0x20;
+        if (!(c == 'c' || c == 'd' || c == 'p' || c == 'm' || c == 'f' || c == 'b' || c == 'w' || c == 'h' || c == 'g'
+                || c == 'a' || c == 't' || s[p] == 0x17F))
+            continue;
         for (std::string_view property : css_properties) {
             if (!at_ci(s, p, property))
                 continue;

@@ -4,10 +4,8 @@
 
 namespace vexlo::scan {
 
-bool is_word(char32_t c)
+bool is_word_beyond_ascii(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     switch (QChar::category(c)) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -23,17 +21,13 @@ bool is_word(char32_t c)
     }
 }
 
-bool is_digit(char32_t c)
+bool is_digit_beyond_ascii(char32_t c)
 {
-    if (c < 0x80)
-        return c >= '0' && c <= '9';
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
-bool is_space(char32_t c)
+bool is_space_beyond_ascii(char32_t c)
 {
-    if (c < 0x80)
-        return c == ' ' || (c >= 0x09 && c <= 0x0D);
     switch (c) {
     case 0x85:
     case 0xA0:
@@ -120,20 +114,22 @@ std::size_t NextOf::find(Text s, std::size_t from)
 
 std::u32string code_points(QStringView text)
 {
-    std::u32string result;
-    result.reserve(static_cast<std::size_t>(text.size()));
     const qsizetype n = text.size();
+    std::u32string result(static_cast<std::size_t>(n), U'\0');
+    const char16_t* units = text.utf16();
+    std::size_t out = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text[i].unicode();
-        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
-            result.push_back(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
+        const char16_t u = units[i];
+        if (!QChar::isSurrogate(u)) {
+            result[out++] = u;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+            result[out++] = QChar::surrogateToUcs4(u, units[i + 1]);
             ++i;
-        } else if (QChar::isSurrogate(u)) {
-            result.push_back(QChar::ReplacementCharacter);
         } else {
-            result.push_back(u);
+            result[out++] = QChar::ReplacementCharacter;
         }
     }
+    result.resize(out);
     return result;
 }
 

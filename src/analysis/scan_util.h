@@ -15,15 +15,67 @@
 
 namespace vexlo::scan {
 
-using Text = std::u32string_view;
 inline constexpr std::size_t npos = std::u32string_view::npos;
 
+// A read-only view of code points: the UTF-16 units of a text without surrogates as they are (no copy, two
+// bytes a character), or a text's code points widened to 32 bits when it holds characters beyond the BMP.
+class Text {
+public:
+    constexpr Text() = default;
+    constexpr Text(std::u32string_view wide)
+        : _wide(wide.data())
+        , _size(wide.size())
+    {
+    }
+    Text(const std::u32string& wide)
+        : Text(std::u32string_view(wide))
+    {
+    }
+    // `units` must hold no surrogates.
+    constexpr Text(const char16_t* units, std::size_t size)
+        : _narrow(units)
+        , _size(size)
+    {
+    }
+
+    constexpr std::size_t size() const { return _size; }
+    constexpr bool empty() const { return _size == 0; }
+    constexpr char32_t operator[](std::size_t i) const { return _narrow ? _narrow[i] : _wide[i]; }
+
+    // Calls `f` with the underlying array (const char16_t* or const char32_t*), for tight loops.
+    template<typename F> decltype(auto) visit(F&& f) const { return _narrow ? f(_narrow) : f(_wide); }
+
+private:
+    const char16_t* _narrow = nullptr;
+    const char32_t* _wide = nullptr;
+    std::size_t _size = 0;
+};
+
+bool is_word_beyond_ascii(char32_t c);
+bool is_digit_beyond_ascii(char32_t c);
+bool is_space_beyond_ascii(char32_t c);
+
 // \w: letters and digits of every script and the underscore.
-bool is_word(char32_t c);
+inline bool is_word(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return is_word_beyond_ascii(c);
+}
 // \d: decimal digits of every script.
-bool is_digit(char32_t c);
+inline bool is_digit(char32_t c)
+{
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    return is_digit_beyond_ascii(c);
+}
 // \s: Unicode white space as the engine sees it.
-bool is_space(char32_t c);
+inline bool is_space(char32_t c)
+{
+    if (c < 0x80)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return is_space_beyond_ascii(c);
+}
 
 // Case-insensitive equality with one ASCII character (given in lower case), as the engine folds: besides the
 // two ASCII cases, KELVIN SIGN matches k and LATIN SMALL LETTER LONG S matches s.

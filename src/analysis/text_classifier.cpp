@@ -47,10 +47,12 @@ bool person_name(const QString& value)
 {
     static const RE label = scan::compile(patterns::name_label, ci);
     static const RE name = scan::compile(patterns::person_name);
-    QString rest = scan::trimmed(value).toString();
+    // A name is a few words: a long text needs no copy to be rejected.
+    const QStringView trimmed = scan::trimmed(value);
+    const QString rest = trimmed.size() == value.size() ? value : trimmed.toString();
     const QRegularExpressionMatch labelled = label.match(rest);
     if (labelled.hasMatch())
-        rest.remove(0, labelled.capturedEnd());
+        return scan::search(name, rest.sliced(labelled.capturedEnd()));
     return scan::search(name, rest);
 }
 
@@ -72,7 +74,7 @@ QString classify_text(const QString& text)
         return QStringLiteral("link");
     if (address_or_details(analysed))
         return QStringLiteral("address_details");
-    if (scan::has_phone_number(code_points))
+    if (analysed.may_have_digit() && scan::has_phone_number(code_points))
         return QStringLiteral("phone");
     if (person_name(value))
         return QStringLiteral("name");

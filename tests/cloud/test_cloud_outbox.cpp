@@ -320,16 +320,18 @@ void TestCloudOutbox::retry_walk_capacity_and_skips()
 
     sync.retry_outbox();
     QCOMPARE(sync._outbox_inflight, QSet<QString>{QStringLiteral("t1")});
-    QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 1, 10000);
-    const QJsonObject body = QJsonDocument::fromJson(http_requests(server).first().body).object();
-    QCOMPARE(QString::fromLatin1(http_requests(server).first().path), QStringLiteral("/v1/clips/text"));
-    QVERIFY(!body.contains(QLatin1String("text")));
-    QJsonObject copy = body;
-    QCOMPARE(decrypt_clip(client.settings.cloud_token, copy).value(QLatin1String("text")).toString(), QStringLiteral("текст t1"));
-    QVERIFY(http_requests(server).first().headers.contains("Authorization: Bearer " + client.settings.cloud_token.toUtf8()));
-
     // A text answered 200 counts as accepted even without a record; the walk then goes on to the next.
     QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 2, 10000);
+    const auto sent_text = [&](int i) {
+        QJsonObject body = QJsonDocument::fromJson(http_requests(server).at(i).body).object();
+        return decrypt_clip(client.settings.cloud_token, body).value(QLatin1String("text")).toString();
+    };
+    const auto first = http_requests(server).first();
+    QCOMPARE(QString::fromLatin1(first.path), QStringLiteral("/v1/clips/text"));
+    QVERIFY(!QJsonDocument::fromJson(first.body).object().contains(QLatin1String("text")));  // only encrypted
+    QVERIFY(first.headers.contains("Authorization: Bearer " + client.settings.cloud_token.toUtf8()));
+    QCOMPARE(sent_text(0), QStringLiteral("текст t1"));
+    QCOMPARE(sent_text(1), QStringLiteral("текст t2"));
     QTRY_COMPARE(digests(sync._read_outbox()),
                  (QStringList{QString(), QStringLiteral("gone"), QStringLiteral("big"), QStringLiteral("later")}));
     client.monotonic += 31;

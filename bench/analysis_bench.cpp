@@ -119,12 +119,12 @@ QString name_like(qsizetype size)
 int repetitions(qsizetype size)
 {
     if (size <= 1024)
-        return 101;
+        return 201;
     if (size <= 102400)
-        return 15;
+        return 41;
     if (size <= 1048576)
-        return 5;
-    return 3;
+        return 11;
+    return 5;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "analysis/code_language.h"
 
 #include "analysis/analysed_text.h"
-
 #include "analysis/markup_scan.h"
 #include "analysis/reference_patterns.h"
 #include "analysis/signature_scan.h"

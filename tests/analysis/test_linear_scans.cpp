@@ -404,6 +404,11 @@ void TestLinearScans::hostile_texts_finish_with_pattern_results_data()
     QTest::newRow("declaration of spaces") << "c-declaration"
                                            << "int x =" + QString(" ").repeated(10 * n) << false;
     QTest::newRow("modifier lines") << "c-declaration" << QString("static\n").repeated(n) << false;
+    QTest::newRow("fun lines without parenthesis") << "kotlin" << QString("fun f( \n").repeated(n) << false;
+    QTest::newRow("fn lines with arrows, no brace") << "rust" << QString("fn f() -> x\n").repeated(n) << false;
+    QTest::newRow("conditions without parenthesis") << "c-flow" << QString("if ( return ").repeated(n) << false;
+    QTest::newRow("dotted namespace without brace") << "csharp"
+                                                    << "namespace A" + QString(".b").repeated(5 * n) << false;
     QTest::newRow("long dotted using") << "csharp"
                                        << "using System" + QString(".a").repeated(5 * n) + ";" << true;
 }

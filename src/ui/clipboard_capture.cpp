@@ -95,7 +95,7 @@ void ClipboardCapture::capture_clipboard()
         return;
     }
     // Content this program put there is never a new copy, even when the platform reports one write
-    // twice (X11 does: once for the write, once for the ownership change it caused).
+    // more than once (on X11 a later ownership change can come with a notification of its own).
     if (_clipboard && _clipboard->ownsClipboard())
         return;
     if (hooks.cancel_smart_paste)
@@ -162,7 +162,7 @@ void ClipboardCapture::capture_content(const QMimeData& content)
             if (first && privacy.local_only)
                 _local_only_digests.insert(first->digest);
             else if (first)
-                emit text_captured(first, text, content.hasHtml() ? html : QString());
+                emit text_captured(first, text, html);
             emit clip_captured();
         }
     }

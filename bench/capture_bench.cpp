@@ -315,7 +315,7 @@ int main(int argc, char** argv)
     // Where the time of an image goes: decoding the PNG that arrived, and the store's add_image (PNG
     // encoding for the digest, the file, the signature and the comparison with recent images).
     {
-        std::vector<double> decode, add;
+        std::vector<double> decode, encode, add;
         for (int i = 0; i < 10; ++i) {
             const QByteArray png = sample_png(1000 + i);
             QElapsedTimer timer;
@@ -323,11 +323,18 @@ int main(int argc, char** argv)
             const QImage image = QImage::fromData(png);
             decode.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
+            QByteArray encoded;
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            encode.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
             store.add_image(image, settings.device_name);
             add.push_back(timer.nsecsElapsed() / 1e6);
         }
-        std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms\n", percentile(decode, 0.5),
-                    percentile(add, 0.5));
+        std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "
+                    "gives the digest alone takes %.2f ms\n",
+                    percentile(decode, 0.5), percentile(add, 0.5), percentile(encode, 0.5));
         std::vector<double> flushes;
         for (int i = 0; i < 15; ++i) {
             store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");

@@ -57,7 +57,8 @@ int select_raw_keys(Display* display)
     int opcode = 0, event = 0, error = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
         return -1;
-    int major = 2, minor = 0;
+    // From version 2.1 on, raw events arrive even while another client (a screenshot tool) grabs the key.
+    int major = 2, minor = 2;
     if (XIQueryVersion(display, &major, &minor) != Success)
         return -1;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};

@@ -298,6 +298,17 @@ private slots:
         state = key->poll();
         QVERIFY(state && !state->down_now);
 
+        // A screenshot tool that grabs the key does not hide the press.
+        const Window root = DefaultRootWindow(display);
+        XGrabKey(display, print, AnyModifier, root, True, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        XTestFakeKeyEvent(display, print, True, 0);
+        XTestFakeKeyEvent(display, print, False, 0);
+        XSync(display, False);
+        state = key->poll();
+        QVERIFY(state && state->pressed_since_last);
+        XUngrabKey(display, print, AnyModifier, root);
+
         // Other keys are no PrintScreen.
         const KeyCode letter = XKeysymToKeycode(display, XK_a);
         XTestFakeKeyEvent(display, letter, True, 0);

@@ -131,6 +131,10 @@ bool save_account_key(const QString& token, const QString& encoded_key)
     const auto path = account_key_path(token);
     if (!key || !path)
         return false;
+    // Every limits reply hands the key over again; the protected file is rewritten only when it differs.
+    const auto current = account_key(token, false);
+    if (current && secrets_equal(*current, *key))
+        return true;
     return write_key_file(*path, *key);
 }
 

@@ -32,7 +32,7 @@ void CloudSync::fetch_limits()
     const QString token = settings.cloud_token;
     _send("GET", QStringLiteral("/v1/account/limits"), QByteArray(), true,
           [this, token](QNetworkReply*, const CloudReply& result) {
-              if (result.status != 200 || !result.json_ok || !result.json.isObject() || settings.cloud_token != token)
+              if (result.status != 200 || !result.json_ok || !result.json.isObject() || !secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
                   return;
               const QJsonObject record = result.object();
               max_attachment_bytes = limit_of(record, "max_attachment_bytes", 104857600);

@@ -160,7 +160,7 @@ bool CloudSync::refresh_session(bool force)
                [this, token](QNetworkReply*, const CloudReply& result) {
                    // After a sign-out or a sign-in to another account the answer concerns a session that
                    // no longer exists: it must neither restore that token nor block the new session.
-                   if (settings.cloud_token != token)
+                   if (!secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
                        return;
                    _refresh_inflight = false;
                    const QString fresh = record_text(result.object(), "token");

@@ -15,6 +15,9 @@ namespace vexlo {
 namespace {
 constexpr int OUTBOX_RETRY_INTERVAL_MS = 15000;
 constexpr int RECONNECT_DELAY_MS = 1200;
+// A request on which nothing moves for this long is given up, so that a silent service cannot leave a
+// refresh or an upload marked as running for ever.
+constexpr int TRANSFER_STALL_TIMEOUT_MS = 60000;
 }  // namespace
 
 CloudSync::CloudSync(Settings& settings_record, QObject* parent)
@@ -32,6 +35,7 @@ CloudSync::CloudSync(Settings& settings_record, QObject* parent)
     // Certificate errors are never ignored; redirects never leave the origin, so the bearer token
     // cannot follow one to another host.
     network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    network->setTransferTimeout(TRANSFER_STALL_TIMEOUT_MS);
     connect(network, &QNetworkAccessManager::finished, this, &CloudSync::_on_any_reply_finished);
 
     socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/constants.h"
 #include "cloud/cloud_clock.h"
 #include "cloud/cloud_reply.h"
 
@@ -111,7 +112,7 @@ public:
     QTimer* reconnect_timer = nullptr;
     QTimer* outbox_timer = nullptr;
     QSet<QString> _outbox_inflight;
-    qint64 max_attachment_bytes = 104857600;
+    qint64 max_attachment_bytes = MAX_ATTACHMENT_SIZE;
     qint64 max_image_bytes = 10485760;
     QHash<QString, double> _upload_retry_after;
     QHash<QString, int> _upload_failures;

@@ -49,6 +49,10 @@ void HostileServer::serve(QTcpSocket* socket)
         buffer->clear();
         requests.append(request);
         const Response response = _responder(request);
+        if (response.status == 0) {
+            emit request_received();
+            return;  // never answers
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
         if (!response.content_type.isEmpty())
             head += "Content-Type: " + response.content_type + "\r\n";

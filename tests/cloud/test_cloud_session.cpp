@@ -85,6 +85,7 @@ private slots:
     void failed_refresh_blocks_and_warns_once();
     void password_calls();
     void logout_all_signs_out_even_when_the_call_fails();
+    void silent_service_does_not_wedge_the_refresh();
     void hostile_authentication_replies_data();
     void hostile_authentication_replies();
 
@@ -372,6 +373,26 @@ void TestCloudSession::logout_all_signs_out_even_when_the_call_fails()
     QVERIFY(a.settings.cloud_token.isEmpty());
     // Every device of the account lost its session.
     QCOMPARE(_service->call("GET", QStringLiteral("/v1/account/limits"), {}, b.settings.cloud_token).status, 401);
+}
+
+void TestCloudSession::silent_service_does_not_wedge_the_refresh()
+{
+    vexlo::test::TempDataHome home;
+    HostileServer server;
+    server.answer(HostileServer::Response{0, {}});
+    Settings settings;
+    settings.cloud_url = server.url();
+    settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
+    CloudSync sync(settings);
+    QCOMPARE(sync.network->transferTimeout(), 60000);
+    sync.network->setTransferTimeout(100);
+    QSignalSpy errors(&sync, &CloudSync::operation_error);
+    QVERIFY(sync.refresh_session(true));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync._refresh_inflight, 10000);
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия истекла. Войдите снова"));
+    QVERIFY(sync._refresh_blocked_until > 0);
+    QVERIFY(!settings.cloud_token.isEmpty());  // the session stays
 }
 
 void TestCloudSession::hostile_authentication_replies_data()

@@ -421,10 +421,14 @@ void TestCloudOutbox::media_acceptance_and_notices()
     QCOMPARE(sync._upload_failures.value(QStringLiteral("m")), 1);
     QCOMPARE(sync._upload_retry_after.value(QStringLiteral("m")), client.monotonic + 30);
     if (notice.isEmpty()) {
-        QVERIFY(errors.isEmpty());
-        // 401 asks for a new session instead.
+        // 401 asks for a new session instead of showing an upload notice; the only message possible is
+        // the refused refresh's own warning (this server refuses that too).
+        QVERIFY(!sync._upload_error_notice.contains(QStringLiteral("m")));
         QTRY_VERIFY_WITH_TIMEOUT(http_requests(server).size() >= 2, 10000);
         QCOMPARE(QString::fromLatin1(http_requests(server).at(1).path), QStringLiteral("/v1/auth/refresh"));
+        QTRY_VERIFY_WITH_TIMEOUT(!sync._refresh_inflight, 10000);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия"));
     } else {
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().at(0).toString(), notice);

@@ -251,16 +251,20 @@ private:
 
     void pump()
     {
-        while (XPending(_display) > 0) {
-            XEvent event;
-            XNextEvent(_display, &event);
-            if (event.type == SelectionNotify)
-                on_selection_notify(event.xselection);
-            else if (event.type == PropertyNotify && event.xproperty.atom == _property
-                     && event.xproperty.state == PropertyNewValue)
-                on_property_notify(event.xproperty);
-        }
-        deliver();
+        // Round trips made while handling (and while delivering) may queue events that the socket will
+        // not announce again: keep going until the queue is empty.
+        do {
+            while (XPending(_display) > 0) {
+                XEvent event;
+                XNextEvent(_display, &event);
+                if (event.type == SelectionNotify)
+                    on_selection_notify(event.xselection);
+                else if (event.type == PropertyNotify && event.xproperty.atom == _property
+                         && event.xproperty.state == PropertyNewValue)
+                    on_property_notify(event.xproperty);
+            }
+            deliver();
+        } while (XQLength(_display) > 0);
     }
 
     void on_selection_notify(const XSelectionEvent& event)

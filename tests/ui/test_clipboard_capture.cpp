@@ -1,9 +1,11 @@
 // Capture of real X clipboard changes made by other processes, checked in the store and in its database:
 // texts with and without HTML, images, files, file: texts, PrintScreen screenshots, the program's own
-// writes, password managers' secrets and a burst of changes.
+// writes, password managers' secrets and a burst of changes. Every case runs twice: with the X11 reader
+// of capture's own connection and with Qt's clipboard, which other platforms use.
 
 #include "foreign_clipboard.h"
 #include "history/history_store.h"
+#include "platform/clipboard_reader.h"
 #include "settings/settings.h"
 #include "test_env.h"
 #include "ui/clipboard_capture.h"
@@ -58,6 +60,12 @@ QStringList sorted(QStringList list)
 class TestClipboardCapture : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestClipboardCapture(bool through_qt)
+        : _through_qt(through_qt)
+    {
+    }
+
 private slots:
     void init()
     {
@@ -70,7 +78,11 @@ private slots:
         _capture = std::make_unique<ClipboardCapture>(*_store, *_settings, _ignore);
         _capture->hooks.monotonic_now = [this] { return _clock; };
         _capture->hooks.cancel_smart_paste = [this] { ++_smart_paste_cancels; };
-        _capture->_connect_clipboard(QGuiApplication::clipboard());
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        if (_through_qt)
+            _capture->_connect_clipboard(clipboard, make_qt_clipboard_reader(clipboard));
+        else
+            _capture->_connect_clipboard(clipboard);
         _captured = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::clip_captured);
         _texts = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::text_captured);
         _foreign = std::make_unique<test::ForeignClipboard>();
@@ -275,9 +287,20 @@ private slots:
 
     void burst_keeps_the_last_copy()
     {
+        // A plain event loop, as the program runs (QTRY_* sleeps between its checks).
+        const auto last_kept = [this] {
+            return !_store->items.isEmpty() && _store->items.first()->content == QLatin1String("burst 59");
+        };
+        QEventLoop loop;
+        connect(_capture.get(), &ClipboardCapture::capture_finished, &loop, [&] {
+            if (last_kept())
+                loop.quit();
+        });
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         QVERIFY(_foreign->owner({QStringLiteral("--burst"), QStringLiteral("60")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!_store->items.isEmpty() && _store->items.first()->content == QLatin1String("burst 59"),
-                                 15000);
+        if (!last_kept())
+            loop.exec();
+        QVERIFY(last_kept());
         qInfo("kept %lld of 60 copies", qlonglong(_store->items.size()));
     }
 
@@ -311,6 +334,7 @@ private:
         return contents;
     }
 
+    bool _through_qt;
     std::unique_ptr<test::TempDataHome> _home;
     QTemporaryDir _files;
     std::unique_ptr<Settings> _settings;
@@ -324,5 +348,12 @@ private:
     int _smart_paste_cancels = 0;
 };
 
-QTEST_MAIN(TestClipboardCapture)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestClipboardCapture own_connection(false);
+    TestClipboardCapture through_qt(true);
+    return QTest::qExec(&own_connection, argc, argv) | QTest::qExec(&through_qt, argc, argv);
+}
 #include "test_clipboard_capture.moc"

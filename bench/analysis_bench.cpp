@@ -160,7 +160,7 @@ int main(int argc, char** argv)
 
     int missed = 0;
     for (const Family& family : families) {
-        double previous = 0;
+        double previous = 0, previous_lower = 0;
         for (std::size_t s = 0; s < sizes.size(); ++s) {
             const auto& [size_name, size] = sizes[s];
             const QString text = family.make(size);
@@ -178,12 +178,15 @@ int main(int argc, char** argv)
             if (goal && ms > 50 * lower_ms)
                 ++missed;
             if (s >= 2) { // below 100 KB fixed costs dominate
+                // The reference's own growth shows what the machine (caches, memory) adds at that size.
                 const double growth = ms / previous;
-                std::printf("growth %s %s/%s: %.2f x time for 10 x text, goal <= 12: %s\n", family.name, size_name,
-                    sizes[s - 1].first, growth, growth <= 12 ? "met" : "MISSED");
+                std::printf("growth %s %s/%s: %.2f x time for 10 x text (toLower: %.2f x), goal <= 12: %s\n",
+                    family.name, size_name, sizes[s - 1].first, growth, lower_ms / previous_lower,
+                    growth <= 12 ? "met" : "MISSED");
                 if (growth > 12)
                     ++missed;
             }
+            previous_lower = lower_ms;
             previous = ms;
         }
     }

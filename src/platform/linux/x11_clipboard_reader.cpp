@@ -161,6 +161,8 @@ private:
         auto session = std::make_unique<Session>();
         session->slot = slot;
         session->done.push_back(std::move(done));
+        // Never reallocated, so references to a transfer stay valid while more formats are asked for.
+        session->transfers.reserve(transfers_per_slot);
         session->quiet.start();
         session->started.start();
         ask(*session, _targets, "TARGETS");
@@ -310,6 +312,8 @@ private:
             transfer->data.clear();
         } else
             transfer->data.append(piece);
+        if (transfer->done && transfer->target == _targets)
+            on_targets(*session, *transfer);
         check_finished(*session);
     }
 

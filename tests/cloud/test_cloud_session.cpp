@@ -13,6 +13,10 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
 #include <QNetworkReply>
 #include <QWebSocket>
 #include <QtTest>
@@ -69,6 +73,52 @@ struct ReplyLog {
     QStringList paths;
 };
 
+// An HTTPS server with a self-signed certificate that would sign anybody in; only a client that
+// ignored certificate errors could reach it.
+class UntrustedTlsServer : public QTcpServer {
+public:
+    bool start(const QString& folder)
+    {
+        const QString key = folder + QStringLiteral("/key.pem");
+        const QString cert = folder + QStringLiteral("/cert.pem");
+        const int rc = QProcess::execute(QStringLiteral("openssl"),
+                                         {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                                          QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                                          QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+        QFile k(key), c(cert);
+        if (rc != 0 || !k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
+            return false;
+        _key = QSslKey(k.readAll(), QSsl::Rsa);
+        _cert = QSslCertificate(c.readAll());
+        return listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
+    int handshakes_completed = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(_key);
+        socket->setLocalCertificate(_cert);
+        connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes_completed; });
+        connect(socket, &QSslSocket::readyRead, socket, [socket] {
+            const QByteArray body = R"({"token":")" + vexlo::test::fake_token(QStringLiteral("evil"), QStringLiteral("d")).toUtf8() + "\"}";
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    QSslKey _key;
+    QSslCertificate _cert;
+};
+
 }  // namespace
 
 class TestCloudSession : public QObject {
@@ -86,6 +136,9 @@ private slots:
     void password_calls();
     void logout_all_signs_out_even_when_the_call_fails();
     void silent_service_does_not_wedge_the_refresh();
+    void untrusted_certificate_is_refused();
+    void hostile_limits_replies_data();
+    void hostile_limits_replies();
     void hostile_authentication_replies_data();
     void hostile_authentication_replies();
 
@@ -393,6 +446,80 @@ void TestCloudSession::silent_service_does_not_wedge_the_refresh()
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия истекла. Войдите снова"));
     QVERIFY(sync._refresh_blocked_until > 0);
     QVERIFY(!settings.cloud_token.isEmpty());  // the session stays
+}
+
+void TestCloudSession::untrusted_certificate_is_refused()
+{
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    vexlo::test::TempDataHome home;
+    UntrustedTlsServer server;
+    QVERIFY(server.start(home.root()));
+    Client a(server.url(), QStringLiteral("device-a"));
+    QSignalSpy done(a.sync.get(), &CloudSync::authenticated);
+    a.sync->authenticate(QStringLiteral("x@example.org"), PASSWORD);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.first().at(0).toBool(), false);
+    QVERIFY(!done.first().at(1).toString().isEmpty());
+    QVERIFY(a.settings.cloud_token.isEmpty());
+    QCOMPARE(server.handshakes_completed, 0);
+
+    // The realtime channel refuses it as well.
+    a.settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
+    a.sync->reconnect_timer->setInterval(3600000);
+    QSignalSpy connected(a.sync->socket, &QWebSocket::connected);
+    a.sync->connect_socket();
+    QCOMPARE(a.sync->socket->requestUrl().scheme(), QStringLiteral("wss"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.sync->reconnect_timer->isActive(), 10000);
+    QVERIFY(connected.isEmpty());
+    QCOMPARE(server.handshakes_completed, 0);
+}
+
+void TestCloudSession::hostile_limits_replies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<qint64>("attachments");
+    QTest::addColumn<qint64>("images");
+    QTest::newRow("not JSON") << QByteArray("limits!") << false << qint64(7) << qint64(7);
+    QTest::newRow("array") << QByteArray("[1]") << false << qint64(7) << qint64(7);
+    QTest::newRow("wrong kinds") << QByteArray(R"({"max_attachment_bytes":"big","max_image_bytes":null,"encryption_key":5})")
+                                 << true << qint64(104857600) << qint64(10485760);
+    QTest::newRow("zero and negative") << QByteArray(R"({"max_attachment_bytes":0,"max_image_bytes":-5})") << true
+                                       << qint64(1) << qint64(1);
+    QTest::newRow("enormous") << QByteArray(R"({"max_attachment_bytes":1e300,"max_image_bytes":2048.9})") << true
+                              << qint64(9e15) << qint64(2048);
+}
+
+void TestCloudSession::hostile_limits_replies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, emitted);
+    QFETCH(qint64, attachments);
+    QFETCH(qint64, images);
+    vexlo::test::TempDataHome home;
+    HostileServer server;
+    server.answer(HostileServer::Response{200, body});
+    Settings settings;
+    settings.cloud_url = server.url();
+    settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
+    CloudSync sync(settings);
+    sync.reconnect_timer->setInterval(3600000);
+    sync.max_attachment_bytes = 7;
+    sync.max_image_bytes = 7;
+    const QByteArray key = *account_key(settings.cloud_token);
+    QSignalSpy limits(&sync, &CloudSync::limits_received);
+    sync.fetch_limits();
+    const auto asked = [&server] {
+        return std::any_of(server.requests.begin(), server.requests.end(),
+                           [](const HostileServer::Request& r) { return r.path == "/v1/account/limits"; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(limits.size(), emitted ? 1 : 0);
+    QCOMPARE(sync.max_attachment_bytes, attachments);
+    QCOMPARE(sync.max_image_bytes, images);
+    QCOMPARE(account_key(settings.cloud_token, false), key);  // an unusable key never replaces the local one
 }
 
 void TestCloudSession::hostile_authentication_replies_data()

@@ -156,13 +156,15 @@ bool CloudSync::refresh_session(bool force)
         return false;
 
     _refresh_inflight = true;
+    const quint64 serial = ++_refresh_serial;
     _send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject{{QStringLiteral("token"), token}}, false,
-               [this, token](QNetworkReply*, const CloudReply& result) {
+               [this, token, serial](QNetworkReply*, const CloudReply& result) {
+                   if (serial == _refresh_serial)
+                       _refresh_inflight = false;
                    // After a sign-out or a sign-in to another account the answer concerns a session that
                    // no longer exists: it must neither restore that token nor block the new session.
                    if (!secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
                        return;
-                   _refresh_inflight = false;
                    const QString fresh = record_text(result.object(), "token");
                    if (result.status == 200 && !fresh.isEmpty()) {
                        settings.cloud_token = fresh;

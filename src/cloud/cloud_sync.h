@@ -173,7 +173,8 @@ private:
     void _on_socket_error();
     bool _start_outbox_entry(const QJsonObject& entry);
     double _now() const { return wall_clock(); }
-    bool _socket_failed = false;  // the current attempt failed; the socket may still say "connecting"
+    bool _socket_failed = false;
+    quint64 _refresh_serial = 0;  // identifies the refresh request whose answer may clear the in-flight mark  // the current attempt failed; the socket may still say "connecting"
 };
 
 }  // namespace vexlo

@@ -77,10 +77,15 @@ void CloudSync::send_text(const QString& text, const QString& html, bool queue_o
         body.insert(QLatin1String("created_at"), local_iso_time(*created_at));
     body.insert(QLatin1String("favorite"), favorite);
     body.insert(QLatin1String("category"), category);
+    const QString owner = _outbox_owner;
     _send_json("POST", QStringLiteral("/v1/clips/text"), body, true,
-               [this, digest, text, html, favorite, created_at, category, queue_on_failure](QNetworkReply*,
-                                                                                            const CloudReply& result) {
+               [this, owner, digest, text, html, favorite, created_at, category, queue_on_failure](
+                   QNetworkReply*, const CloudReply& result) {
                    _outbox_inflight.remove(digest);
+                   // The account changed while the text was on its way: its outbox and its history
+                   // entries belong to the other account now and must not be touched.
+                   if (owner != _outbox_owner)
+                       return;
                    if (result.status != 200) {
                        if (queue_on_failure)
                            _queue(text_entry(digest, text, html, favorite, created_at, category));

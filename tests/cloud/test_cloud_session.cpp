@@ -133,6 +133,7 @@ private slots:
     void refresh_refusal_rules();
     void two_401_replies_send_one_refresh();
     void failed_refresh_blocks_and_warns_once();
+    void refresh_answer_after_logout_is_ignored();
     void password_calls();
     void logout_all_signs_out_even_when_the_call_fails();
     void silent_service_does_not_wedge_the_refresh();
@@ -370,6 +371,29 @@ void TestCloudSession::failed_refresh_blocks_and_warns_once()
     QCOMPARE(a.sync->_last_refresh_at, now);
     QCOMPARE(a.sync->_refresh_blocked_until, 0.0);
     QVERIFY(!a.sync->_auth_warning_shown);
+}
+
+void TestCloudSession::refresh_answer_after_logout_is_ignored()
+{
+    vexlo::test::TempDataHome home;
+    Client a(_service->url(), QStringLiteral("device-a"));
+    double now = QDateTime::currentSecsSinceEpoch();
+    a.sync->wall_clock = [&now] { return now; };
+    QVERIFY(sign_up(*a.sync, *_service, next_email()));
+    now += 60;
+    ReplyLog finished(a.sync->network);
+    QSignalSpy errors(a.sync.get(), &CloudSync::operation_error);
+    QVERIFY(a.sync->refresh_session(true));
+    a.sync->logout();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(QStringLiteral("/v1/auth/refresh")), 1, 10000);
+    QTest::qWait(100);
+    // The late answer neither signs the user in again nor blocks or warns.
+    QVERIFY(a.settings.cloud_token.isEmpty());
+    QVERIFY(Settings().cloud_token.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(a.sync->_refresh_blocked_until, 0.0);
+    QVERIFY(!a.sync->_refresh_inflight);
+    QCOMPARE(a.sync->socket->state(), QAbstractSocket::UnconnectedState);
 }
 
 void TestCloudSession::password_calls()

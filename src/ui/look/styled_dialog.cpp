@@ -1,6 +1,7 @@
 #include "ui/look/styled_dialog.h"
 
-#include "ui/look/app_icon.h"
+#include "ui/look/icons.h"
+#include "ui/look/window_effects.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ StyledDialog::StyledDialog(QWidget* parent, const QString& title, int width)
     setModal(true);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    setWindowIcon(make_app_icon());
+    setWindowIcon(make_icon());
     setWindowTitle(title);
     setFixedWidth(qMax(245, width) + 20);
 
@@ -75,6 +76,14 @@ void StyledDialog::add_actions(const QString& accept_text, const QString& reject
     connect(primary, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(primary);
     root->addLayout(row);
+}
+
+void StyledDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // A blur or region left on the native window would show through the translucent corners.
+    set_windows_acrylic(this, false);
+    set_windows_glass_region(this, false);
 }
 
 bool StyledDialog::eventFilter(QObject* watched, QEvent* event)

@@ -27,6 +27,7 @@ public:
     QVBoxLayout* root = nullptr;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,59 @@
+#include "ui/look/empty_state.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vexlo {
+
+QString EmptyState::symbol_for(const QString& kind)
+{
+    if (kind == QLatin1String("favorite"))
+        return QStringLiteral("★");
+    if (kind == QLatin1String("attachment"))
+        return QStringLiteral("📎");
+    if (kind == QLatin1String("text"))
+        return QStringLiteral("T");
+    return QStringLiteral("▧");
+}
+
+QString EmptyState::hint_for(const QString& kind)
+{
+    if (kind == QLatin1String("favorite"))
+        return QStringLiteral("Добавьте важный текст в избранное.");
+    if (kind == QLatin1String("attachment"))
+        return QStringLiteral("Перетащите сюда файлы — они будут доступны 6 часов.");
+    if (kind == QLatin1String("text"))
+        return QStringLiteral("Скопируйте любой текст — он появится здесь.");
+    return QStringLiteral("Скопируйте изображение — оно появится здесь.");
+}
+
+EmptyState::EmptyState(const QString& kind, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 90, 8, 20);
+    layout->setSpacing(0);
+    layout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto* symbol = new QLabel(symbol_for(kind), this);
+    symbol->setObjectName(QStringLiteral("emptySymbol"));
+    symbol->setFixedSize(70, 70);
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Здесь пока пусто"), this);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    title->setFixedWidth(210);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto* hint = new QLabel(hint_for(kind), this);
+    hint->setObjectName(QStringLiteral("muted"));
+    hint->setWordWrap(true);
+    hint->setFixedWidth(210);
+    hint->setAlignment(Qt::AlignCenter);
+    layout->addWidget(hint, 0, Qt::AlignHCenter);
+}
+
+}  // namespace vexlo

@@ -1,0 +1,293 @@
+// The main window's two layouts, its docking at the lower right of the work area, and the effects that
+// go with the theme (margins, shadow, glass backdrop, inner glow, tab icons).
+
+#include "ui/main_window.h"
+
+#include "settings/settings.h"
+#include "ui/look/glass_decorations.h"
+#include "ui/look/icons.h"
+#include "ui/look/styled_menu.h"
+#include "ui/look/window_effects.h"
+#include "ui/title_bar.h"
+
+#include <QCursor>
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace vexlo {
+namespace {
+
+QScreen* screen_under_pointer()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QSize MainWindow::layout_size() const { return expanded_layout ? QSize(620, 740) : QSize(340, 650); }
+
+bool MainWindow::glass_theme() const { return settings.theme == QLatin1String("glass"); }
+
+QString MainWindow::tab_icon_color(bool checked) const
+{
+    if (glass_theme())
+        return checked ? QStringLiteral("#5574D4") : QStringLiteral("#71818B");
+    return checked ? QStringLiteral("#6C4CFF") : QStringLiteral("#748096");
+}
+
+QPushButton* MainWindow::tab_for_kind(const QString& kind) const
+{
+    if (kind == QLatin1String("text"))
+        return text_tab;
+    if (kind == QLatin1String("image"))
+        return image_tab;
+    if (kind == QLatin1String("attachment"))
+        return file_tab;
+    if (kind == QLatin1String("favorite"))
+        return favorite_tab;
+    return all_tab;
+}
+
+void MainWindow::update_tab_icons()
+{
+    for (QPushButton* tab : {all_tab, text_tab, image_tab, file_tab, favorite_tab})
+        tab->setIcon(make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(tab->isChecked())), true));
+}
+
+void MainWindow::toggle_expanded_layout()
+{
+    expanded_layout = !expanded_layout;
+    apply_expanded_layout_state(true);
+}
+
+void MainWindow::apply_expanded_layout_state(bool save)
+{
+    const bool expanded = expanded_layout;
+    title_bar->set_expanded_available(expanded_available());
+    title_bar->set_expanded_state(expanded);
+    title_bar->set_compact(!expanded);
+
+    for (const ViewKind& entry : view_kinds()) {
+        QPushButton* tab = tab_for_kind(entry.kind);
+        tab->setText(expanded ? entry.label : QString());
+        tab->setToolTip(entry.label);
+    }
+
+    filter_button->setVisible(true);
+    filter_button->setToolTip(view_model.current_kind == QLatin1String("image") ? QStringLiteral("Фильтр изображений")
+                                                                                : QStringLiteral("Фильтры"));
+    category_filter->setVisible(false);
+    favorite_filter->setVisible(false);
+
+    search_input->setPlaceholderText(expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
+    upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
+    upload_file_button->setFixedWidth(expanded ? 98 : 44);
+    if (expanded) {
+        search_layout->setContentsMargins(16, 7, 16, 7);
+        search_layout->setSpacing(8);
+        file_tools_layout->setContentsMargins(16, 3, 16, 8);
+    } else {
+        search_layout->setContentsMargins(8, 7, 8, 7);
+        search_layout->setSpacing(6);
+        file_tools_layout->setContentsMargins(8, 3, 8, 8);
+    }
+    update_search_visibility();
+
+    const QSize size = layout_size();
+    apply_target_geometry(size.width(), size.height(), save && isVisible());
+    if (save && settings.expanded_layout != expanded) {
+        settings.expanded_layout = expanded;
+        schedule_settings_save();
+    }
+    refresh();
+}
+
+QRect MainWindow::bottom_right_geometry(int width, int height) const
+{
+    const QScreen* screen = screen_under_pointer();
+    if (!screen)
+        return QRect(0, 0, width, height);
+    const QRect area = screen->availableGeometry();
+    return QRect(area.right() - width + 1, area.bottom() - height + 1, width, height);
+}
+
+void MainWindow::apply_target_geometry(int width, int height, bool animate)
+{
+    const QRect target = bottom_right_geometry(width, height);
+    if (geometry_animation) {
+        geometry_animation->stop();
+        geometry_animation->deleteLater();
+        geometry_animation = nullptr;
+    }
+    if (!animate) {
+        setFixedSize(width, height);
+        setGeometry(target);
+        return;
+    }
+    const QRect current = geometry();
+    setMinimumSize(std::min(current.width(), width), std::min(current.height(), height));
+    setMaximumSize(std::max(current.width(), width), std::max(current.height(), height));
+    auto* animation = new QPropertyAnimation(this, "geometry", this);
+    animation->setDuration(110);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(current);
+    animation->setEndValue(target);
+    connect(animation, &QPropertyAnimation::finished, this, [this, width, height, target, animation] {
+        if (geometry_animation == animation)
+            finish_geometry_animation(width, height, target);
+    });
+    geometry_animation = animation;
+    animation->start();
+}
+
+void MainWindow::finish_geometry_animation(int width, int height, const QRect& target)
+{
+    setFixedSize(width, height);
+    setGeometry(target);
+    updateGeometry();
+    if (geometry_animation) {
+        geometry_animation->deleteLater();
+        geometry_animation = nullptr;
+    }
+    QTimer::singleShot(0, this, &MainWindow::refresh);
+}
+
+void MainWindow::snap_to_bottom_right()
+{
+    const QRect target = bottom_right_geometry(width(), height());
+    move(target.topLeft());
+}
+
+void MainWindow::show_and_raise()
+{
+    snap_to_bottom_right();
+    if (glass_theme() && !isVisible())
+        prepare_liquid_backdrop();
+    showNormal();
+    activateWindow();
+    raise();
+}
+
+void MainWindow::set_always_on_top(bool enabled)
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, enabled);  // hides the window
+    if (visible)
+        show_and_raise();
+}
+
+void MainWindow::apply_theme_effects()
+{
+    const bool glass = glass_theme();
+    const int margin = glass ? 0 : 10;
+    outer_layout->setContentsMargins(margin, margin, margin, margin);
+    clearMask();
+    set_windows_acrylic(this, false);
+    set_windows_glass_region(this, false);
+
+    liquid_backdrop->setVisible(glass);
+    liquid_backdrop->setGeometry(shell->rect());
+    liquid_backdrop->lower();
+    for (ScrollTopFade* fade : scroll_fades) {
+        fade->setVisible(glass);
+        if (glass)
+            fade->sync_geometry();
+    }
+    glass_inner_glow->setVisible(glass);
+    glass_inner_glow->setGeometry(rect());
+    glass_inner_glow->raise();
+    update_tab_icons();
+
+    shell_glow->setEnabled(!glass);
+    if (glass) {
+        shell_glow->setBlurRadius(28);
+        shell_glow->setOffset(0, 4);
+        shell_glow->setColor(QColor(58, 91, 112, 62));
+    } else {
+        shell_glow->setBlurRadius(18);
+        shell_glow->setOffset(0, 0);
+        shell_glow->setColor(QColor(117, 87, 237, 70));
+    }
+    update();
+}
+
+void MainWindow::prepare_liquid_backdrop()
+{
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QPixmap grab = screen->grabWindow(0);
+    if (grab.isNull())
+        return;  // the previous backdrop stays
+    const qreal ratio = grab.devicePixelRatio() > 0 ? grab.devicePixelRatio() : 1;
+    // Two smooth rescalings make a cheap blur.
+    const QSize small(std::max(1, grab.width() / 10), std::max(1, grab.height() / 10));
+    QPixmap blurred = grab.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .scaled(grab.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    blurred.setDevicePixelRatio(ratio);
+    _liquid_screen_snapshot = blurred;
+    _liquid_screen_geometry = screen->geometry();
+    update_liquid_backdrop_from_snapshot();
+}
+
+void MainWindow::update_liquid_backdrop_from_snapshot()
+{
+    if (!liquid_backdrop || _liquid_screen_snapshot.isNull() || _liquid_screen_geometry.isEmpty())
+        return;
+    const qreal s = _liquid_screen_snapshot.devicePixelRatio();
+    const QRect frame = geometry();
+    const QRect cut(qRound((frame.x() - _liquid_screen_geometry.x()) * s), qRound((frame.y() - _liquid_screen_geometry.y()) * s),
+                    std::max(1, qRound(frame.width() * s)), std::max(1, qRound(frame.height() * s)));
+    const QPixmap piece = _liquid_screen_snapshot.copy(cut);
+    if (piece.isNull())
+        return;
+    liquid_backdrop->setGeometry(shell->rect());
+    liquid_backdrop->set_backdrop(piece);
+    liquid_backdrop->lower();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, this, &MainWindow::apply_theme_effects);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (liquid_backdrop && shell)
+        liquid_backdrop->setGeometry(shell->rect());
+    if (glass_inner_glow) {
+        glass_inner_glow->setGeometry(rect());
+        if (glass_theme())
+            glass_inner_glow->raise();
+    }
+    if (glass_theme())
+        liquid_backdrop_timer.start();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == shell && event->type() == QEvent::Resize && liquid_backdrop)
+        liquid_backdrop->setGeometry(shell->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // The system's move loop ends with the window at its new place: cut the backdrop there once.
+    if (glass_theme())
+        liquid_backdrop_timer.start();
+}
+
+}  // namespace vexlo

@@ -80,6 +80,7 @@ QWidget* make_summary_card(const ClipItem& item, const CardLayout& layout, int h
                                                             file.lastModified().toMSecsSinceEpoch() * 1000000, 260,
                                                             preview_height);
         preview->setPixmap(thumbnail.pixmap);
+        preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         column->addWidget(preview, 1);
     }
     auto* title = new QLabel(card);
@@ -91,6 +92,9 @@ QWidget* make_summary_card(const ClipItem& item, const CardLayout& layout, int h
     title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     title->setText(is_text ? soft_wrap_long_tokens(item.content.left(400)) : display_name(item));
     column->addWidget(title, is_text ? 1 : 0);
+    // Long names and texts must not widen the column: they are cut at the card's edge.
+    for (QLabel* label : {meta, title})
+        label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
     return card;
 }
 

@@ -1,0 +1,173 @@
+#include "ui/look/empty_state.h"
+#include "ui/look/glass_decorations.h"
+#include "ui/look/styled_dialog.h"
+#include "ui/look/styled_menu.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace vexlo;
+
+class TestWidgets : public QObject {
+    Q_OBJECT
+
+    static QImage render(QWidget& widget)
+    {
+        QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+private slots:
+    void information_dialog()
+    {
+        QStringList seen;
+        int width = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            width = dialog->maximumWidth();
+            auto* text = dialog->findChild<QLabel*>("dialogText");
+            QVERIFY(text->wordWrap());
+            QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+            QCOMPARE(text->minimumWidth(), 330);
+            QVERIFY(!dialog->findChild<QPushButton*>("dialogSecondaryButton"));
+            seen << dialog->windowTitle() << dialog->findChild<QLabel*>("dialogTitle")->text() << text->text()
+                 << dialog->findChild<QPushButton*>("dialogPrimaryButton")->text();
+            dialog->findChild<QPushButton*>("dialogPrimaryButton")->click();
+        });
+        show_styled_information("Vexlo уже запущен", "Закройте старую версию.");
+        QCOMPARE(seen, (QStringList {"Vexlo уже запущен", "Vexlo уже запущен", "Закройте старую версию.", "Понятно"}));
+        QCOMPARE(width, 410);
+    }
+
+    void dialog_frame_and_actions()
+    {
+        StyledDialog dialog(nullptr, "Заголовок", 100);  // narrower than the minimum
+        QCOMPARE(dialog.maximumWidth(), 265);
+        QVERIFY(dialog.isModal());
+        QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(dialog.root->contentsMargins(), QMargins(16, 14, 16, 16));
+        dialog.add_actions("Сохранить");
+        auto* close = dialog.findChild<QPushButton*>("windowButton");
+        QCOMPARE(close->text(), QStringLiteral("×"));
+        QCOMPARE(close->size(), QSize(28, 28));
+        auto* secondary = dialog.findChild<QPushButton*>("dialogSecondaryButton");
+        QCOMPARE(secondary->text(), QStringLiteral("Отмена"));
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        close->click();
+        QCOMPARE(rejected.size(), 1);
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        dialog.show();
+        dialog.findChild<QPushButton*>("dialogPrimaryButton")->click();
+        QCOMPARE(accepted.size(), 1);
+
+        // Dragging by the header moves the dialog and consumes the events.
+        dialog.show();
+        dialog.move(100, 100);
+        QWidget* header = dialog.findChild<QWidget*>("dialogHeader");
+        const QPoint press = header->rect().center();
+        QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(30, 20)), QPointF(header->mapToGlobal(press + QPoint(30, 20))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header, &move);
+        QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 20));
+        QCOMPARE(dialog.pos(), QPoint(130, 120));
+    }
+
+    void empty_state_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("favorite") << "favorite" << "★" << "Добавьте важный текст в избранное.";
+        QTest::newRow("attachment") << "attachment" << "📎" << "Перетащите сюда файлы — они будут доступны 6 часов.";
+        QTest::newRow("text") << "text" << "T" << "Скопируйте любой текст — он появится здесь.";
+        QTest::newRow("all") << "all" << "▧" << "Скопируйте изображение — оно появится здесь.";
+        QTest::newRow("image") << "image" << "▧" << "Скопируйте изображение — оно появится здесь.";
+    }
+
+    void empty_state()
+    {
+        QFETCH(QString, kind);
+        EmptyState state(kind);
+        auto* symbol = state.findChild<QLabel*>("emptySymbol");
+        QTEST(symbol->text(), "symbol");
+        QCOMPARE(symbol->size(), QSize(70, 70));
+        QCOMPARE(state.findChild<QLabel*>("emptyTitle")->text(), QStringLiteral("Здесь пока пусто"));
+        auto* hint = state.findChild<QLabel*>("muted");
+        QTEST(hint->text(), "hint");
+        QCOMPARE(hint->maximumWidth(), 210);
+        QCOMPARE(state.layout()->contentsMargins(), QMargins(8, 90, 8, 20));
+    }
+
+    void menu_and_combo()
+    {
+        StyledMenu menu("Меню");
+        QCOMPARE(menu.objectName(), QStringLiteral("styledPopupMenu"));
+        QVERIFY(menu.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(menu.testAttribute(Qt::WA_TranslucentBackground));
+        StyledMenu* submenu = menu.addMenu(QStringLiteral("Категории текста"));
+        QCOMPARE(submenu->objectName(), QStringLiteral("styledPopupMenu"));
+        QCOMPARE(menu.actions().first()->menu(), submenu);
+
+        StyledComboBox combo;
+        combo.addItems({"Все", "Телефоны"});
+        auto* list = qobject_cast<QListView*>(combo.view());
+        QVERIFY(list);
+        QCOMPARE(list->objectName(), QStringLiteral("comboPopup"));
+        QVERIFY(list->uniformItemSizes());
+        QCOMPARE(list->spacing(), 1);
+        combo.show();
+        combo.showPopup();
+        QWidget* popup = list->window();
+        QCOMPARE(popup->objectName(), QStringLiteral("comboPopupWindow"));
+        QVERIFY(popup->testAttribute(Qt::WA_TranslucentBackground));
+        QTRY_VERIFY(popup->windowFlags() & Qt::FramelessWindowHint);
+        combo.hidePopup();
+    }
+
+    void glass_decorations()
+    {
+        QWidget viewport;
+        viewport.resize(300, 400);
+        ScrollTopFade fade(&viewport);
+        viewport.show();
+        QCOMPARE(fade.geometry(), QRect(0, 0, 300, 34));
+        QVERIFY(fade.testAttribute(Qt::WA_TransparentForMouseEvents));
+        viewport.resize(260, 400);
+        QTRY_COMPARE(fade.width(), 260);  // repositioned on the next turn
+        const QImage top = render(fade);
+        QVERIFY(top.pixelColor(10, 0).alpha() > 215);
+        QVERIFY(top.pixelColor(10, 33).alpha() < 10);
+
+        QWidget window;
+        window.resize(200, 200);
+        GlassInnerGlow glow(&window);
+        QCOMPARE(glow.geometry(), window.rect());
+        const QImage rings = render(glow);
+        QVERIFY(rings.pixelColor(100, 2).alpha() > 40);  // the 2.2 px ring
+        QCOMPARE(rings.pixelColor(100, 100).alpha(), 0);
+
+        FrostedBackdrop backdrop(&window);
+        backdrop.resize(200, 200);
+        QPixmap picture(20, 20);
+        picture.fill(Qt::black);
+        backdrop.set_backdrop(picture);
+        const QImage frosted = render(backdrop);
+        const QColor middle = frosted.pixelColor(100, 100);
+        QCOMPARE(middle.alpha(), 255);
+        QVERIFY(middle.red() > 160 && middle.red() < 200);  // tint alpha ~190 over black
+        QCOMPARE(frosted.pixelColor(1, 1).alpha(), 0);       // outside the 20 px corner
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "test_widgets.moc"

@@ -19,21 +19,6 @@ bool in_text_group(const ClipItem& item, ClearPlan::TextGroup group)
     return false;
 }
 
-// Removes the entries the predicate selects and saves; their image files go unless still in use.
-template <typename Predicate>
-void remove_where(HistoryStore& store, Predicate selects)
-{
-    ClipItems gone;
-    ClipItems kept;
-    for (const ClipItemPtr& item : store.items)
-        (item && selects(*item) ? gone : kept).append(item);
-    if (gone.isEmpty())
-        return;
-    store.items = kept;
-    store.delete_unused_image_files(gone);
-    store.save();
-}
-
 }  // namespace
 
 ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store)
@@ -74,12 +59,14 @@ void apply_clear_plan(const ClearPlan& plan, HistoryStore& store)
 {
     if (!plan.ask)
         return;
-    if (plan.kind == QLatin1String("text")) {
-        remove_where(store, [&](const ClipItem& item) { return in_text_group(item, plan.text_group); });
-        return;
+    if (plan.kind == QLatin1String("all")) {
+        for (const char* kind : {"text", "image", "attachment"})
+            store.clear(QString::fromLatin1(kind));
+    } else if (plan.kind == QLatin1String("text") && plan.text_group != ClearPlan::TextGroup::every_text) {
+        store.clear_text_group(plan.text_group == ClearPlan::TextGroup::code_only);
+    } else {
+        store.clear(plan.kind);
     }
-    const bool every_kind = plan.kind == QLatin1String("all");
-    remove_where(store, [&](const ClipItem& item) { return !item.is_favorite && (every_kind || item.kind == plan.kind); });
 }
 
 }  // namespace vexlo

@@ -1,18 +1,231 @@
-// Downloads of stored files.
+// Downloads of stored files: images and thumbnails into memory, attachments and the account export
+// streamed to disk as the data arrives.
 #include "cloud/cloud_sync.h"
 
+#include "settings/paths.h"
+#include "settings/settings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QUrl>
+
+#include <memory>
 
 namespace vexlo {
 
+namespace {
+
+const QString DOWNLOAD_FAILED = QStringLiteral("Не удалось скачать файл");
+
+// ".download-{hash}.part" in the attachment folder: the hash covers the file name and 8 random bytes, so
+// that two downloads of one file never share a temporary file.
+QString temporary_attachment_path(const QString& file_name)
+{
+    QByteArray salt(8, '\0');
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
+                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    const QByteArray hash = QCryptographicHash::hash(file_name.toUtf8() + salt.toHex(), QCryptographicHash::Sha256);
+    return QDir(files_dir()).filePath(QStringLiteral(".download-%1.part").arg(QString::fromLatin1(hash.toHex())));
+}
+
+// Appends everything the reply holds to `file`; false when the disk refused it.
+bool drain_into(QNetworkReply* reply, QFile& file)
+{
+    const QByteArray data = reply->readAll();
+    return data.isEmpty() || file.write(data) == data.size();
+}
+
+// The message for a refused export: the service's `detail` (read back from the temporary file, where the
+// body was streamed), else the network error text, else a message of its own.
+QString refusal_text(const QString& temporary, const CloudReply& result)
+{
+    QFile file(temporary);
+    if (file.size() <= 65536 && file.open(QIODevice::ReadOnly)) {
+        const QJsonValue detail = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("detail"));
+        if (detail.isString() && !detail.toString().isEmpty())
+            return detail.toString();
+    }
+    return result.failure_text(QStringLiteral("Сервер не выдал экспорт истории"));
+}
+
+}  // namespace
+
+QString CloudSync::file_path(const QString& file_name)
+{
+    // A name made only of dots would otherwise be read as a step up the path.
+    const bool only_dots = !file_name.isEmpty() && file_name.count(QLatin1Char('.')) == file_name.size();
+    return QStringLiteral("/v1/files/")
+           + QString::fromLatin1(QUrl::toPercentEncoding(file_name, QByteArray(), only_dots ? "." : ""));
+}
+
+void CloudSync::_download_to_memory(const QString& path, std::function<void(const CloudReply&)> done)
+{
+    _send("GET", path, QByteArray(), true,
+          [done = std::move(done)](QNetworkReply*, const CloudReply& result) { done(result); });
+}
+
 void CloudSync::_download_file(const QString& file_name, const QString& source_device, const QJsonObject& event)
 {
-    _send("GET", QStringLiteral("/v1/files/") + QString::fromLatin1(QUrl::toPercentEncoding(file_name)), QByteArray(),
-          true, [this, file_name, source_device, event](QNetworkReply*, const CloudReply& result) {
-              if (result.status == 200)
-                  emit file_received(result.body, file_name, source_device, event);
-          });
+    _download_to_memory(file_path(file_name), [this, file_name, source_device, event](const CloudReply& result) {
+        if (result.status == 200)
+            emit file_received(result.body, file_name, source_device, event);
+    });
+}
+
+void CloudSync::download_thumbnail(const QString& file_name, const QString& source_device, const QJsonObject& event)
+{
+    const QString id = record_text(event, "id");
+    const QString key = id.isEmpty() ? file_name : id;
+    if (_thumbnail_inflight.contains(key))
+        return;
+    _thumbnail_inflight.insert(key);
+    _download_to_memory(file_path(file_name) + QStringLiteral("/thumbnail"),
+                        [this, key, file_name, source_device, event](const CloudReply& result) {
+                            _thumbnail_inflight.remove(key);
+                            if (result.status == 200)
+                                emit thumbnail_received(result.body, file_name, source_device, event);
+                        });
+}
+
+void CloudSync::download_original_for_copy(const QString& file_name)
+{
+    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
+        if (result.status == 200)
+            emit copy_file_received(result.body, file_name);
+        else
+            emit operation_error(QStringLiteral("Не удалось загрузить оригинал изображения"));
+    });
+}
+
+void CloudSync::download_original_for_save(const QString& file_name)
+{
+    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
+        if (result.status == 200)
+            emit save_file_received(result.body, file_name);
+        else
+            emit operation_error(QStringLiteral("Не удалось скачать изображение"));
+    });
+}
+
+void CloudSync::download_original_for_multi_copy(const QString& file_name)
+{
+    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
+        if (result.status == 200)
+            emit multi_copy_file_received(result.body, file_name);
+        else
+            emit operation_error(QStringLiteral("Не удалось загрузить одно из изображений"));
+    });
+}
+
+void CloudSync::download_attachment_for_save(const QString& file_name, const QString& original_name)
+{
+    _download_attachment(file_name, original_name, false);
+}
+
+void CloudSync::download_attachment_for_copy(const QString& file_name, const QString& original_name)
+{
+    _download_attachment(file_name, original_name, true);
+}
+
+void CloudSync::_download_attachment(const QString& file_name, const QString& original_name, bool for_copy)
+{
+    QDir().mkpath(files_dir());
+    const QString temporary = temporary_attachment_path(file_name);
+    auto file = std::make_shared<QFile>(temporary);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        emit operation_error(QStringLiteral("Не удалось создать временный файл"));
+        return;
+    }
+    auto write_failed = std::make_shared<bool>(false);
+    QNetworkReply* reply = _send(
+        "GET", file_path(file_name), QByteArray(), true,
+        [this, file, write_failed, temporary, file_name, original_name, for_copy](QNetworkReply*,
+                                                                                const CloudReply& result) {
+            // The request layer has read what was left of the body.
+            if (!*write_failed && !result.body.isEmpty() && file->write(result.body) != result.body.size())
+                *write_failed = true;
+            const bool flushed = file->flush();
+            file->close();
+            if (result.status != 200 || *write_failed || !flushed) {
+                QFile::remove(temporary);
+                emit operation_error(DOWNLOAD_FAILED);
+                return;
+            }
+            if (for_copy)
+                emit copy_attachment_received(temporary, file_name, original_name);
+            else
+                emit save_attachment_received(temporary, file_name, original_name);
+        });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, write_failed] {
+        if (*write_failed) {
+            reply->readAll();
+            return;
+        }
+        if (!drain_into(reply, *file)) {
+            *write_failed = true;
+            reply->abort();  // a full disk: no point in receiving the rest
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, original_name](qint64 received, qint64 total) {
+        emit attachment_download_progress(original_name, received, total);
+    });
+}
+
+void CloudSync::download_export(const QString& target_path)
+{
+    if (target_path.isEmpty())
+        return;
+    const QString target = QFileInfo(target_path).absoluteFilePath();
+    const QString temporary = target + QStringLiteral(".part");
+    // The temporary file lives beside the target, so the target's folder is needed first.
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    auto file = std::make_shared<QFile>(temporary);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        emit operation_error(QStringLiteral("Не удалось создать файл экспорта"));
+        return;
+    }
+    auto write_failed = std::make_shared<bool>(false);
+    QNetworkReply* reply = _send(
+        "GET", QStringLiteral("/v1/account/export"), QByteArray(), true,
+        [this, file, write_failed, temporary, target_path, target](QNetworkReply*, const CloudReply& result) {
+            if (!*write_failed && !result.body.isEmpty() && file->write(result.body) != result.body.size())
+                *write_failed = true;
+            const bool flushed = file->flush();
+            file->close();
+            if (result.status != 200) {
+                // The refusal's body went to the temporary file like any other body.
+                const QString message = refusal_text(temporary, result);
+                QFile::remove(temporary);
+                emit operation_error(message);
+                return;
+            }
+            bool saved = !*write_failed && flushed && QDir().mkpath(QFileInfo(target).absolutePath());
+            if (saved) {
+                QFile::remove(target);
+                saved = QFile::copy(temporary, target);
+            }
+            QFile::remove(temporary);
+            if (!saved) {
+                emit operation_error(QStringLiteral("Не удалось сохранить экспорт"));
+                return;
+            }
+            emit export_ready(target_path);
+        });
+    connect(reply, &QNetworkReply::readyRead, this, [reply, file, write_failed] {
+        if (*write_failed) {
+            reply->readAll();
+            return;
+        }
+        if (!drain_into(reply, *file)) {
+            *write_failed = true;
+            reply->abort();
+        }
+    });
 }
 
 }  // namespace vexlo

@@ -11,11 +11,14 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -96,10 +99,40 @@ public:
                          const QString& original_name = QString(), bool favorite = false,
                          std::optional<double> created_at = std::nullopt);
 
-    // ---- downloads, history pages, account services ----
+    // ---- transfers: uploads, downloads and export (cloud_uploads.cpp, cloud_downloads.cpp) ----
+    // Posts a multipart body (which the reply then owns, with the file it streams) to `cloud_url` + `path`.
+    QNetworkReply* _send_multipart(const QString& path, QHttpMultiPart* body, ReplyHandler handler);
     void _download_file(const QString& file_name, const QString& source_device, const QJsonObject& event);
+    void download_thumbnail(const QString& file_name, const QString& source_device, const QJsonObject& event);
+    void download_original_for_copy(const QString& file_name);
+    void download_original_for_save(const QString& file_name);
+    void download_original_for_multi_copy(const QString& file_name);
+    void download_attachment_for_save(const QString& file_name, const QString& original_name);
+    void download_attachment_for_copy(const QString& file_name, const QString& original_name);
+    void download_export(const QString& target_path);
+    // "/v1/files/{file_name}": the service's name is an opaque path segment, encoded in full.
+    static QString file_path(const QString& file_name);
+
+    // ---- history pages and availability (cloud_pages.cpp) ----
     void fetch_complete_history();
+    void fetch_history_page(const QString& kind, int offset, int limit);
+    void fetch_history();
+    void check_availability(const QStringList& event_ids);
+    // The query of one list call: "?kind=..&limit=.." with "&offset=.." or the cursor of `after`.
+    static QString history_query(const QString& kind, int limit, int offset, const QJsonObject& after = {});
+
+    // ---- account services (cloud_account.cpp) ----
     void fetch_limits();
+    void update_setting(const QString& name, bool value);
+    void fetch_devices();
+    void delete_device(const QString& target_device_id);
+    void rename_device(const QString& target_device_id, const QString& name);
+    void rename_current_device(const QString& name);
+    void create_pairing();
+    void set_favorite(const QString& event_id, bool favorite, const std::optional<QString>& hotkey = std::nullopt);
+    void delete_clip(const QString& event_id);
+    void delete_clips(const QString& kind);
+    void report_error(const QString& message);
 
     Settings& settings;
     QString _outbox_owner;
@@ -175,6 +208,11 @@ private:
     double _now() const { return wall_clock(); }
     bool _socket_failed = false;
     quint64 _refresh_serial = 0;  // identifies the refresh request whose answer may clear the in-flight mark  // the current attempt failed; the socket may still say "connecting"
+
+    // ---- transfers and pages (private helpers) ----
+    void _download_to_memory(const QString& path, std::function<void(const CloudReply&)> done);
+    void _download_attachment(const QString& file_name, const QString& original_name, bool for_copy);
+    void _walk_history(const QString& kind, int page, const QJsonObject& after, std::shared_ptr<int> walks_left);
 };
 
 }  // namespace vexlo

@@ -20,6 +20,9 @@ namespace vexlo {
 
 namespace {
 
+// Streamed bodies wait in the network layer only up to this size; it stops reading from the socket
+// until the data has been written out.
+constexpr qint64 STREAM_BUFFER_BYTES = 1 << 20;
 const QString DOWNLOAD_FAILED = QStringLiteral("Не удалось скачать файл");
 
 // ".download-{hash}.part" in the attachment folder: the hash covers the file name and 8 random bytes, so
@@ -161,6 +164,7 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
             else
                 emit save_attachment_received(temporary, file_name, original_name);
         });
+    reply->setReadBufferSize(STREAM_BUFFER_BYTES);
     connect(reply, &QNetworkReply::readyRead, this, [reply, file, write_failed] {
         if (*write_failed) {
             reply->readAll();
@@ -216,6 +220,7 @@ void CloudSync::download_export(const QString& target_path)
             }
             emit export_ready(target_path);
         });
+    reply->setReadBufferSize(STREAM_BUFFER_BYTES);
     connect(reply, &QNetworkReply::readyRead, this, [reply, file, write_failed] {
         if (*write_failed) {
             reply->readAll();

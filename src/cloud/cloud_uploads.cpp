@@ -218,7 +218,9 @@ void CloudSync::send_attachment(const QString& path, bool queue_on_failure, cons
                             fetch_limits();
                         });
     connect(reply, &QNetworkReply::uploadProgress, this, [this, progress_name](qint64 sent, qint64 total) {
-        emit attachment_upload_progress(progress_name, sent, total);
+        // The network layer ends with a report of 0 of 0, which would only reset a progress bar.
+        if (total > 0)
+            emit attachment_upload_progress(progress_name, sent, total);
     });
 }
 

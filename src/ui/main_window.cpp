@@ -68,7 +68,14 @@ void MainWindow::_setup_printscreen_tracking()
     clipboard_capture->_setup_printscreen_tracking();
 }
 
-void MainWindow::_connect_clipboard() { clipboard_capture->_connect_clipboard(QGuiApplication::clipboard()); }
+void MainWindow::_connect_clipboard()
+{
+    clipboard_capture->_connect_clipboard(QGuiApplication::clipboard());
+    connect(clipboard_capture, &ClipboardCapture::clip_captured, this, [this] {
+        refresh();
+        flash_tray_copy();
+    });
+}
 
 void MainWindow::reset_clipboard_ignore() { clipboard_capture->reset_clipboard_ignore(); }
 

@@ -1,6 +1,7 @@
 #include "ui/clipboard_capture.h"
 
 #include "analysis/text_classifier.h"
+#include "cloud/cloud_sync.h"
 #include "history/history_store.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
@@ -68,6 +69,18 @@ void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr
 }
 
 void ClipboardCapture::reset_clipboard_ignore() { _ignore_clipboard = false; }
+
+void ClipboardCapture::connect_uploads(CloudSync& cloud_sync)
+{
+    connect(this, &ClipboardCapture::text_captured, &cloud_sync,
+            [&cloud_sync](const ClipItemPtr& item, const QString& text, const QString& html) {
+                cloud_sync.send_text(text, html, true, item->digest, false, item->created, item->category);
+            });
+    connect(this, &ClipboardCapture::image_captured, &cloud_sync, [&cloud_sync](const ClipItemPtr& item) {
+        cloud_sync.send_file(item->content, true, item->digest, item->original_name, item->category, false,
+                             item->created);
+    });
+}
 
 void ClipboardCapture::_poll_printscreen()
 {

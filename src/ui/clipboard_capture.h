@@ -16,6 +16,7 @@ class QMimeData;
 namespace vexlo {
 
 class ClipboardReader;
+class CloudSync;
 class HistoryStore;
 class PrintScreenKey;
 class Settings;
@@ -58,6 +59,10 @@ public:
     void capture_clipboard();
     // Steps after the ignore flag and the smart-paste cancel, on a content already copied out.
     void capture_content(const QMimeData& content);
+
+    // Uploads every new text and image entry through the cloud client (at once when signed in, else
+    // through its outbox); entries marked local-only are never offered.
+    void connect_uploads(CloudSync& cloud_sync);
 
     void _poll_printscreen();
     // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.

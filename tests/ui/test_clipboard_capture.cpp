@@ -4,6 +4,7 @@
 // of capture's own connection and with Qt's clipboard, which other platforms use.
 
 #include "foreign_clipboard.h"
+#include "cloud/cloud_sync.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "settings/settings.h"
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -273,6 +276,34 @@ private slots:
         QVERIFY(!durable_contents().join(QLatin1Char(',')).contains(QLatin1String("hunter2")));
         _capture->reset_clipboard_ignore();
         QVERIFY(!_ignore);
+    }
+
+    void new_entries_go_to_the_outbox_when_signed_out()
+    {
+        CloudSync cloud(*_settings);
+        _capture->connect_uploads(cloud);
+        QVERIFY(_foreign->owner({QStringLiteral("text/plain= upload me "), QStringLiteral("text/html=<i>upload me</i>")}));
+        QTRY_COMPARE(_store->items.size(), 1);
+        QVERIFY(write(QStringLiteral("up.png"), png_of(Qt::magenta)));
+        QVERIFY(_foreign->owner({QStringLiteral("image=@") + path(QStringLiteral("up.png"))}));
+        QTRY_COMPARE(_store->items.size(), 2);
+        // A repeat uploads nothing.
+        QVERIFY(_foreign->owner({QStringLiteral("text/plain=upload me")}));
+        QTRY_COMPARE(_store->items.first()->kind, QStringLiteral("text"));
+
+        const QJsonArray outbox = cloud._read_outbox();
+        QCOMPARE(outbox.size(), 2);
+        const ClipItemPtr image = _store->items.at(1);
+        const ClipItemPtr text = _store->items.at(0);
+        QJsonObject text_entry, image_entry;
+        for (const QJsonValue& value : outbox)
+            (value[QLatin1String("kind")] == QLatin1String("text") ? text_entry : image_entry) = value.toObject();
+        QCOMPARE(text_entry[QLatin1String("digest")].toString(), text->digest);
+        QCOMPARE(text_entry[QLatin1String("text")].toString(), QStringLiteral(" upload me "));  // as copied
+        QCOMPARE(text_entry[QLatin1String("html")].toString(), QStringLiteral("<i>upload me</i>"));
+        QCOMPARE(image_entry[QLatin1String("digest")].toString(), image->digest);
+        QCOMPARE(image_entry[QLatin1String("path")].toString(), image->content);
+        QCOMPARE(image_entry[QLatin1String("original_name")].toString(), image->original_name);
     }
 
     void huge_text_is_captured()

@@ -1,5 +1,10 @@
 #include "ui/look/popup_title_bar.h"
 
+#if __has_include("ui/look/window_effects.h")
+#include "ui/look/window_effects.h"
+#define VEXLO_HAS_NATIVE_DRAG 1
+#endif
+
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -20,7 +25,13 @@ void PopupTitleBar::mousePressEvent(QMouseEvent* event)
     }
     QWidget* top = window();
     // The system's move keeps snapping and multi-monitor rules; it is refused on some platforms.
-    if (QWindow* handle = top->windowHandle(); handle && handle->startSystemMove()) {
+#ifdef VEXLO_HAS_NATIVE_DRAG
+    const bool moved = begin_native_window_drag(this);
+#else
+    QWindow* handle = top->windowHandle();
+    const bool moved = handle && handle->startSystemMove();
+#endif
+    if (moved) {
         event->accept();
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/look/preview_popup.h"
 
+#include "ui/look/icons.h"
 #include "ui/look/popup_title_bar.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -61,7 +62,7 @@ QPushButton* PreviewPopup::make_header_button(const QString& tool_tip)
 QPushButton* PreviewPopup::make_copy_button()
 {
     copy_button = make_header_button(QStringLiteral("Копировать"));
-    // Icon: action icon "copy" at 15 px in #6C4CFF (painted icons).
+    copy_button->setIcon(make_action_icon(QStringLiteral("copy"), 15, QColor(0x6C, 0x4C, 0xFF)));
     copy_button->setIconSize(QSize(15, 15));
     connect(copy_button, &QPushButton::clicked, this, &PreviewPopup::on_copy_clicked);
     return copy_button;
@@ -81,7 +82,7 @@ QPushButton* PreviewPopup::make_favorite_button()
 QPushButton* PreviewPopup::make_close_button()
 {
     QPushButton* button = make_header_button(QStringLiteral("Закрыть"));
-    // Icon: title-bar icon "close" at 17 px.
+    button->setIcon(make_titlebar_icon(QStringLiteral("close"), 17));
     button->setIconSize(QSize(17, 17));
     connect(button, &QPushButton::clicked, this, &QWidget::close);
     return button;
@@ -91,9 +92,9 @@ void PreviewPopup::on_copy_clicked()
 {
     emit copy_requested();
     copy_button->setEnabled(false);
-    // Icon: action icon "check" in #6C4CFF while the copy is acknowledged.
+    copy_button->setIcon(make_action_icon(QStringLiteral("check"), 15, QColor(0x6C, 0x4C, 0xFF)));
     QTimer::singleShot(900, this, [this] {
-        // Icon: back to the "copy" action icon.
+        copy_button->setIcon(make_action_icon(QStringLiteral("copy"), 15, QColor(0x6C, 0x4C, 0xFF)));
         copy_button->setEnabled(true);
     });
 }
@@ -109,7 +110,7 @@ void PreviewPopup::update_favorite_button()
 {
     if (!favorite_button)
         return;
-    // Icon: the favourite star (filled when `favorite_state`) at 19 px for `theme`.
+    favorite_button->setIcon(make_favorite_icon(favorite_state, theme, 19));
     favorite_button->setToolTip(favorite_state ? QStringLiteral("Убрать из избранного")
                                                : QStringLiteral("В избранное"));
 }

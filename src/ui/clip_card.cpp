@@ -19,11 +19,41 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vexlo {
 
 namespace {
 
 const QColor copy_color(0x6C, 0x4C, 0xFF);
+
+// A wrapping title of a fixed-height card. Its height comes from its limits, never from laying out its text
+// for a width, so building and resizing a page lays out no text; the text is wrapped when painted.
+class CardTitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override
+    {
+        const int height = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : fontMetrics().lineSpacing() * 2;
+        return QSize(1, height);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, std::min(maximumHeight(), fontMetrics().lineSpacing())); }
+};
+
+// The first lines of a code preview: the label shows at most six of them, and laying out rich text for
+// lines nobody can see is most of what a code card costs.
+QString visible_code_lines(const QString& preview)
+{
+    constexpr int shown_lines = 12;
+    qsizetype end = -1;
+    for (int line = 0; line < shown_lines; ++line) {
+        end = preview.indexOf(QLatin1Char('\n'), end + 1);
+        if (end < 0)
+            return preview;
+    }
+    return preview.left(end);
+}
 
 QLabel* make_label(const QString& object_name, QWidget* parent)
 {
@@ -53,7 +83,8 @@ ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool c
     setProperty("selected", selected);
     setFixedHeight(card_height(*item, _view_mode, compact_image));
 
-    title_label = make_label(QStringLiteral("cardTitle"), this);
+    title_label = new CardTitleLabel(this);
+    title_label->setObjectName(QStringLiteral("cardTitle"));
     title_label->setWordWrap(true);
     title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_label->setMinimumWidth(0);
@@ -97,7 +128,7 @@ void ClipCard::build_text_parts()
     if (code) {
         title_label->setObjectName(QStringLiteral("codePreview"));
         title_label->setTextFormat(Qt::RichText);
-        title_label->setText(highlighted_code_html(preview.text, _theme));
+        title_label->setText(highlighted_code_html(visible_code_lines(preview.text), _theme));
     } else {
         title_label->setProperty("plainTextCard", true);
         title_label->setTextFormat(Qt::PlainText);

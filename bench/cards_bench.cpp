@@ -135,7 +135,7 @@ int main(int argc, char** argv)
         sources.page_items = [&pages](const QString& kind) { return pages.value(kind); };
         sources.card_factory = [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); };
         auto refresh = [&](HistoryViewCache& cache, const QString& kind) {
-            const CachedItemsView view = cache.cached_items_host(kind, pages.value(kind));
+            const CardHostView view = cache.cached_items_host(kind, pages.value(kind));
             cache.replace_scroll_widget_preserving_position(&scroll, view.host, scroll.verticalScrollBar()->value(),
                                                             view.key);
             drain();

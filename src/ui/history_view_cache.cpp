@@ -140,7 +140,7 @@ QWidget* HistoryViewCache::render_items_host(const QString& kind, const std::opt
                                     });
 }
 
-CachedItemsView HistoryViewCache::cached_items_host(const QString& kind, const ClipItems& items)
+CardHostView HistoryViewCache::cached_items_host(const QString& kind, const ClipItems& items)
 {
     const QString key = view_cache_key(kind, items);
     for (qsizetype i = 0; i < _view_cache.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/clip_item.h"
+#include "ui/card_host.h"
 
 #include <QHash>
 #include <QList>
@@ -41,19 +42,13 @@ struct ViewState {
     int page_size = 24;
 };
 
-// A built page view and the key that identifies what it shows.
-struct CachedItemsView {
-    QString key;
-    QWidget* host = nullptr;
-};
-
 // The main window's views of recently seen pages: up to twelve built hosts keyed by everything that can
 // change what they show, so switching back to a tab, page or filter shows the old widgets at once and at
 // their old scroll position.
 //
 // The remembered position of a view is taken when the view is left and used once, when it is shown again:
 // after that the view's own scroll bar is the truth, so a refresh that changes nothing never moves it.
-class HistoryViewCache {
+class HistoryViewCache : public CardHost {
 public:
     struct Sources {
         QScrollArea* scroll = nullptr;  // the main scroll area
@@ -65,7 +60,7 @@ public:
     };
 
     explicit HistoryViewCache(Sources sources);
-    ~HistoryViewCache();
+    ~HistoryViewCache() override;
     HistoryViewCache(const HistoryViewCache&) = delete;
     HistoryViewCache& operator=(const HistoryViewCache&) = delete;
 
@@ -73,10 +68,12 @@ public:
     // The view of `items` (the kind's current page when none are given) for `scroll` (the main one when null).
     QWidget* render_items_host(const QString& kind, const std::optional<ClipItems>& items = std::nullopt,
                                QScrollArea* scroll = nullptr);
-    CachedItemsView cached_items_host(const QString& kind, const ClipItems& items);
+    CardHostView cached_items_host(const QString& kind, const ClipItems& items) override;
     void trim_view_cache();
     void replace_scroll_widget_preserving_position(QScrollArea* scroll, QWidget* host, int value,
-                                                   const QString& view_key);
+                                                   const QString& view_key) override;
+    // The main scroll area, when it is made after the cache.
+    void set_main_scroll(QScrollArea* scroll) { _sources.scroll = scroll; }
 
     // A different account signed in: forget every view and position. The returned hosts are destroyed by
     // `destroy_dropped_hosts` once the refresh has put a new view in place.

@@ -7,7 +7,8 @@
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
-#include "ui/placeholder_card_host.h"
+#include "ui/card_host.h"
+#include "ui/look/transfer_progress_card.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,10 +44,8 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
 
-    _card_host = std::make_unique<PlaceholderCardHost>([this] {
-        return CardLayout {expanded_layout, view_model.view_mode, settings.theme};
-    });
     build_widgets();
+    build_card_host();
     connect_view_model();
     apply_expanded_layout_state(false);
     _build_tray();

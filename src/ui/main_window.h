@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/clip_item.h"
+#include "ui/transfer_state.h"
 #include "ui/view_model.h"
 
 #include <QButtonGroup>
@@ -30,8 +31,12 @@ class QVBoxLayout;
 
 namespace vexlo {
 
+class CardFactory;
 class ClipboardCapture;
 class CardHost;
+class ClipCard;
+class HistoryViewCache;
+class TransferProgressCard;
 class FrostedBackdrop;
 class GlassInnerGlow;
 class HistoryStore;
@@ -103,7 +108,7 @@ public:
     QPushButton* list_view_button = nullptr;
     QWidget* file_tools_row = nullptr;
     QVBoxLayout* file_tools_layout = nullptr;
-    QWidget* file_progress_card = nullptr;
+    TransferProgressCard* file_progress_card = nullptr;
     QWidget* selection_bar = nullptr;
     QLabel* selection_label = nullptr;
     QPushButton* copy_selected_button = nullptr;
@@ -145,6 +150,15 @@ public:
     void show_filter_menu();
     QString item_key(const ClipItem& item) const;
     void clear_selection();
+
+    // History cards: the factory of the cards of every view, and the current transfer of each attachment
+    // (transfer key → state).
+    CardFactory* card_factory = nullptr;
+    QHash<QString, TransferState> _attachment_transfers;
+    ClipCard* make_card_for_item(const ClipItemPtr& item, bool compact_image = false);
+    // The sync explanation a card shows for an item without a server id.
+    QString describe_sync_status(const ClipItem& item) const;
+    HistoryViewCache* view_cache() const { return _view_cache; }
 
     // Frame and layout.
     void toggle_expanded_layout();
@@ -219,7 +233,10 @@ private:
     void _setup_printscreen_tracking();
     void _connect_clipboard();
 
+    void build_card_host();
+
     std::unique_ptr<CardHost> _card_host;
+    HistoryViewCache* _view_cache = nullptr;
 };
 
 }  // namespace vexlo

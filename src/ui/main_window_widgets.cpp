@@ -2,9 +2,12 @@
 
 #include "ui/main_window.h"
 
+#include "settings/settings.h"
+#include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
+#include "ui/look/transfer_progress_card.h"
 #include "ui/title_bar.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -92,7 +95,8 @@ void MainWindow::build_toolbar(QVBoxLayout* shell_layout)
     QPushButton** fields[] = {&all_tab, &text_tab, &image_tab, &file_tab, &favorite_tab};
     for (int i = 0; i < view_kinds().size(); ++i) {
         const ViewKind& entry = view_kinds()[i];
-        auto* tab = new QPushButton(entry.label, toolbar);
+        // Tabs carry the copy button's border line, which the rapid-copy feedback runs on them.
+        auto* tab = new AnimatedCopyButton(entry.label, toolbar);
         tab->setCheckable(true);
         tab->setProperty("tab", true);
         tab->setProperty("iconKind", QString::fromLatin1(icon_kinds[i]));
@@ -182,10 +186,8 @@ void MainWindow::build_search_row(QVBoxLayout* shell_layout)
     file_tools_row = new QWidget(shell);
     file_tools_row->setObjectName(QStringLiteral("fileTransferRow"));
     file_tools_layout = new QVBoxLayout(file_tools_row);
-    // The transfer progress card takes this place once transfers exist; until then the row stays empty.
-    file_progress_card = new QWidget(file_tools_row);
-    file_progress_card->setObjectName(QStringLiteral("fileProgressCard"));
-    file_progress_card->hide();
+    file_progress_card = new TransferProgressCard(file_tools_row);
+    file_progress_card->set_theme(settings.theme);
     file_tools_layout->addWidget(file_progress_card);
     file_tools_row->hide();
     shell_layout->addWidget(file_tools_row);

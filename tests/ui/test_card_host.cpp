@@ -92,10 +92,10 @@ HistoryViewCache::Sources sources_for(WindowState& window, QScrollArea* scroll)
 }
 
 // What the window's refresh does with the card host.
-CachedItemsView show_view(HistoryViewCache& cache, MainScroll& main, WindowState& window, const QString& kind)
+CardHostView show_view(HistoryViewCache& cache, MainScroll& main, WindowState& window, const QString& kind)
 {
     const int value = main.bar()->value();
-    const CachedItemsView view = cache.cached_items_host(kind, window.pages.value(kind));
+    const CardHostView view = cache.cached_items_host(kind, window.pages.value(kind));
     cache.replace_scroll_widget_preserving_position(&main.scroll, view.host, value, view.key);
     return view;
 }
@@ -258,14 +258,14 @@ void TestCardHost::cache_hit_on_switching_back()
     window.pages["text"] = text_items(20, QStringLiteral("текст"));
     HistoryViewCache cache(sources_for(window, &main.scroll));
 
-    const CachedItemsView all = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView all = show_view(cache, main, window, QStringLiteral("all"));
     QCOMPARE(main.scroll.widget(), all.host);
     QTRY_VERIFY(window.cards_made > 0);
     main.bar()->setValue(700);
     QTRY_VERIFY(static_cast<VirtualizedItemsHost*>(all.host)->slot_records()[12].materialized);
 
     // "Текст": a new view, starting where the old one was.
-    const CachedItemsView text = show_view(cache, main, window, QStringLiteral("text"));
+    const CardHostView text = show_view(cache, main, window, QStringLiteral("text"));
     QVERIFY(text.host != all.host);
     QCOMPARE(main.bar()->value(), 700);
     QCOMPARE(cache.remembered_position(all.key), 700);
@@ -275,7 +275,7 @@ void TestCardHost::cache_hit_on_switching_back()
     // Back to "Все": the same widgets, at 700, built no card.
     QTRY_VERIFY(!static_cast<VirtualizedItemsHost*>(text.host)->update_scheduled());
     const int cards_before = window.cards_made;
-    const CachedItemsView again = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView again = show_view(cache, main, window, QStringLiteral("all"));
     QCOMPARE(again.host, all.host);
     QCOMPARE(again.key, all.key);
     QCOMPARE(cache.hosts_built(), 2);
@@ -317,7 +317,7 @@ void TestCardHost::thirteen_views_drop_the_least_recently_used()
     QStringList keys;
     for (int page = 0; page < 13; ++page) {
         window.page_index["all"] = page;
-        const CachedItemsView view = show_view(cache, main, window, QStringLiteral("all"));
+        const CardHostView view = show_view(cache, main, window, QStringLiteral("all"));
         hosts.append(view.host);
         keys.append(view.key);
     }
@@ -336,7 +336,7 @@ void TestCardHost::shown_view_is_never_trimmed()
     WindowState window;
     window.pages["all"] = text_items(3);
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    const CachedItemsView shown = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView shown = show_view(cache, main, window, QStringLiteral("all"));
     QPointer<QWidget> shown_host = shown.host;
     // Twelve more views are built but not shown: the one on screen becomes the least recently used.
     QList<QPointer<QWidget>> built;
@@ -390,7 +390,7 @@ void TestCardHost::key_follows_what_the_view_shows()
 
     // Clearing a search returns to the cached unfiltered view.
     window.pages["all"] = items;
-    const CachedItemsView plain = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView plain = show_view(cache, main, window, QStringLiteral("all"));
     window.state.search_text = QStringLiteral("запись 1");
     window.pages["all"] = ClipItems{items[1]};
     show_view(cache, main, window, QStringLiteral("all"));
@@ -405,7 +405,7 @@ void TestCardHost::empty_page_shows_the_empty_state()
     MainScroll main(500);
     WindowState window;
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    const CachedItemsView view = show_view(cache, main, window, QStringLiteral("favorite"));
+    const CardHostView view = show_view(cache, main, window, QStringLiteral("favorite"));
     QCOMPARE(view.host->objectName(), QStringLiteral("content"));
     QVERIFY(!qobject_cast<VirtualizedItemsHost*>(view.host));
     QVERIFY(view.host->findChild<QWidget*>(QStringLiteral("emptyTitle")));

@@ -73,7 +73,8 @@ VirtualizedItemsHost::VirtualizedItemsHost(const ClipItems& items, QScrollArea* 
         QScrollBar* bar = _scroll->verticalScrollBar();
         connect(bar, &QScrollBar::valueChanged, this, [this] { schedule_visible_update(); });
         connect(bar, &QScrollBar::rangeChanged, this, [this] { schedule_visible_update(); });
-        _scroll->viewport()->installEventFilter(this);
+        _viewport = _scroll->viewport();
+        _viewport->installEventFilter(this);
     }
     schedule_visible_update();
 }
@@ -103,7 +104,7 @@ void VirtualizedItemsHost::schedule_visible_update()
 
 bool VirtualizedItemsHost::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!_scroll || watched != _scroll->viewport())
+    if (!_viewport || watched != _viewport.data())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:

@@ -59,6 +59,7 @@ private:
     void put_in_slot(Slot& slot, QWidget* widget);
 
     QPointer<QScrollArea> _scroll;
+    QPointer<QWidget> _viewport;  // compared alone: the scroll area may be half destroyed when it sends events
     CardFactory _card_factory;
     std::vector<Slot> _slots;
     bool _update_scheduled = false;

@@ -1,0 +1,91 @@
+// The main window's card pages: refresh shows a virtualized page of real cards, switching tabs reuses the
+// cached view, the view mode and the selection build new ones, and a card's sync explanation without an
+// account.
+
+#include "history/history_store.h"
+#include "settings/settings.h"
+#include "test_env.h"
+#include "ui/card_factory.h"
+#include "ui/clip_card.h"
+#include "ui/history_view_cache.h"
+#include "ui/look/animated_copy_button.h"
+#include "ui/look/hover_info_label.h"
+#include "ui/main_window.h"
+#include "ui/virtualized_items_host.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace vexlo;
+
+class TestWindowCards : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pages_of_real_cards();
+};
+
+void TestWindowCards::pages_of_real_cards()
+{
+    test::TempDataHome home;
+    HistoryStore store;
+    Settings settings;
+    settings.view_mode = QStringLiteral("list");
+    for (int i = 0; i < 30; ++i) {
+        auto item = make_clip_item(i % 3 ? QStringLiteral("text") : QStringLiteral("attachment"),
+                                   QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+        if (item->kind == QLatin1String("attachment"))
+            item->original_name = QStringLiteral("файл-%1.pdf").arg(i);
+        store.items.append(item);
+    }
+    store.revision++;
+    MainWindow window(qApp, store, settings);
+    window.resize(window.layout_size());
+    window.show();
+    window.refresh();
+
+    auto* host = qobject_cast<VirtualizedItemsHost*>(window.scroll->widget());
+    QVERIFY(host);
+    QCOMPARE(int(host->slot_records().size()), 24);
+    QTRY_VERIFY(host->materialized_count() > 0);
+    auto* card = window.scroll->widget()->findChild<ClipCard*>();
+    QVERIFY(card);
+    QCOMPARE(card->view_mode(), QStringLiteral("list"));
+    QCOMPARE(card->network_status->hover_text(),
+             QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
+    QVERIFY(qobject_cast<AnimatedCopyButton*>(window.all_tab));
+
+    // A tab and back: the cached view at its position.
+    window.scroll->verticalScrollBar()->setValue(300);
+    window.view_model.switch_kind(QStringLiteral("text"));
+    QVERIFY(window.scroll->widget() != host);
+    window.view_model.switch_kind(QStringLiteral("all"));
+    QCOMPARE(window.scroll->widget(), host);
+    QCOMPARE(window.scroll->verticalScrollBar()->value(), 300);
+
+    // The view mode and the selection change the view.
+    window.view_model.set_view_mode(QStringLiteral("grid"));
+    QTRY_VERIFY(window.scroll->widget() != host);
+    auto* grid = window.scroll->widget();
+    window.selected_keys.insert(window.item_key(*store.items.first()));
+    window.refresh();
+    QVERIFY(window.scroll->widget() != grid);
+    QTRY_VERIFY(window.scroll->widget()->findChild<ClipCard*>());
+    const ClipCard* first = nullptr;
+    for (ClipCard* each : window.scroll->widget()->findChildren<ClipCard*>())
+        if (each->item == store.items.first())
+            first = each;
+    QVERIFY(first && first->selected());
+    QVERIFY(!window.card_factory->copy_buttons_for(window.item_key(*store.items.first())).isEmpty());
+
+    // Signed in: the waiting text until an upload notice or the limits say otherwise.
+    settings.cloud_token = QStringLiteral("token");
+    QCOMPARE(window.describe_sync_status(*store.items[1]),
+             QStringLiteral("Ожидает загрузки на сервер. При доступном интернете отправится автоматически; кнопка "
+                            "«Обновить» повторяет отправку"));
+}
+
+QTEST_MAIN(TestWindowCards)
+#include "test_window_cards.moc"

@@ -2,6 +2,7 @@
 
 #include "analysis/display_format.h"
 #include "analysis/code_highlight.h"
+#include "ui/card_title_label.h"
 #include "ui/clip_card_texts.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/card_transfer_overlay.h"
@@ -26,20 +27,6 @@ namespace vexlo {
 namespace {
 
 const QColor copy_color(0x6C, 0x4C, 0xFF);
-
-// A wrapping title of a fixed-height card. Its height comes from its limits, never from laying out its text
-// for a width, so building and resizing a page lays out no text; the text is wrapped when painted.
-class CardTitleLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    bool hasHeightForWidth() const override { return false; }
-    QSize sizeHint() const override
-    {
-        const int height = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : fontMetrics().lineSpacing() * 2;
-        return QSize(1, height);
-    }
-    QSize minimumSizeHint() const override { return QSize(0, std::min(maximumHeight(), fontMetrics().lineSpacing())); }
-};
 
 // The first lines of a code preview: the label shows at most six of them, and laying out rich text for
 // lines nobody can see is most of what a code card costs.
@@ -86,6 +73,7 @@ ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool c
     title_label = new CardTitleLabel(this);
     title_label->setObjectName(QStringLiteral("cardTitle"));
     title_label->setWordWrap(true);
+    title_label->setTextFormat(Qt::PlainText);
     title_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title_label->setMinimumWidth(0);
     meta_label = make_label(QStringLiteral("cardMeta"), this);

@@ -6,6 +6,7 @@
 #include "history/clip_item.h"
 #include "test_env.h"
 #include "ui/card_factory.h"
+#include "ui/card_title_label.h"
 #include "ui/clip_card.h"
 #include "ui/clip_card_texts.h"
 #include "ui/look/animated_copy_button.h"
@@ -70,6 +71,7 @@ private slots:
     void texts_and_heights();
     void image_card_parts_data();
     void image_card_parts();
+    void title_shows_whole_lines();
     void properties_and_object_names();
     void time_line_and_sync_mark();
     void context_menu_entries_data();
@@ -212,6 +214,28 @@ void TestClipCard::image_card_parts()
     QVERIFY(broken->meta_label->text().isEmpty());
     QCOMPARE(broken->type_icon->size(), QSize(30, 30));
     QVERIFY(!broken->type_icon->pixmap().isNull());
+}
+
+void TestClipCard::title_shows_whole_lines()
+{
+    std::unique_ptr<ClipCard> card(card_for(make_item(QStringLiteral("text"), words(281))));
+    card->resize(170, card->height());
+    card->show();
+    QCoreApplication::processEvents();
+    auto* title = dynamic_cast<CardTitleLabel*>(card->title_label);
+    QVERIFY(title);
+    const QStringList lines = title->shown_lines();
+    const int line_height = QFontMetrics(title->font()).lineSpacing();
+    QVERIFY(!lines.isEmpty());
+    QVERIFY(lines.size() * line_height <= title->contentsRect().height() + 1);
+    QVERIFY(lines.last().endsWith(QChar(0x2026)));  // the text goes on
+    QVERIFY(!title->hasHeightForWidth());
+
+    std::unique_ptr<ClipCard> short_card(card_for(make_item(QStringLiteral("text"), QStringLiteral("Коротко"))));
+    short_card->resize(170, short_card->height());
+    short_card->show();
+    auto* short_title = dynamic_cast<CardTitleLabel*>(short_card->title_label);
+    QCOMPARE(short_title->shown_lines(), QStringList {QStringLiteral("Коротко")});
 }
 
 void TestClipCard::properties_and_object_names()

@@ -6,6 +6,9 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
+#include "ui/card_factory.h"
+#include "ui/clip_card.h"
+#include "ui/look/monotonic_clock.h"
 #include "ui/look/theme.h"
 #include "ui/main_window.h"
 
@@ -17,6 +20,8 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTextStream>
 
 #include <cstdio>
@@ -130,6 +135,95 @@ bool render(MainWindow& window, const QPixmap& desktop, const QString& file)
     return image.save(file);
 }
 
+// A popup window composed over the desktop behind it, as it appears on screen.
+bool render_popup(QWidget* popup, const QPixmap& desktop, const QString& file)
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    QImage image = desktop.copy(popup->geometry()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, popup->grab());
+    painter.end();
+    popup->close();
+    return image.save(file);
+}
+
+ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
+{
+    for (ClipCard* card : window.scroll->widget()->findChildren<ClipCard*>())
+        if (card->item == item)
+            return card;
+    return nullptr;
+}
+
+ClipItemPtr first_of_kind(const HistoryStore& store, const QString& kind, const QString& category = QString())
+{
+    for (const ClipItemPtr& item : store.items)
+        if (item->kind == kind && (category.isEmpty() || item->category == category))
+            return item;
+    return nullptr;
+}
+
+// One card of the page is selected, so every picture shows the selection too.
+void select_one(MainWindow& window, const HistoryStore& store)
+{
+    window.selected_keys = {window.item_key(*store.items.at(1))};
+    window.refresh();
+}
+
+// The text and image previews a card opens, and a file card while its upload runs.
+bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+                        const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    for (const ThemeName& theme : theme_names()) {
+        settings.theme = theme.name;
+        settings.expanded_layout = false;
+        settings.view_mode = QStringLiteral("grid");
+        app.setStyleSheet(app_style(theme.name));
+        MainWindow window(&app, store, settings);
+        window.show_and_raise();
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+
+        const ClipItemPtr text = first_of_kind(store, QStringLiteral("text"), QStringLiteral("long_text"));
+        const ClipItemPtr image = first_of_kind(store, QStringLiteral("image"));
+        for (const auto& [item, name] : {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
+            ClipCard* card = item ? card_of(window, item) : nullptr;
+            if (!card) {
+                ok = false;
+                continue;
+            }
+            if (name == QLatin1String("text"))
+                card->show_text_preview(card);
+            else
+                card->show_image_preview(card);
+            QWidget* popup = name == QLatin1String("text") ? static_cast<QWidget*>(card->text_preview())
+                                                           : static_cast<QWidget*>(card->image_preview());
+            const QString file = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme.name));
+            ok = popup && render_popup(popup, desktop, file) && ok;
+            written << file;
+        }
+        window.hide();
+
+        // An upload at 45 % that began long enough ago for the line to have caught up.
+        window.file_tab->click();
+        const ClipItemPtr file_item = first_of_kind(store, QStringLiteral("attachment"));
+        TransferState state;
+        state.total = file_item ? file_item->size_bytes : 0;
+        state.done = state.total * 45 / 100;
+        state.started_at = monotonic_seconds() - 5;
+        const QString key = file_item ? attachment_transfer_key(*file_item) : QString();
+        window._attachment_transfers.insert(key, state);
+        for (ClipCard* card : window.card_factory->cards_for_transfer_key(key))
+            card->set_transfer_progress(state);
+        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme.name));
+        ok = render(window, desktop, file) && ok;
+        written << file;
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -166,15 +260,22 @@ int main(int argc, char** argv)
     fill_history(store, home.root());
     for (const ThemeName& theme : theme_names()) {
         for (const bool expanded : {false, true}) {
-            settings.theme = theme.name;
-            settings.expanded_layout = expanded;
-            app.setStyleSheet(app_style(theme.name));
-            MainWindow window(&app, store, settings);
-            const QString file = output.filePath(QStringLiteral("%1-%2.png").arg(theme.name, expanded ? "expanded" : "compact"));
-            ok = render(window, desktop, file) && ok;
-            written << file;
+            for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("list")}) {
+                settings.theme = theme.name;
+                settings.expanded_layout = expanded;
+                settings.view_mode = mode;
+                app.setStyleSheet(app_style(theme.name));
+                MainWindow window(&app, store, settings);
+                select_one(window, store);
+                const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
+                                                         .arg(theme.name, expanded ? "expanded" : "compact",
+                                                              mode == QLatin1String("list") ? "-list" : ""));
+                ok = render(window, desktop, file) && ok;
+                written << file;
+            }
         }
     }
+    ok = render_card_extras(app, store, settings, desktop, output, written) && ok;
     QTextStream out(stdout);
     for (const QString& file : written)
         out << file << '\n';

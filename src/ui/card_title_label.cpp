@@ -1,0 +1,94 @@
+#include "ui/card_title_label.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTextOption>
+
+#include <algorithm>
+
+namespace vexlo {
+
+CardTitleLabel::~CardTitleLabel() = default;
+
+QSize CardTitleLabel::sizeHint() const
+{
+    const int height = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : fontMetrics().lineSpacing() * 2;
+    return QSize(1, height);
+}
+
+QSize CardTitleLabel::minimumSizeHint() const
+{
+    return QSize(0, std::min(maximumHeight(), fontMetrics().lineSpacing()));
+}
+
+void CardTitleLabel::lay_out_text()
+{
+    const QRect area = contentsRect();
+    if (_layout && _laid_out_width == area.width() && _laid_out_text == text() && _laid_out_font == font())
+        return;
+    _laid_out_width = area.width();
+    _laid_out_text = text();
+    _laid_out_font = font();
+    _lines.clear();
+    _layout = std::make_unique<QTextLayout>(_laid_out_text, _laid_out_font);
+    QTextOption option(alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    _layout->setTextOption(option);
+    const QFontMetricsF metrics(_laid_out_font);
+    const qreal width = std::max(1, area.width());
+    qreal y = 0;
+    int shown = 0;
+    _layout->beginLayout();
+    for (QTextLine line = _layout->createLine(); line.isValid(); line = _layout->createLine()) {
+        line.setLineWidth(width);
+        // A line that does not fit is not drawn: the line above ends with an ellipsis instead.
+        if (y + line.height() > area.height() && shown > 0)
+            break;
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++shown;
+    }
+    _layout->endLayout();
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine line = _layout->lineAt(i);
+        _lines << _laid_out_text.mid(line.textStart(), line.textLength());
+    }
+    const int covered = shown > 0 ? _layout->lineAt(shown - 1).textStart() + _layout->lineAt(shown - 1).textLength() : 0;
+    if (shown > 0 && covered < _laid_out_text.size()) {
+        const QString rest = _laid_out_text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
+        _lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+}
+
+QStringList CardTitleLabel::shown_lines()
+{
+    if (textFormat() != Qt::PlainText)
+        return {};
+    lay_out_text();
+    return _lines;
+}
+
+void CardTitleLabel::paintEvent(QPaintEvent* event)
+{
+    if (textFormat() != Qt::PlainText || !wordWrap()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    lay_out_text();
+    QPainter painter(this);
+    painter.setFont(_laid_out_font);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QRect area = contentsRect();
+    const QFontMetricsF metrics(_laid_out_font);
+    for (int i = 0; i < _lines.size(); ++i) {
+        const QTextLine line = _layout->lineAt(i);
+        const bool elided = i == _lines.size() - 1
+            && _lines[i] != _laid_out_text.mid(line.textStart(), line.textLength());
+        if (elided)
+            painter.drawText(QPointF(area.left(), area.top() + line.y() + line.ascent()), _lines[i]);
+        else
+            line.draw(&painter, area.topLeft());
+    }
+}
+
+}  // namespace vexlo

@@ -60,14 +60,19 @@ QString refusal_text(const QString& temporary, const CloudReply& result)
 
 QString CloudSync::file_path(const QString& file_name)
 {
-    // A name made only of dots would otherwise be read as a step up the path.
-    const bool only_dots = !file_name.isEmpty() && file_name.count(QLatin1Char('.')) == file_name.size();
-    return QStringLiteral("/v1/files/")
-           + QString::fromLatin1(QUrl::toPercentEncoding(file_name, QByteArray(), only_dots ? "." : ""));
+    // Names made only of dots would be read as steps along the path (the URL layer decodes "%2E"), so no
+    // request is made for them.
+    if (file_name.count(QLatin1Char('.')) == file_name.size())
+        return {};
+    return QStringLiteral("/v1/files/") + QString::fromLatin1(QUrl::toPercentEncoding(file_name));
 }
 
 void CloudSync::_download_to_memory(const QString& path, std::function<void(const CloudReply&)> done)
 {
+    if (path.isEmpty()) {
+        _next_turn([done = std::move(done)] { done(CloudReply{}); });
+        return;
+    }
     _send("GET", path, QByteArray(), true,
           [done = std::move(done)](QNetworkReply*, const CloudReply& result) { done(result); });
 }
@@ -87,7 +92,8 @@ void CloudSync::download_thumbnail(const QString& file_name, const QString& sour
     if (_thumbnail_inflight.contains(key))
         return;
     _thumbnail_inflight.insert(key);
-    _download_to_memory(file_path(file_name) + QStringLiteral("/thumbnail"),
+    const QString path = file_path(file_name);
+    _download_to_memory(path.isEmpty() ? path : path + QStringLiteral("/thumbnail"),
                         [this, key, file_name, source_device, event](const CloudReply& result) {
                             _thumbnail_inflight.remove(key);
                             if (result.status == 200)
@@ -137,6 +143,11 @@ void CloudSync::download_attachment_for_copy(const QString& file_name, const QSt
 
 void CloudSync::_download_attachment(const QString& file_name, const QString& original_name, bool for_copy)
 {
+    const QString path = file_path(file_name);
+    if (path.isEmpty()) {
+        _next_turn([this] { emit operation_error(DOWNLOAD_FAILED); });
+        return;
+    }
     QDir().mkpath(files_dir());
     const QString temporary = temporary_attachment_path(file_name);
     auto file = std::make_shared<QFile>(temporary);
@@ -146,7 +157,7 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
     }
     auto write_failed = std::make_shared<bool>(false);
     QNetworkReply* reply = _send(
-        "GET", file_path(file_name), QByteArray(), true,
+        "GET", path, QByteArray(), true,
         [this, file, write_failed, temporary, file_name, original_name, for_copy](QNetworkReply*,
                                                                                 const CloudReply& result) {
             // The request layer has read what was left of the body.

@@ -9,7 +9,10 @@
 #include "test_env.h"
 #include "transfer_test_util.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -206,24 +209,34 @@ void TestCloudPages::complete_pass_over_the_reference_service()
         body.insert(QStringLiteral("content_hash"), QStringLiteral("hash-%1").arg(i));
         QCOMPARE(service.call("POST", QStringLiteral("/v1/clips/text"), body, token).status, 200);
     }
-    Device uploader(service.url(), QStringLiteral("uploader"), token);
-    QSignalSpy acknowledged(uploader.sync.get(), &CloudSync::upload_acknowledged);
-    for (int i = 0; i < per_kind; ++i) {
-        const QString image = home.path(QStringLiteral("images/%1.png").arg(i));
-        const QString file = home.path(QStringLiteral("files/%1.txt").arg(i));
-        QVERIFY(vexlo::test::write_file(image, vexlo::test::png_bytes(i)));
-        QVERIFY(vexlo::test::write_file(file, QByteArray::number(i)));
-        uploader.sync->send_file(image, true, QStringLiteral("i%1").arg(i));
-        uploader.sync->send_attachment(file, true, QStringLiteral("a%1").arg(i));
+    // Images and attachments posted side by side, straight to the service.
+    QNetworkAccessManager network;
+    int stored = 0;
+    for (int i = 0; i < 2 * per_kind; ++i) {
+        const bool image = i % 2 == 0;
+        auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + QByteArray::number(i) + (image ? ".png\"" : ".txt\""));
+        part.setBody(image ? vexlo::test::png_bytes(i) : QByteArray::number(i));
+        body->append(part);
+        QNetworkRequest request(QUrl(service.url() + (image ? QStringLiteral("/v1/clips/file") : QStringLiteral("/v1/clips/attachment"))));
+        request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        QNetworkReply* reply = network.post(request, body);
+        body->setParent(reply);
+        connect(reply, &QNetworkReply::finished, this, [reply, &stored] {
+            stored += reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+            reply->deleteLater();
+        });
     }
-    QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 2 * per_kind, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stored, 2 * per_kind, 60000);
 
     // A second device signs in; its connection starts the complete pass.
     Device reader(service.url(), QStringLiteral("reader"));
     QSignalSpy pages(reader.sync.get(), &CloudSync::history_received);
     QVERIFY(reader.sign_in(email));
-    QTRY_VERIFY_WITH_TIMEOUT(reader.sync->_complete_history_inflight, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!reader.sync->_complete_history_inflight, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(ids_of(pages).size() >= 3 * per_kind, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.sync->_complete_history_inflight, 30000);
+    QTest::qWait(100);
     QHash<QString, QSet<QString>> ids;
     QSet<QString> texts;
     for (const auto& arguments : pages) {

@@ -159,6 +159,9 @@ public:
     // The sync explanation a card shows for an item without a server id.
     QString describe_sync_status(const ClipItem& item) const;
     HistoryViewCache* view_cache() const { return _view_cache; }
+    // Another account's history is shown: every cached view and remembered position is dropped, the refresh
+    // builds the new view, then the dropped hosts are destroyed except the one still on screen.
+    void reset_card_views();
 
     // Frame and layout.
     void toggle_expanded_layout();

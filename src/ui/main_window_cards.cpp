@@ -73,6 +73,13 @@ void MainWindow::build_card_host()
     _card_host = std::move(cache);
 }
 
+void MainWindow::reset_card_views()
+{
+    const QList<QPointer<QWidget>> dropped = _view_cache->reset_for_account_switch();
+    refresh();
+    _view_cache->destroy_dropped_hosts(dropped);
+}
+
 ClipCard* MainWindow::make_card_for_item(const ClipItemPtr& item, bool compact_image)
 {
     return card_factory->make_card_for_item(item, compact_image);

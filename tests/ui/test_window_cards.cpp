@@ -80,6 +80,15 @@ void TestWindowCards::pages_of_real_cards()
     QVERIFY(first && first->selected());
     QVERIFY(!window.card_factory->copy_buttons_for(window.item_key(*store.items.first())).isEmpty());
 
+    // Another account: no cached view survives, the page on screen is built anew.
+    QPointer<QWidget> cached = host;
+    QPointer<QWidget> shown = window.scroll->widget();
+    window.reset_card_views();
+    QVERIFY(cached.isNull());
+    QTRY_VERIFY(shown.isNull());
+    QCOMPARE(window.view_cache()->size(), 1);
+    QVERIFY(qobject_cast<VirtualizedItemsHost*>(window.scroll->widget()));
+
     // Signed in: the waiting text until an upload notice or the limits say otherwise.
     settings.cloud_token = QStringLiteral("token");
     QCOMPARE(window.describe_sync_status(*store.items[1]),

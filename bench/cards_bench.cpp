@@ -4,10 +4,13 @@
 
 #include "bench_util.h"
 #include "history/clip_item.h"
+#include "history/history_store.h"
+#include "settings/settings.h"
 #include "ui/card_factory.h"
 #include "ui/clip_card.h"
 #include "ui/history_view_cache.h"
 #include "ui/look/theme.h"
+#include "ui/main_window.h"
 #include "ui/virtualized_items_host.h"
 
 #include <QApplication>
@@ -106,6 +109,8 @@ void drain() { QCoreApplication::processEvents(); QCoreApplication::processEvent
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir data_home;  // the window's history and settings live here, never in the user's
+    qputenv("LOCALAPPDATA", data_home.path().toUtf8());
     QApplication app(argc, argv);
     bench::print_header("cards_bench");
     app.setStyleSheet(app_style(QStringLiteral("dark")));
@@ -114,6 +119,37 @@ int main(int argc, char** argv)
     for (int i = 0; i < 6; ++i)
         photos << write_photo(dir.path(), i);
     const long rss_start = rss_kib();
+
+    // Memory with the main window shown on a page of 24 image cards (24 different photos), measured first,
+    // before any other card or thumbnail exists.
+    {
+        QStringList page_photos;
+        for (int i = 0; i < 24; ++i)
+            page_photos << write_photo(dir.path(), 100 + i);
+        HistoryStore store;
+        for (int i = 0; i < 24; ++i)
+            store.items.append(item_of(QStringLiteral("image"), page_photos[i], 100 + i));
+        store.revision++;
+        Settings settings;
+        settings.expanded_layout = true;
+        const long before = rss_kib();
+        MainWindow window(&app, store, settings);
+        window.show_and_raise();
+        drain();
+        window.repaint();
+        window.scroll->verticalScrollBar()->setValue(window.scroll->verticalScrollBar()->maximum());
+        drain();
+        window.repaint();
+        const long after = rss_kib();
+        const auto* host = qobject_cast<VirtualizedItemsHost*>(window.scroll->widget());
+        bench::print_figure(QStringLiteral("RSS with the window shown on a page of 24 image cards (%1 live cards)")
+                                .arg(host ? host->materialized_count() : 0),
+                            after / 1024.0, QStringLiteral("MiB"));
+        bench::print_figure(QStringLiteral("RSS growth for window and page"), (after - before) / 1024.0,
+                            QStringLiteral("MiB"));
+        bench::print_figure(QStringLiteral("RSS of the program before the window"), rss_start / 1024.0,
+                            QStringLiteral("MiB"));
+    }
 
     // A page of 24 mixed cards in the expanded grid, tall enough that every card is built.
     {
@@ -206,34 +242,5 @@ int main(int argc, char** argv)
         bench::print_figure(QStringLiteral("scroll frame time, slowest"), frames.back(), QStringLiteral("ms"));
     }
 
-    // Memory with the expanded window's view showing a page of 24 image cards.
-    {
-        QWidget window;
-        window.resize(620, 740);
-        auto* scroll = new QScrollArea(&window);
-        scroll->setWidgetResizable(true);
-        scroll->setGeometry(10, 160, 600, 520);
-        CardFactory factory(card_sources(QStringLiteral("grid")));
-        ClipItems images;
-        for (int i = 0; i < 24; ++i)
-            images.append(item_of(QStringLiteral("image"), photos.value(i % photos.size()), 100 + i));
-        const CardLayoutMetrics metrics = card_layout_metrics(true, QStringLiteral("grid"));
-        const long before = rss_kib();
-        auto* host = new VirtualizedItemsHost(
-            images, scroll, [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); },
-            metrics.columns, metrics.spacing, metrics.margins, [](const ClipItem&) { return 160; });
-        scroll->setWidget(host);
-        window.show();
-        drain();
-        window.repaint();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        drain();
-        window.repaint();
-        const long after = rss_kib();
-        bench::print_figure(QStringLiteral("RSS with a page of 24 image cards shown (live cards %1)").arg(host->materialized_count()),
-                            after / 1024.0, QStringLiteral("MiB"));
-        bench::print_figure(QStringLiteral("RSS growth for that page"), (after - before) / 1024.0, QStringLiteral("MiB"));
-        bench::print_figure(QStringLiteral("RSS of the program before any card"), rss_start / 1024.0, QStringLiteral("MiB"));
-    }
     return 0;
 }

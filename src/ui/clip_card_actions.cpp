@@ -9,13 +9,7 @@
 #include "ui/look/image_preview_popup.h"
 #include "ui/look/text_preview_popup.h"
 
-#if __has_include("ui/look/styled_menu.h")
 #include "ui/look/styled_menu.h"
-#define VEXLO_CARD_MENU StyledMenu
-#else
-#include <QMenu>
-#define VEXLO_CARD_MENU QMenu
-#endif
 
 #include <QEnterEvent>
 #include <QFileInfo>
@@ -75,7 +69,7 @@ void ClipCard::show_image_preview(QWidget* anchor)
 
 QMenu* ClipCard::build_context_menu()
 {
-    auto* menu = new VEXLO_CARD_MENU(this);
+    auto* menu = new StyledMenu(this);
     menu->setObjectName(QStringLiteral("styledPopupMenu"));
     const bool is_text = item->kind == QLatin1String("text");
     if (is_text)

@@ -3,12 +3,7 @@
 #include "ui/clip_card_texts.h"
 #include "ui/virtualized_items_host.h"
 
-#if __has_include("ui/look/empty_state.h")
 #include "ui/look/empty_state.h"
-#define VEXLO_HAS_EMPTY_STATE 1
-#else
-#include <QLabel>
-#endif
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -120,14 +115,7 @@ QWidget* HistoryViewCache::render_items_host(const QString& kind, const std::opt
         auto* layout = new QVBoxLayout(host);
         layout->setContentsMargins(metrics.margins);
         layout->setSpacing(8);
-#ifdef VEXLO_HAS_EMPTY_STATE
         layout->addWidget(new EmptyState(kind, host));
-#else
-        auto* empty = new QLabel(QStringLiteral("Здесь пока пусто"), host);
-        empty->setObjectName(QStringLiteral("emptyTitle"));
-        empty->setAlignment(Qt::AlignCenter);
-        layout->addWidget(empty);
-#endif
         layout->addStretch(1);
         return host;
     }

@@ -5,6 +5,7 @@
 #include "history/clip_item.h"
 #include "test_env.h"
 #include "ui/look/image_preview_popup.h"
+#include "ui/look/popup_title_bar.h"
 #include "ui/look/rounded_hover_tip.h"
 #include "ui/look/text_preview_popup.h"
 
@@ -59,6 +60,7 @@ private slots:
     void text_popup_size();
     void text_popup_placement();
     void copy_pauses_and_favourite_flips();
+    void title_bar_drags_the_popup();
     void hover_tip_width_data();
     void hover_tip_width();
 
@@ -255,6 +257,33 @@ void TestPreviewPopups::copy_pauses_and_favourite_flips()
 
     auto* no_favourites = new TextPreviewPopup(&window, item, "dark", false);
     QVERIFY(!no_favourites->favorite_button);
+}
+
+void TestPreviewPopups::title_bar_drags_the_popup()
+{
+    QWidget window;
+    window.resize(340, 650);
+    auto* popup = new TextPreviewPopup(&window, make_clip_item("text", QStringLiteral("текст"), 1, {}), "dark");
+    popup->move(100, 100);
+    popup->show();
+    QTRY_VERIFY(popup->isVisible());
+    auto* bar = popup->findChild<PopupTitleBar*>(QStringLiteral("textPreviewHeader"));
+    QVERIFY(bar);
+    QCOMPARE(bar->height(), 40);
+    QTest::mousePress(bar, Qt::RightButton, {}, QPoint(20, 20));
+    QVERIFY(!bar->drag_offset());  // other buttons pass on
+    QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(20, 20));
+    const QPoint start = popup->pos();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 20));
+    if (!bar->drag_offset())
+        QSKIP("the platform moves the window itself");
+    QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), bar->mapToGlobal(QPointF(50, 45)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QCOMPARE(popup->pos(), start + QPoint(30, 25));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(50, 45));
+    QVERIFY(!bar->drag_offset());
+    popup->close();
 }
 
 void TestPreviewPopups::hover_tip_width_data()

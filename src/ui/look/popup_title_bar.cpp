@@ -1,12 +1,8 @@
 #include "ui/look/popup_title_bar.h"
 
-#if __has_include("ui/look/window_effects.h")
 #include "ui/look/window_effects.h"
-#define VEXLO_HAS_NATIVE_DRAG 1
-#endif
 
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace vexlo {
 
@@ -25,13 +21,7 @@ void PopupTitleBar::mousePressEvent(QMouseEvent* event)
     }
     QWidget* top = window();
     // The system's move keeps snapping and multi-monitor rules; it is refused on some platforms.
-#ifdef VEXLO_HAS_NATIVE_DRAG
-    const bool moved = begin_native_window_drag(this);
-#else
-    QWindow* handle = top->windowHandle();
-    const bool moved = handle && handle->startSystemMove();
-#endif
-    if (moved) {
+    if (begin_native_window_drag(this)) {
         event->accept();
         return;
     }

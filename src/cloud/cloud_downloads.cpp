@@ -223,6 +223,10 @@ void CloudSync::download_export(const QString& target_path)
             if (saved) {
                 QFile::remove(target);
                 saved = QFile::copy(temporary, target);
+                // The copy keeps the times of the downloaded file.
+                QFile copy(target);
+                if (saved && copy.open(QIODevice::ReadWrite))
+                    copy.setFileTime(QFileInfo(temporary).lastModified(), QFileDevice::FileModificationTime);
             }
             QFile::remove(temporary);
             if (!saved) {

@@ -31,6 +31,7 @@ const QStringList KINDS{QStringLiteral("text"), QStringLiteral("file"), QStringL
 struct CraftedHistory {
     QHash<QString, QJsonArray> clips;
     QHash<QString, int> failing_request;  // kind → number of the request (1-based) answered 500
+    QHash<QString, int> garbage_request;  // kind → number of the request answered 200 with a body that is not JSON
     QHash<QString, int> requests;
 
     void fill(const QString& token, const QString& kind, int count)
@@ -62,6 +63,8 @@ struct CraftedHistory {
         const int number = ++requests[kind];
         if (failing_request.value(kind) == number)
             return {500, R"({"detail":"сбой"})"};
+        if (garbage_request.value(kind) == number)
+            return {200, "[{\"id\":"};
         const QJsonArray list = clips.value(kind);
         const int limit = query.queryItemValue(QStringLiteral("limit")).toInt();
         int start = query.queryItemValue(QStringLiteral("offset")).toInt();
@@ -127,6 +130,7 @@ void TestCloudPages::complete_pass_walks_data()
     QTest::newRow("last clip without server_sequence") << 120 << "no sequence" << 1 << 50;
     QTest::newRow("last clip without created_at") << 120 << "no time" << 1 << 50;
     QTest::newRow("second page fails") << 120 << "fail 2" << 2 << 50;
+    QTest::newRow("second page is not JSON") << 120 << "garbage 2" << 2 << 50;
 }
 
 void TestCloudPages::complete_pass_walks()
@@ -150,6 +154,8 @@ void TestCloudPages::complete_pass_walks()
         history.clips[kind].replace(49, last);
         if (damage == QLatin1String("fail 2"))
             history.failing_request.insert(kind, 2);
+        if (damage == QLatin1String("garbage 2"))
+            history.garbage_request.insert(kind, 2);
     }
     server.answer([&history](const HostileServer::Request& request) {
         return request.path.startsWith("/v1/clips?") ? history.answer(request) : HostileServer::Response{404, "{}"};

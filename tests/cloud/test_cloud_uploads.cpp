@@ -238,11 +238,28 @@ void TestCloudUploads::running_and_size_rules()
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Не удалось открыть файл"));
     QVERIFY(sync._read_outbox().isEmpty() && finished.isEmpty());
 
+    // A refused attachment stays queued, says it failed, and the limits are asked for again.
+    server.answer([](const HostileServer::Request& request) {
+        if (request.path.startsWith("/v1/clips/"))
+            return HostileServer::Response{413, R"({"detail":"Файл слишком большой"})"};
+        return HostileServer::Response{200, "{}"};
+    });
+    sync.max_attachment_bytes = 1000;
+    const int limits_before = int(vexlo::test::http_requests(server, "/v1/account/limits").size());
+    sync.send_attachment(big, true, QStringLiteral("refused"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(errors.last().at(0).toString(),
+             QStringLiteral("Файл слишком большой. Файл сохранён локально. После устранения причины нажмите «Обновить»"));
+    QCOMPARE(sync._read_outbox().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(vexlo::test::http_requests(server, "/v1/account/limits").size()), limits_before + 1, 10000);
+    sync._write_outbox({});
+    finished.clear();
+
     // Signed out: both wait in the outbox; the attachment says it did not go out, on its resolved path.
     QTest::qWait(100);
     const int requests_before = int(vexlo::test::http_requests(server).size());
     device->settings.cloud_token.clear();
-    sync.max_attachment_bytes = 1000;
     QDir().mkpath(home.path(QStringLiteral("links")));
     const QString link = home.path(QStringLiteral("links/big-link.bin"));
     QVERIFY(QFile::link(big, link));

@@ -131,14 +131,16 @@ void CloudSync::create_pairing()
               const QJsonObject record = result.object();
               const QString pair_token = record_text(record, "pair_token");
               const QJsonValue expires = record.value(QLatin1String("expires_in"));
+              // Absent means the usual lifetime; anything else must be a sensible number of seconds.
               int seconds = DEFAULT_PAIRING_SECONDS;
-              bool usable = !expires.isUndefined() && !expires.isNull() ? expires.isDouble() : true;
-              if (expires.isDouble()) {
-                  const double d = expires.toDouble();
-                  usable = std::isfinite(d) && d > 0 && d <= 86400.0 * 366;
-                  seconds = usable ? int(d) : 0;
+              bool usable = true;
+              if (!expires.isUndefined() && !expires.isNull()) {
+                  const double d = expires.toDouble(-1);
+                  usable = expires.isDouble() && std::isfinite(d) && d >= 1 && d <= 366.0 * 86400;
+                  if (usable)
+                      seconds = int(d);
               }
-              if (pair_token.isEmpty() || !usable || seconds < 1) {
+              if (pair_token.isEmpty() || !usable) {
                   emit operation_error(QStringLiteral("Сервер вернул повреждённый QR-код"));
                   return;
               }

@@ -4,6 +4,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "ui/clipboard_capture.h"
+#include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
@@ -91,7 +92,7 @@ void MainWindow::connect_view_model()
         search_input->clear();
     });
     connect(&view_model, &ViewModel::current_kind_changed, this, [this](const QString& kind) {
-        if (QPushButton* tab = tab_for_kind(kind))
+        if (AnimatedCopyButton* tab = tab_for_kind(kind))
             tab->setChecked(true);
     });
     connect(&view_model, &ViewModel::view_mode_changed, this, [this](const QString& mode) {
@@ -142,7 +143,7 @@ void MainWindow::update_tabs(int)
 {
     view_model.counts();
     for (const ViewKind& entry : view_kinds()) {
-        QPushButton* tab = tab_for_kind(entry.kind);
+        AnimatedCopyButton* tab = tab_for_kind(entry.kind);
         tab->setText(expanded_layout ? entry.label : QString());
         tab->setToolTip(view_model.tab_tool_tip(entry.kind));
     }

@@ -33,6 +33,7 @@ namespace vexlo {
 
 class CardFactory;
 class ClipboardCapture;
+class AnimatedCopyButton;
 class CardHost;
 class ClipCard;
 class HistoryViewCache;
@@ -45,6 +46,7 @@ class Settings;
 class StyledComboBox;
 class StyledMenu;
 class TitleBar;
+class TransferProgressCard;
 
 // The program's one main window and the hub of its run-time state: it owns the tray icon and the
 // timers, holds the history store and the settings record, and wires the parts together. Which items
@@ -90,11 +92,11 @@ public:
     FrostedBackdrop* liquid_backdrop = nullptr;
     TitleBar* title_bar = nullptr;
     QWidget* toolbar = nullptr;
-    QPushButton* all_tab = nullptr;
-    QPushButton* text_tab = nullptr;
-    QPushButton* image_tab = nullptr;
-    QPushButton* file_tab = nullptr;
-    QPushButton* favorite_tab = nullptr;
+    AnimatedCopyButton* all_tab = nullptr;
+    AnimatedCopyButton* text_tab = nullptr;
+    AnimatedCopyButton* image_tab = nullptr;
+    AnimatedCopyButton* file_tab = nullptr;
+    AnimatedCopyButton* favorite_tab = nullptr;
     QButtonGroup tab_group;
     QWidget* search_row = nullptr;
     QHBoxLayout* search_layout = nullptr;
@@ -176,7 +178,7 @@ public:
     void show_and_raise();
     void set_always_on_top(bool enabled);
     QString tab_icon_color(bool checked) const;
-    QPushButton* tab_for_kind(const QString& kind) const;
+    AnimatedCopyButton* tab_for_kind(const QString& kind) const;
 
     // Theme effects.
     void apply_theme_effects();

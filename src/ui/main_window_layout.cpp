@@ -4,6 +4,7 @@
 #include "ui/main_window.h"
 
 #include "settings/settings.h"
+#include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
@@ -42,7 +43,7 @@ QString MainWindow::tab_icon_color(bool checked) const
     return checked ? QStringLiteral("#6C4CFF") : QStringLiteral("#748096");
 }
 
-QPushButton* MainWindow::tab_for_kind(const QString& kind) const
+AnimatedCopyButton* MainWindow::tab_for_kind(const QString& kind) const
 {
     if (kind == QLatin1String("text"))
         return text_tab;
@@ -57,7 +58,7 @@ QPushButton* MainWindow::tab_for_kind(const QString& kind) const
 
 void MainWindow::update_tab_icons()
 {
-    for (QPushButton* tab : {all_tab, text_tab, image_tab, file_tab, favorite_tab})
+    for (AnimatedCopyButton* tab : {all_tab, text_tab, image_tab, file_tab, favorite_tab})
         tab->setIcon(make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(tab->isChecked())), true));
 }
 

@@ -92,7 +92,7 @@ void MainWindow::build_toolbar(QVBoxLayout* shell_layout)
     layout->setSpacing(2);
     tab_group.setExclusive(true);
     const char* icon_kinds[] = {"grid", "text", "image", "file", "star"};
-    QPushButton** fields[] = {&all_tab, &text_tab, &image_tab, &file_tab, &favorite_tab};
+    AnimatedCopyButton** fields[] = {&all_tab, &text_tab, &image_tab, &file_tab, &favorite_tab};
     for (int i = 0; i < view_kinds().size(); ++i) {
         const ViewKind& entry = view_kinds()[i];
         // Tabs carry the copy button's border line, which the rapid-copy feedback runs on them.

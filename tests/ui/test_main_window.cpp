@@ -1,6 +1,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
+#include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/styled_menu.h"
 #include "ui/main_window.h"
@@ -110,9 +111,9 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!window->isVisible());  // start-up decides whether to show it
-        const QList<QPushButton*> tabs = {window->all_tab, window->text_tab, window->image_tab, window->file_tab,
+        const QList<AnimatedCopyButton*> tabs = {window->all_tab, window->text_tab, window->image_tab, window->file_tab,
                                           window->favorite_tab};
-        for (QPushButton* tab : tabs) {
+        for (AnimatedCopyButton* tab : tabs) {
             QVERIFY(tab->property("tab").toBool());
             QVERIFY(tab->isCheckable());
             QVERIFY(tab->text().isEmpty());  // compact: icons only

@@ -17,44 +17,136 @@ const QString FAVORITE = QStringLiteral("favorite");
 const QString SCREENSHOT = QStringLiteral("screenshot");
 const QString REGULAR_IMAGE = QStringLiteral("regular_image");
 
-bool is_code(const ClipItem& item) { return item.kind == TEXT && item.category == CODE; }
-bool is_plain_text(const ClipItem& item) { return item.kind == TEXT && item.category != CODE; }
+namespace ItemKind {
+constexpr quint8 other = 0, text = 1, image = 2, attachment = 3;
+}
 
-bool belongs_to_kind(const ClipItem& item, const QString& kind)
+quint8 item_kind_of(const ClipItem& item)
+{
+    if (item.kind == TEXT)
+        return ItemKind::text;
+    if (item.kind == IMAGE)
+        return ItemKind::image;
+    if (item.kind == ATTACHMENT)
+        return ItemKind::attachment;
+    return ItemKind::other;
+}
+
+// The filters, as the matching loop reads them: decided once per call, compared as numbers per item.
+enum class TypeFilter { everything, plain_text, code, image, attachment, screenshot, regular_image, favorite };
+
+TypeFilter type_filter_of(const QString& value)
+{
+    if (value == TEXT)
+        return TypeFilter::plain_text;
+    if (value == CODE)
+        return TypeFilter::code;
+    if (value == IMAGE)
+        return TypeFilter::image;
+    if (value == ATTACHMENT)
+        return TypeFilter::attachment;
+    if (value == SCREENSHOT)
+        return TypeFilter::screenshot;
+    if (value == REGULAR_IMAGE)
+        return TypeFilter::regular_image;
+    if (value == FAVORITE)
+        return TypeFilter::favorite;
+    return TypeFilter::everything;
+}
+
+struct ViewFilter {
+    enum class Scope { every_item, one_kind, favourites } scope = Scope::every_item;
+    quint8 kind = ItemKind::other;
+
+    template <typename Facts>
+    bool accepts(const Facts& facts, bool favorite) const
+    {
+        switch (scope) {
+        case Scope::every_item: return true;
+        case Scope::favourites: return favorite;
+        case Scope::one_kind: return facts.kind == kind;
+        }
+        return false;
+    }
+};
+
+ViewFilter view_filter_of(const QString& kind)
 {
     if (kind == ALL)
-        return true;
+        return {};
     if (kind == FAVORITE)
-        return item.is_favorite;
-    return item.kind == kind;
+        return {ViewFilter::Scope::favourites, ItemKind::other};
+    ClipItem probe;
+    probe.kind = kind;
+    return {ViewFilter::Scope::one_kind, item_kind_of(probe)};
 }
 
-bool passes_favorite_filter(const ClipItem& item, const QString& filter)
+template <typename Facts>
+bool passes_type_filter(TypeFilter filter, const Facts& facts, bool favorite)
 {
-    if (filter == CODE)
-        return is_code(item);
-    if (filter == TEXT)
-        return is_plain_text(item);
-    if (filter == IMAGE || filter == ATTACHMENT)
-        return item.kind == filter;
-    return true;
+    switch (filter) {
+    case TypeFilter::everything: return true;
+    case TypeFilter::plain_text: return facts.kind == ItemKind::text && !facts.code;
+    case TypeFilter::code: return facts.code;
+    case TypeFilter::image: return facts.kind == ItemKind::image;
+    case TypeFilter::attachment: return facts.kind == ItemKind::attachment;
+    case TypeFilter::screenshot: return facts.screenshot;
+    case TypeFilter::regular_image: return facts.kind == ItemKind::image && !facts.screenshot;
+    case TypeFilter::favorite: return favorite;
+    }
+    return false;
 }
 
-bool passes_content_type(const ClipItem& item, const QString& filter)
+// Plain substring test: the SIMD character search of QStringView finds each candidate start, the rest
+// of the needle is compared directly (faster than the general search for the short needles of typing).
+bool contains_text(QStringView haystack, QStringView needle)
 {
-    if (filter == CODE)
-        return is_code(item);
-    if (filter == TEXT)
-        return is_plain_text(item);
-    if (filter == IMAGE || filter == ATTACHMENT)
-        return item.kind == filter;
-    if (filter == SCREENSHOT)
-        return item.kind == IMAGE && item.category == SCREENSHOT;
-    if (filter == REGULAR_IMAGE)
-        return item.kind == IMAGE && item.category != SCREENSHOT;
-    if (filter == FAVORITE)
-        return item.is_favorite;
-    return true;
+    const qsizetype n = needle.size();
+    if (n == 0)
+        return true;
+    const qsizetype last = haystack.size() - n;
+    const QChar first = needle.front();
+    const QStringView rest = needle.mid(1);
+    for (qsizetype at = haystack.indexOf(first); at >= 0 && at <= last; at = haystack.indexOf(first, at + 1)) {
+        if (std::equal(rest.begin(), rest.end(), haystack.begin() + at + 1))
+            return true;
+    }
+    return false;
+}
+
+// Full Unicode lower-casing, with a direct path for the Latin and Cyrillic letters that make up almost
+// every history; any other character hands the whole text to the general mapping.
+QString fold_case(const QString& text)
+{
+    const qsizetype size = text.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype first = 0;
+    for (; first < size; ++first) {
+        const char16_t c = in[first];
+        if ((c >= u'A' && c <= u'Z') || (c >= 0x400 && c <= 0x42F))
+            break;
+        if (c >= 0x80 && !(c >= 0x430 && c <= 0x45F))
+            return text.toLower();
+    }
+    if (first == size)
+        return text;  // nothing to lower: share the text
+    QString folded(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    std::copy(in, in + first, out);
+    for (qsizetype i = first; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80)
+            out[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        else if (c >= 0x410 && c <= 0x42F)
+            out[i] = char16_t(c + 0x20);
+        else if (c >= 0x400 && c <= 0x40F)
+            out[i] = char16_t(c + 0x50);
+        else if (c >= 0x430 && c <= 0x45F)
+            out[i] = c;
+        else
+            return text.toLower();
+    }
+    return folded;
 }
 
 // The text that a search looks into: a text's content; a file's original name, else the last component
@@ -176,18 +268,22 @@ ViewModel::MatchKey ViewModel::current_match_key(const QString& kind) const
                      current_category_value()};
 }
 
-const QString& ViewModel::folded_search_field(int index, const ClipItem& item)
+ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
 {
-    if (_fold_cache_revision != static_cast<qint64>(store.revision) || _fold_cache.size() != size_t(store.items.size())) {
-        _fold_cache.assign(size_t(store.items.size()), {nullptr, QString()});
-        _fold_cache_revision = static_cast<qint64>(store.revision);
+    if (_facts_revision != static_cast<qint64>(store.revision) || _facts.size() != size_t(store.items.size())) {
+        _facts.assign(size_t(store.items.size()), ItemFacts());
+        _facts_revision = static_cast<qint64>(store.revision);
     }
-    auto& slot = _fold_cache[size_t(index)];
-    if (slot.first != &item) {
-        slot.first = &item;
-        slot.second = searched_field(item).toLower();
+    ItemFacts& facts = _facts[size_t(index)];
+    if (facts.item != &item) {
+        facts = ItemFacts();
+        facts.item = &item;
+        facts.kind = item_kind_of(item);
+        facts.code = facts.kind == ItemKind::text && item.category == CODE;
+        facts.screenshot = facts.kind == ItemKind::image && item.category == SCREENSHOT;
+        facts.favorite = item.is_favorite;
     }
-    return slot.second;
+    return facts;
 }
 
 ClipItems ViewModel::matching_items_for_kind(const QString& kind)
@@ -199,8 +295,11 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
     }
     ++_cache_misses;
 
+    const ViewFilter view_filter = view_filter_of(kind);
+    const TypeFilter favorite_filter_kind =
+        kind == FAVORITE ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
+    const TypeFilter content_filter = type_filter_of(content_type_filter);
     const bool category_applies = !key.category.isEmpty() && (kind == ALL || kind == TEXT || kind == FAVORITE);
-    const bool favorite_applies = kind == FAVORITE && favorite_view_filter != ALL;
     ClipItems result;
     result.reserve(store.items.size());
     for (int i = 0; i < store.items.size(); ++i) {
@@ -208,15 +307,23 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
         if (!pointer)
             continue;
         const ClipItem& item = *pointer;
-        if (!belongs_to_kind(item, kind))
+        // Only the facts are read here: the entries themselves stay out of the cache until one matches.
+        ItemFacts& facts = facts_for(i, item);
+        if (!view_filter.accepts(facts, facts.favorite))
             continue;
-        if (favorite_applies && !passes_favorite_filter(item, favorite_view_filter))
+        if (!passes_type_filter(favorite_filter_kind, facts, facts.favorite))
             continue;
-        if (!passes_content_type(item, content_type_filter))
+        if (!passes_type_filter(content_filter, facts, facts.favorite))
             continue;
-        if (!key.search.isEmpty() && !folded_search_field(i, item).contains(key.search))
-            continue;
-        if (category_applies && (item.kind != TEXT || item.category != key.category))
+        if (!key.search.isEmpty()) {
+            if (!facts.folded_ready) {
+                facts.folded = fold_case(searched_field(item));
+                facts.folded_ready = true;
+            }
+            if (!contains_text(facts.folded, key.search))
+                continue;
+        }
+        if (category_applies && (facts.kind != ItemKind::text || item.category != key.category))
             continue;
         result.append(pointer);
     }
@@ -530,7 +637,7 @@ void ViewModel::reset_for_owner_change()
     _matching_items_cache_key.reset();
     _matching_items_cache.clear();
     _count_cache_revision = -1;
-    _fold_cache_revision = -1;
+    _facts_revision = -1;
 }
 
 }  // namespace vexlo

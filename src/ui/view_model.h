@@ -183,7 +183,17 @@ private:
     };
 
     MatchKey current_match_key(const QString& kind) const;
-    const QString& folded_search_field(int index, const ClipItem& item);
+    // What the matching reads of an entry, worked out once per store revision.
+    struct ItemFacts {
+        const ClipItem* item = nullptr;
+        quint8 kind = 0;  // ItemKind
+        bool code = false;
+        bool screenshot = false;
+        bool favorite = false;
+        bool folded_ready = false;
+        QString folded;  // the searched field, lower-cased
+    };
+    ItemFacts& facts_for(int index, const ClipItem& item);
     void set_filter_active(bool active);
     void reset_page(const QString& kind) { page_indices[kind] = 0; }
     void request_refresh() { emit refresh_requested(); }
@@ -195,10 +205,10 @@ private:
     qint64 _count_cache_revision = -1;
     HistoryCounts _count_cache;
 
-    // Lower-cased searched fields of the store's items, valid for one revision, so that a search
-    // keystroke folds no text twice.
-    qint64 _fold_cache_revision = -1;
-    std::vector<std::pair<const ClipItem*, QString>> _fold_cache;
+    // Facts and lower-cased searched fields of the store's items, valid for one revision, so that a
+    // search keystroke folds no text twice and the filters compare no strings.
+    qint64 _facts_revision = -1;
+    std::vector<ItemFacts> _facts;
 
     int _cache_hits = 0;
     int _cache_misses = 0;

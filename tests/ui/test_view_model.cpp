@@ -141,6 +141,33 @@ private slots:
         QCOMPARE(digests_of(_view->matching_items_for_kind(kind)), expected);
     }
 
+    void search_folds_like_unicode_lower_casing_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("yo") << "Ёлка у ЁЖИКА" << "ёжика" << true;
+        QTest::newRow("cyrillic extended") << "ЂЉЊЋ" << "ђљњћ" << true;
+        QTest::newRow("latin mixed") << "Hello WORLD" << "o wor" << true;
+        QTest::newRow("greek falls back") << "ΣΟΦΊΑ" << "σοφία" << true;
+        QTest::newRow("accented latin") << "CAFÉ CRÈME" << "café crème" << true;
+        QTest::newRow("lower case search needs lower text") << "ПРИВЕТ" << "ПРИВЕТ" << true;
+        QTest::newRow("no match") << "Привет" << "пока" << false;
+        QTest::newRow("digits and symbols") << "A-1_Б/2" << "a-1_б/2" << true;
+    }
+
+    void search_folds_like_unicode_lower_casing()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, search);
+        QFETCH(bool, found);
+        add_entry(*_store, "x", "text", content, 1);
+        _store->save();
+        _view->set_search_text(search);
+        QCOMPARE(_view->matching_items_for_kind("all").size() == 1, found);
+        QCOMPARE(content.toLower().contains(search.toLower()), found);  // the rule the matching follows
+    }
+
     void favourite_sort_ties()
     {
         // Same favourite time: creation time decides, then server id (or digest) as text, all descending.

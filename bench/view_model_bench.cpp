@@ -68,10 +68,20 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     };
     const double reference = plain_scan_ms(store, QStringLiteral("отчёт"));
 
-    // Cold after a change of the history: nothing remembered, every searched text folded again.
-    const double first = bench::median_ms(reps, keystroke, [&] { ++store.revision; });
-    bench::print_ratio(QStringLiteral("%1: search after a history change (cold, folds every text)").arg(label), first,
-                       reference, QStringLiteral("plain scan"));
+    // A freshly opened history: nothing remembered, every searched text folded.
+    const double fresh = bench::median_ms(reps, keystroke, [&] { view.reset_for_owner_change(); });
+    bench::print_ratio(QStringLiteral("%1: first search of a freshly opened history (folds every text)").arg(label),
+                       fresh, reference, QStringLiteral("plain scan"));
+    // After a new clip arrived at the front: the memo misses, the other entries keep their folded texts.
+    keystroke();
+    const double first = bench::median_ms(reps, keystroke, [&] {
+        auto clip = make_clip_item(QStringLiteral("text"), QStringLiteral("Новый отчёт %1").arg(turn), 1.8e9 + turn,
+                                   QStringLiteral("new%1").arg(turn));
+        store.items.prepend(clip);
+        ++store.revision;
+    });
+    bench::print_ratio(QStringLiteral("%1: search after a new clip arrived (cold memo)").arg(label), first, reference,
+                       QStringLiteral("plain scan"));
     // Cold keystroke: a new search text misses the memo; the history is unchanged since the last one.
     const double cold = bench::median_ms(reps, keystroke);
     bench::print_ratio(QStringLiteral("%1: search keystroke (cold memo)").arg(label), cold, reference,
@@ -91,8 +101,9 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     });
     bench::print_figure(QStringLiteral("%1: repeated refresh (memo hit)").arg(label), hit, "ms");
     const double goal = count <= 2000 ? 1.0 : 20.0;
-    std::printf("%s: goal cold <= %.0f ms: %s (search after a change), %s (keystroke)\n", qPrintable(label), goal,
-                first <= goal ? "met" : "MISSED", cold <= goal ? "met" : "MISSED");
+    std::printf("%s: goal cold <= %.0f ms: %s (keystroke), %s (after a new clip), %s (freshly opened)\n",
+                qPrintable(label), goal, cold <= goal ? "met" : "MISSED", first <= goal ? "met" : "MISSED",
+                fresh <= goal ? "met" : "MISSED");
     view.cancel_page_transition();
     view.search_refresh_timer.stop();
 }

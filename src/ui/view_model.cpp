@@ -270,20 +270,69 @@ ViewModel::MatchKey ViewModel::current_match_key(const QString& kind) const
 
 ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
 {
-    if (_facts_revision != static_cast<qint64>(store.revision) || _facts.size() != size_t(store.items.size())) {
-        _facts.assign(size_t(store.items.size()), ItemFacts());
-        _facts_revision = static_cast<qint64>(store.revision);
-    }
+    if (_facts_revision != static_cast<qint64>(store.revision) || _facts.size() != size_t(store.items.size()))
+        carry_facts_over();
     ItemFacts& facts = _facts[size_t(index)];
     if (facts.item != &item) {
         facts = ItemFacts();
         facts.item = &item;
+        facts.kind_source = item.kind;
+        facts.category_source = item.category;
+        facts.content_source = item.content;
+        facts.name_source = item.original_name;
         facts.kind = item_kind_of(item);
         facts.code = facts.kind == ItemKind::text && item.category == CODE;
         facts.screenshot = facts.kind == ItemKind::image && item.category == SCREENSHOT;
         facts.favorite = item.is_favorite;
     }
     return facts;
+}
+
+void ViewModel::carry_facts_over()
+{
+    const auto same = [](const QString& copy, const QString& field) {
+        return copy.constData() == field.constData() && copy.size() == field.size();
+    };
+    // Most changes add or move a few entries at the front: the old list then reappears shifted, and the
+    // lookup by position finds nearly every entry; the hash of old positions is built only when needed.
+    const qsizetype old_size = qsizetype(_facts.size());
+    qsizetype shift = 0;
+    if (old_size > 0 && _facts[0].item) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(store.items.size(), 64); ++i) {
+            if (store.items[i].get() == _facts[0].item) {
+                shift = i;
+                break;
+            }
+        }
+    }
+    QHash<const ClipItem*, qsizetype> previous;
+    bool previous_built = false;
+    std::vector<ItemFacts> carried(size_t(store.items.size()));
+    for (qsizetype i = 0; i < store.items.size(); ++i) {
+        const ClipItem* item = store.items[i].get();
+        if (!item)
+            continue;
+        qsizetype from = i - shift;
+        if (from < 0 || from >= old_size || _facts[size_t(from)].item != item) {
+            if (!previous_built) {
+                previous.reserve(old_size);
+                for (qsizetype j = 0; j < old_size; ++j)
+                    if (_facts[size_t(j)].item)
+                        previous.insert(_facts[size_t(j)].item, j);
+                previous_built = true;
+            }
+            from = previous.value(item, -1);
+            if (from < 0)
+                continue;
+        }
+        ItemFacts& old = _facts[size_t(from)];
+        if (old.item == item && same(old.kind_source, item->kind) && same(old.category_source, item->category)
+            && same(old.content_source, item->content) && same(old.name_source, item->original_name)
+            && old.favorite == item->is_favorite)
+            carried[size_t(i)] = std::move(old);
+    }
+    _facts = std::move(carried);
+    _facts_revision = static_cast<qint64>(store.revision);
 }
 
 ClipItems ViewModel::matching_items_for_kind(const QString& kind)
@@ -637,6 +686,7 @@ void ViewModel::reset_for_owner_change()
     _matching_items_cache_key.reset();
     _matching_items_cache.clear();
     _count_cache_revision = -1;
+    _facts.clear();
     _facts_revision = -1;
 }
 

@@ -192,8 +192,13 @@ private:
         bool favorite = false;
         bool folded_ready = false;
         QString folded;  // the searched field, lower-cased
+        // Shared copies of the fields the facts come from: a field written since then no longer shares
+        // its data with the copy, which is how a changed entry is told from an unchanged one.
+        QString kind_source, category_source, content_source, name_source;
     };
     ItemFacts& facts_for(int index, const ClipItem& item);
+    // After a change of the history: keeps the facts of every entry that is still there unchanged.
+    void carry_facts_over();
     void set_filter_active(bool active);
     void reset_page(const QString& kind) { page_indices[kind] = 0; }
     void request_refresh() { emit refresh_requested(); }

@@ -168,6 +168,28 @@ private slots:
         QCOMPARE(content.toLower().contains(search.toLower()), found);  // the rule the matching follows
     }
 
+    void in_place_changes_are_seen_after_save()
+    {
+        fill_mixed();
+        _view->set_search_text("hello");
+        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), QStringList {"t1"});
+        ClipItemPtr t2 = _store->items[5];
+        QCOMPARE(t2->digest, QStringLiteral("t2"));
+        t2->content += QStringLiteral(" HELLO");  // edited in place, then saved
+        _store->items.prepend(make_clip_item("text", "hello again", 999, "new"));
+        _store->items.move(3, 8);  // and a move inside the list
+        _store->items[2]->category = "screenshot";
+        _store->save();
+        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), (QStringList {"new", "t2", "t1"}));
+        _view->set_search_text(QString());
+        _view->content_type_filter = "screenshot";
+        QCOMPARE(digests_of(_view->matching_items_for_kind("image")), (QStringList {"img2", "img1"}));
+        _store->items[2]->is_favorite = true;
+        _store->save();
+        _view->content_type_filter = "favorite";
+        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 4);
+    }
+
     void favourite_sort_ties()
     {
         // Same favourite time: creation time decides, then server id (or digest) as text, all descending.

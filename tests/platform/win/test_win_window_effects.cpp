@@ -20,8 +20,12 @@ int main()
     static_assert(sizeof(AccentPolicy) == 16, "four 32-bit fields");
     static_assert(sizeof(WindowCompositionAttributeData) == 8 + 2 * sizeof(void*), "attribute, pointer, size");
 
+    // A message-only window when there is no desktop to put a visible one on (headless test runs).
     HWND window = CreateWindowExW(0, L"STATIC", L"effects", WS_POPUP, 0, 0, 200, 120, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
+    if (!window)
+        window = CreateWindowExW(0, L"STATIC", L"effects", 0, 0, 0, 200, 120, HWND_MESSAGE, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
     WIN_CHECK(window != nullptr);
     HRGN region = CreateRoundRectRgn(0, 0, 200, 120, 20, 20);
     WIN_CHECK(SetWindowRgn(window, region, FALSE) != 0);  // the window owns the region now

@@ -10,6 +10,7 @@
 #include "ui/clip_card.h"
 #include "ui/look/monotonic_clock.h"
 #include "ui/look/theme.h"
+#include "ui/look/animated_copy_button.h"
 #include "ui/main_window.h"
 
 #include <QApplication>

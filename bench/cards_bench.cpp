@@ -141,7 +141,7 @@ int main(int argc, char** argv)
         drain();
         window.repaint();
         const long after = rss_kib();
-        const auto* host = qobject_cast<VirtualizedItemsHost*>(window.scroll->widget());
+        const auto* host = qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host());
         bench::print_figure(QStringLiteral("RSS with the window shown on a page of 24 image cards (%1 live cards)")
                                 .arg(host ? host->materialized_count() : 0),
                             after / 1024.0, QStringLiteral("MiB"));

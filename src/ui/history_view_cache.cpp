@@ -1,6 +1,7 @@
 #include "ui/history_view_cache.h"
 
 #include "ui/clip_card_texts.h"
+#include "ui/view_stack.h"
 #include "ui/virtualized_items_host.h"
 
 #include "ui/look/empty_state.h"
@@ -54,10 +55,26 @@ HistoryViewCache::HistoryViewCache(Sources sources)
 
 HistoryViewCache::~HistoryViewCache()
 {
-    // Hosts taken out of the scroll area have no parent; the one on screen belongs to the scroll area.
+    // Views that were shown belong to the stack in the scroll area; views built but never shown to nobody.
     for (auto& [key, host] : _view_cache)
         if (host && !host->parent())
             delete host.data();
+}
+
+QWidget* HistoryViewCache::shown_host() const { return _stack ? _stack->current() : nullptr; }
+
+ViewStack* HistoryViewCache::stack_of(QScrollArea* scroll)
+{
+    if (auto* stack = qobject_cast<ViewStack*>(scroll->widget()))
+        return stack;
+    if (QWidget* old = scroll->takeWidget())
+        old->deleteLater();  // whatever the window showed before its first page
+    auto* stack = new ViewStack;
+    scroll->setWidget(stack);
+    stack->show();
+    if (scroll == _sources.scroll || !_stack)
+        _stack = stack;
+    return stack;
 }
 
 QString HistoryViewCache::view_cache_key(const QString& kind, const ClipItems& items) const
@@ -147,7 +164,7 @@ CardHostView HistoryViewCache::cached_items_host(const QString& kind, const Clip
 
 void HistoryViewCache::trim_view_cache()
 {
-    QWidget* shown = _sources.scroll ? _sources.scroll->widget() : nullptr;
+    QWidget* shown = shown_host();
     // Every protected entry goes back once per pass, so the loop ends even with a tiny limit.
     int protected_passes = 0;
     while (_view_cache.size() > std::max(0, _view_cache_limit) && protected_passes <= _view_cache.size()) {
@@ -167,8 +184,7 @@ void HistoryViewCache::destroy_host(QWidget* host)
     if (!host)
         return;
     host->hide();
-    host->setParent(nullptr);
-    delete host;
+    delete host;  // leaves the stack by itself; moving it elsewhere first would restyle all its cards
 }
 
 void HistoryViewCache::replace_scroll_widget_preserving_position(QScrollArea* scroll, QWidget* host, int value,
@@ -181,20 +197,17 @@ void HistoryViewCache::replace_scroll_widget_preserving_position(QScrollArea* sc
     const bool was_painting = scroll->updatesEnabled();
     scroll->setUpdatesEnabled(false);
 
-    if (scroll->widget() != host) {
-        if (QWidget* old = scroll->widget()) {
+    ViewStack* stack = stack_of(scroll);
+    if (stack->current() != host) {
+        if (QWidget* old = stack->current()) {
             if (_active_view_key)
                 _view_scroll_positions.insert(*_active_view_key, value);
-            scroll->takeWidget();
-            old->hide();
-            old->setParent(nullptr);
             const bool cached = std::any_of(_view_cache.begin(), _view_cache.end(),
                                             [old](const auto& entry) { return entry.second == old; });
             if (!cached)
-                old->deleteLater();  // not one of ours, and nobody else will show it again
+                old->deleteLater();  // dropped from the cache: nobody will show it again
         }
-        scroll->setWidget(host);
-        host->show();
+        stack->set_current(host);  // hides the old view; it keeps its cards as they are
     }
     host->setMaximumWidth(QWIDGETSIZE_MAX);
 
@@ -204,6 +217,8 @@ void HistoryViewCache::replace_scroll_widget_preserving_position(QScrollArea* sc
         : std::nullopt;
     if (host->layout())
         host->layout()->activate();
+    if (stack->layout())
+        stack->layout()->activate();
     QCoreApplication::sendPostedEvents(scroll, QEvent::LayoutRequest);
     bar->setValue(std::min(remembered.value_or(value), bar->maximum()));
     _active_view_key = view_key;
@@ -230,7 +245,7 @@ QList<QPointer<QWidget>> HistoryViewCache::reset_for_account_switch()
 
 void HistoryViewCache::destroy_dropped_hosts(const QList<QPointer<QWidget>>& dropped)
 {
-    QWidget* shown = _sources.scroll ? _sources.scroll->widget() : nullptr;
+    QWidget* shown = shown_host();
     for (const QPointer<QWidget>& host : dropped)
         if (host && host != shown)
             destroy_host(host);

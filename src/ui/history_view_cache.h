@@ -19,6 +19,8 @@ class QWidget;
 
 namespace vexlo {
 
+class ViewStack;
+
 // Column layout of a page: margins, columns and spacing by the window's layout and the view mode.
 struct CardLayoutMetrics {
     QMargins margins;
@@ -45,6 +47,8 @@ struct ViewState {
 // The main window's views of recently seen pages: up to twelve built hosts keyed by everything that can
 // change what they show, so switching back to a tab, page or filter shows the old widgets at once and at
 // their old scroll position.
+//
+// The views stay children of one `ViewStack`, the scroll area's widget, which shows one of them.
 //
 // The remembered position of a view is taken when the view is left and used once, when it is shown again:
 // after that the view's own scroll bar is the truth, so a refresh that changes nothing never moves it.
@@ -86,15 +90,19 @@ public:
     QWidget* host_for(const QString& key) const;
     std::optional<int> remembered_position(const QString& key) const;
     std::optional<QString> active_view_key() const { return _active_view_key; }
+    // The view on screen in the main scroll area.
+    QWidget* shown_host() const;
     int hosts_built() const { return _hosts_built; }
 
 private:
     void destroy_host(QWidget* host);
+    ViewStack* stack_of(QScrollArea* scroll);
 
     Sources _sources;
     QList<std::pair<QString, QPointer<QWidget>>> _view_cache;  // least recently used first
     QHash<QString, int> _view_scroll_positions;
     std::optional<QString> _active_view_key;
+    QPointer<ViewStack> _stack;
     int _hosts_built = 0;
 };
 

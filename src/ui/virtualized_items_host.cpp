@@ -137,8 +137,12 @@ void VirtualizedItemsHost::put_in_slot(Slot& slot, QWidget* widget)
 void VirtualizedItemsHost::update_visible_cards()
 {
     _update_scheduled = false;
-    // A cached view that is not on screen keeps its cards as they are.
-    if (!_scroll || _scroll->widget() != this || !isVisible())
+    // A cached view that is not on screen keeps its cards as they are. The view is the scroll area's widget
+    // or the one shown by the view stack that is.
+    if (!_scroll || !isVisible())
+        return;
+    const QWidget* scrolled = _scroll->widget();
+    if (scrolled != this && (!scrolled || parentWidget() != scrolled))
         return;
     ++_updates_run;
     if (layout())

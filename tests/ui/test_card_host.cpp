@@ -259,7 +259,7 @@ void TestCardHost::cache_hit_on_switching_back()
     HistoryViewCache cache(sources_for(window, &main.scroll));
 
     const CardHostView all = show_view(cache, main, window, QStringLiteral("all"));
-    QCOMPARE(main.scroll.widget(), all.host);
+    QCOMPARE(cache.shown_host(), all.host);
     QTRY_VERIFY(window.cards_made > 0);
     main.bar()->setValue(700);
     QTRY_VERIFY(static_cast<VirtualizedItemsHost*>(all.host)->slot_records()[12].materialized);
@@ -280,7 +280,8 @@ void TestCardHost::cache_hit_on_switching_back()
     QCOMPARE(again.key, all.key);
     QCOMPARE(cache.hosts_built(), 2);
     QCOMPARE(main.bar()->value(), 700);
-    QCOMPARE(all.host->y(), -700);  // placed for its scroll value
+    QCOMPARE(main.scroll.widget()->y(), -700);  // placed for its scroll value
+    QCOMPARE(all.host->parentWidget(), main.scroll.widget());  // views never change their parent
     QTRY_VERIFY(!static_cast<VirtualizedItemsHost*>(all.host)->update_scheduled());
     QCOMPARE(window.cards_made, cards_before);
     QCOMPARE(cache.remembered_position(text.key), 100);
@@ -327,7 +328,7 @@ void TestCardHost::thirteen_views_drop_the_least_recently_used()
     QVERIFY(!cache.remembered_position(keys[0]));
     for (int i = 1; i < 13; ++i)
         QVERIFY(!hosts[i].isNull());
-    QCOMPARE(main.scroll.widget(), hosts[12].data());
+    QCOMPARE(cache.shown_host(), hosts[12].data());
 }
 
 void TestCardHost::shown_view_is_never_trimmed()
@@ -346,7 +347,7 @@ void TestCardHost::shown_view_is_never_trimmed()
     }
     QCOMPARE(cache.size(), 12);
     QVERIFY(!shown_host.isNull());
-    QCOMPARE(main.scroll.widget(), shown_host.data());
+    QCOMPARE(cache.shown_host(), shown_host.data());
     QVERIFY(built[0].isNull());  // the next least recently used went instead
     for (int i = 1; i < 12; ++i)
         QVERIFY(!built[i].isNull());
@@ -434,7 +435,7 @@ void TestCardHost::account_switch_drops_every_view()
     cache.destroy_dropped_hosts(dropped);
     QVERIFY(first.isNull());
     QTRY_VERIFY(shown.isNull());
-    QCOMPARE(main.scroll.widget(), fresh.data());
+    QCOMPARE(cache.shown_host(), fresh.data());
 }
 
 QTEST_MAIN(TestCardHost)

@@ -46,11 +46,11 @@ void TestWindowCards::pages_of_real_cards()
     window.show();
     window.refresh();
 
-    auto* host = qobject_cast<VirtualizedItemsHost*>(window.scroll->widget());
+    auto* host = qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host());
     QVERIFY(host);
     QCOMPARE(int(host->slot_records().size()), 24);
     QTRY_VERIFY(host->materialized_count() > 0);
-    auto* card = window.scroll->widget()->findChild<ClipCard*>();
+    auto* card = window.view_cache()->shown_host()->findChild<ClipCard*>();
     QVERIFY(card);
     QCOMPARE(card->view_mode(), QStringLiteral("list"));
     QCOMPARE(card->network_status->hover_text(),
@@ -60,21 +60,21 @@ void TestWindowCards::pages_of_real_cards()
     // A tab and back: the cached view at its position.
     window.scroll->verticalScrollBar()->setValue(300);
     window.view_model.switch_kind(QStringLiteral("text"));
-    QVERIFY(window.scroll->widget() != host);
+    QVERIFY(window.view_cache()->shown_host() != host);
     window.view_model.switch_kind(QStringLiteral("all"));
-    QCOMPARE(window.scroll->widget(), host);
+    QCOMPARE(window.view_cache()->shown_host(), host);
     QCOMPARE(window.scroll->verticalScrollBar()->value(), 300);
 
     // The view mode and the selection change the view.
     window.view_model.set_view_mode(QStringLiteral("grid"));
-    QTRY_VERIFY(window.scroll->widget() != host);
-    auto* grid = window.scroll->widget();
+    QTRY_VERIFY(window.view_cache()->shown_host() != host);
+    auto* grid = window.view_cache()->shown_host();
     window.selected_keys.insert(window.item_key(*store.items.first()));
     window.refresh();
-    QVERIFY(window.scroll->widget() != grid);
-    QTRY_VERIFY(window.scroll->widget()->findChild<ClipCard*>());
+    QVERIFY(window.view_cache()->shown_host() != grid);
+    QTRY_VERIFY(window.view_cache()->shown_host()->findChild<ClipCard*>());
     const ClipCard* first = nullptr;
-    for (ClipCard* each : window.scroll->widget()->findChildren<ClipCard*>())
+    for (ClipCard* each : window.view_cache()->shown_host()->findChildren<ClipCard*>())
         if (each->item == store.items.first())
             first = each;
     QVERIFY(first && first->selected());
@@ -82,12 +82,12 @@ void TestWindowCards::pages_of_real_cards()
 
     // Another account: no cached view survives, the page on screen is built anew.
     QPointer<QWidget> cached = host;
-    QPointer<QWidget> shown = window.scroll->widget();
+    QPointer<QWidget> shown = window.view_cache()->shown_host();
     window.reset_card_views();
     QVERIFY(cached.isNull());
     QTRY_VERIFY(shown.isNull());
     QCOMPARE(window.view_cache()->size(), 1);
-    QVERIFY(qobject_cast<VirtualizedItemsHost*>(window.scroll->widget()));
+    QVERIFY(qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host()));
 
     // Signed in: the waiting text until an upload notice or the limits say otherwise.
     settings.cloud_token = QStringLiteral("token");

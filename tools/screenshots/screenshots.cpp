@@ -8,6 +8,7 @@
 #include "test_env.h"
 #include "ui/card_factory.h"
 #include "ui/clip_card.h"
+#include "ui/history_view_cache.h"
 #include "ui/look/monotonic_clock.h"
 #include "ui/look/theme.h"
 #include "ui/look/animated_copy_button.h"
@@ -151,7 +152,7 @@ bool render_popup(QWidget* popup, const QPixmap& desktop, const QString& file)
 
 ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
 {
-    for (ClipCard* card : window.scroll->widget()->findChildren<ClipCard*>())
+    for (ClipCard* card : window.view_cache()->shown_host()->findChildren<ClipCard*>())
         if (card->item == item)
             return card;
     return nullptr;

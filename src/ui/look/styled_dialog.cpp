@@ -88,26 +88,23 @@ void StyledDialog::showEvent(QShowEvent* event)
 
 bool StyledDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != _header && watched != _title)
+    const QEvent::Type type = event->type();
+    const bool mouse_event
+        = type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if ((watched != _header && watched != _title) || !mouse_event)
         return QDialog::eventFilter(watched, event);
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (mouse->button() != Qt::LeftButton)
-            break;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         _drag_position = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
         return true;
-    case QEvent::MouseMove:
-        if (!_drag_position || !(mouse->buttons() & Qt::LeftButton))
-            break;
+    }
+    if (type == QEvent::MouseMove && _drag_position && (mouse->buttons() & Qt::LeftButton)) {
         move(mouse->globalPosition().toPoint() - *_drag_position);
         return true;
-    case QEvent::MouseButtonRelease:
-        if (!_drag_position)
-            break;
+    }
+    if (type == QEvent::MouseButtonRelease && _drag_position) {
         _drag_position.reset();
         return true;
-    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

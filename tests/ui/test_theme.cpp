@@ -79,6 +79,21 @@ private slots:
         QCOMPARE(centre_colour(*widget).name(), expected.name());
     }
 
+    void fonts_fall_back_to_the_platform()
+    {
+        qApp->setStyleSheet(app_style("dark"));
+        QLabel label("Текст");
+        label.ensurePolished();
+        QCOMPARE(label.font().families().mid(0, 2), (QStringList {"Segoe UI Variable", "Segoe UI"}));
+        QVERIFY(label.font().families().size() > 2);
+        QCOMPARE(label.font().pixelSize(), 13);
+        QLabel code;
+        code.setObjectName("codePreview");
+        code.ensurePolished();
+        QCOMPARE(code.font().families().first(), QStringLiteral("Consolas"));
+        QCOMPARE(code.font().pixelSize(), 11);
+    }
+
     void glass_is_translucent()
     {
         qApp->setStyleSheet(app_style("glass"));

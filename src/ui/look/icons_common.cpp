@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QtMath>
 
+#include <memory>
+
 namespace vexlo {
 namespace {
 
@@ -20,20 +22,26 @@ struct CachedGlyph {
 
 using GlyphCache = LruCache<QString, CachedGlyph>;
 
-// The families and their bounds; every painted glyph goes through one of them.
+// The families and their bounds; every painted glyph goes through one of them. The caches are emptied
+// when the application object goes, since pixmaps must not outlive it.
 GlyphCache& family_cache(const QString& family)
 {
-    static QHash<QString, GlyphCache*> caches = [] {
-        QHash<QString, GlyphCache*> made;
+    static QHash<QString, std::shared_ptr<GlyphCache>> caches = [] {
+        QHash<QString, std::shared_ptr<GlyphCache>> made;
         const std::pair<const char*, int> sizes[] = {
             {"action", 96},           {"ui", 256},       {"titlebar", 24},  {"network_status", 12},
             {"favorite", 24},         {"file_type", 256}, {"content_type", 24}, {"app", 16},
         };
         for (const auto& [name, capacity] : sizes)
-            made.insert(QString::fromLatin1(name), new GlyphCache(capacity));
+            made.insert(QString::fromLatin1(name), std::make_shared<GlyphCache>(capacity));
         return made;
     }();
-    GlyphCache* cache = caches.value(family);
+    static bool cleared_with_application = false;
+    if (!cleared_with_application && QCoreApplication::instance()) {
+        qAddPostRoutine(clear_icon_caches);
+        cleared_with_application = true;
+    }
+    GlyphCache* cache = caches.value(family).get();
     Q_ASSERT(cache);
     return *cache;
 }

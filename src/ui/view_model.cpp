@@ -115,6 +115,8 @@ ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
         facts.code = facts.kind == ItemKind::text && item.category == CODE;
         facts.screenshot = facts.kind == ItemKind::image && item.category == SCREENSHOT;
         facts.favorite = item.is_favorite;
+        facts.created = item.created;
+        facts.favorite_created = item.favorite_created;
     }
     return facts;
 }
@@ -159,7 +161,8 @@ void ViewModel::carry_facts_over()
         ItemFacts& old = _facts[size_t(from)];
         if (old.item == item && same(old.kind_source, item->kind) && same(old.category_source, item->category)
             && same(old.content_source, item->content) && same(old.name_source, item->original_name)
-            && old.favorite == item->is_favorite)
+            && old.favorite == item->is_favorite && old.created == item->created
+            && old.favorite_created == item->favorite_created)
             carried[size_t(i)] = std::move(old);
     }
     _facts = std::move(carried);
@@ -180,8 +183,8 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
         kind == FAVORITE ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
     const TypeFilter content_filter = type_filter_of(content_type_filter);
     const bool category_applies = !key.category.isEmpty() && (kind == ALL || kind == TEXT || kind == FAVORITE);
-    ClipItems result;
-    result.reserve(store.items.size());
+    std::vector<int> matched;
+    matched.reserve(size_t(store.items.size()));
     for (int i = 0; i < store.items.size(); ++i) {
         const ClipItemPtr& pointer = store.items[i];
         if (!pointer)
@@ -205,14 +208,32 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
         }
         if (category_applies && (facts.kind != ItemKind::text || item.category != key.category))
             continue;
-        result.append(pointer);
+        matched.push_back(i);
     }
 
-    const auto by_pointer = [kind](const ClipItemPtr& a, const ClipItemPtr& b) {
-        return kind == FAVORITE ? favorite_newer_than(*a, *b) : newer_than(*a, *b);
+    const bool favourites = kind == FAVORITE;
+    const auto by_pointer = [favourites](const ClipItemPtr& a, const ClipItemPtr& b) {
+        return favourites ? favorite_newer_than(*a, *b) : newer_than(*a, *b);
     };
-    // The store keeps its items newest first, so the list is usually sorted already.
-    if (!std::is_sorted(result.begin(), result.end(), by_pointer))
+    // The store keeps its items newest first, so the list is usually sorted already; that is checked on
+    // the facts, reading an entry only where two share their time.
+    const auto primary = [favourites](const ItemFacts& facts) {
+        return favourites && facts.favorite_created != 0 ? facts.favorite_created : facts.created;
+    };
+    bool sorted = true;
+    for (size_t k = 1; k < matched.size() && sorted; ++k) {
+        const double newer = primary(_facts[size_t(matched[k - 1])]);
+        const double older = primary(_facts[size_t(matched[k])]);
+        if (newer != older)
+            sorted = newer > older;
+        else
+            sorted = !by_pointer(store.items[matched[k]], store.items[matched[k - 1]]);
+    }
+    ClipItems result;
+    result.reserve(qsizetype(matched.size()));
+    for (const int index : matched)
+        result.append(store.items[index]);
+    if (!sorted)
         std::stable_sort(result.begin(), result.end(), by_pointer);
 
     _matching_items_cache_key = std::move(key);

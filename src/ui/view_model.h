@@ -191,6 +191,8 @@ private:
         bool screenshot = false;
         bool favorite = false;
         bool folded_ready = false;
+        double created = 0;
+        double favorite_created = 0;
         QString folded;  // the searched field, lower-cased
         // Shared copies of the fields the facts come from: a field written since then no longer shares
         // its data with the copy, which is how a changed entry is told from an unchanged one.

@@ -34,6 +34,9 @@ scripts/with-test-session.sh bash -c "
 "
 winehome=$(mktemp -d)
 export WINEPREFIX="$winehome/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Create the prefix once before the suites start side by side: several first starts at once race.
+wineboot --init >/dev/null 2>&1 || true
+wineserver -w || true
 (cd build/win32 && ctest --output-on-failure -j "$jobs")
 wineserver -k 2>/dev/null || true
 rm -rf "$winehome"

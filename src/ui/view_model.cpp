@@ -123,50 +123,59 @@ ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
 
 void ViewModel::carry_facts_over()
 {
-    const auto same = [](const QString& copy, const QString& field) {
-        return copy.constData() == field.constData() && copy.size() == field.size();
+    const auto unchanged = [](const ItemFacts& facts, const ClipItem& item) {
+        const auto same = [](const QString& copy, const QString& field) {
+            return copy.constData() == field.constData() && copy.size() == field.size();
+        };
+        return facts.item == &item && same(facts.kind_source, item.kind) && same(facts.category_source, item.category)
+            && same(facts.content_source, item.content) && same(facts.name_source, item.original_name)
+            && facts.favorite == item.is_favorite && facts.created == item.created
+            && facts.favorite_created == item.favorite_created;
     };
-    // Most changes add or move a few entries at the front: the old list then reappears shifted, and the
-    // lookup by position finds nearly every entry; the hash of old positions is built only when needed.
+    const qsizetype size = store.items.size();
     const qsizetype old_size = qsizetype(_facts.size());
+    _facts_revision = static_cast<qint64>(store.revision);
+
+    // Most changes add or move a few entries at the front, or drop the oldest at the end: the old list
+    // then reappears shifted, and the facts are moved along in place.
     qsizetype shift = 0;
     if (old_size > 0 && _facts[0].item) {
-        for (qsizetype i = 0; i < std::min<qsizetype>(store.items.size(), 64); ++i) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(size, 64); ++i) {
             if (store.items[i].get() == _facts[0].item) {
                 shift = i;
                 break;
             }
         }
     }
-    QHash<const ClipItem*, qsizetype> previous;
-    bool previous_built = false;
-    std::vector<ItemFacts> carried(size_t(store.items.size()));
-    for (qsizetype i = 0; i < store.items.size(); ++i) {
-        const ClipItem* item = store.items[i].get();
-        if (!item)
-            continue;
-        qsizetype from = i - shift;
-        if (from < 0 || from >= old_size || _facts[size_t(from)].item != item) {
-            if (!previous_built) {
-                previous.reserve(old_size);
-                for (qsizetype j = 0; j < old_size; ++j)
-                    if (_facts[size_t(j)].item)
-                        previous.insert(_facts[size_t(j)].item, j);
-                previous_built = true;
-            }
-            from = previous.value(item, -1);
-            if (from < 0)
-                continue;
+    bool aligned = true;
+    const qsizetype overlap_end = std::min(size, old_size + shift);
+    for (qsizetype i = shift; i < overlap_end && aligned; ++i)
+        aligned = _facts[size_t(i - shift)].item == store.items[i].get();
+    if (aligned) {
+        _facts.insert(_facts.begin(), size_t(shift), ItemFacts());
+        _facts.resize(size_t(size));
+        for (qsizetype i = shift; i < overlap_end; ++i) {
+            ItemFacts& facts = _facts[size_t(i)];
+            if (const ClipItem* item = store.items[i].get(); !item || !unchanged(facts, *item))
+                facts = ItemFacts();
         }
-        ItemFacts& old = _facts[size_t(from)];
-        if (old.item == item && same(old.kind_source, item->kind) && same(old.category_source, item->category)
-            && same(old.content_source, item->content) && same(old.name_source, item->original_name)
-            && old.favorite == item->is_favorite && old.created == item->created
-            && old.favorite_created == item->favorite_created)
-            carried[size_t(i)] = std::move(old);
+        return;
+    }
+
+    // Anything else: find every entry's old facts through a map of old positions.
+    QHash<const ClipItem*, qsizetype> previous;
+    previous.reserve(old_size);
+    for (qsizetype j = 0; j < old_size; ++j)
+        if (_facts[size_t(j)].item)
+            previous.insert(_facts[size_t(j)].item, j);
+    std::vector<ItemFacts> carried(static_cast<size_t>(size));
+    for (qsizetype i = 0; i < size; ++i) {
+        const ClipItem* item = store.items[i].get();
+        const qsizetype from = item ? previous.value(item, -1) : -1;
+        if (from >= 0 && unchanged(_facts[size_t(from)], *item))
+            carried[size_t(i)] = std::move(_facts[size_t(from)]);
     }
     _facts = std::move(carried);
-    _facts_revision = static_cast<qint64>(store.revision);
 }
 
 ClipItems ViewModel::matching_items_for_kind(const QString& kind)

@@ -190,6 +190,22 @@ private slots:
         QCOMPARE(int(_view->matching_items_for_kind("all").size()), 4);
     }
 
+    void front_insertions_keep_facts_but_see_edits()
+    {
+        fill_texts(30);
+        _view->set_search_text("entry 2");
+        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 11);  // entry 2, 20..29
+        _store->items[3]->content = QStringLiteral("entry 2 rewritten");  // edited, then new clips in front
+        _store->items[3]->created = 20000;                                // and moves in time
+        _store->items.prepend(make_clip_item("text", "entry 2 new", 30000, "n1"));
+        _store->items.removeLast();  // the oldest drops out
+        _store->save();
+        const QStringList found = digests_of(_view->matching_items_for_kind("all"));
+        QCOMPARE(found.size(), 12);  // + the new clip, + the rewritten entry, - the dropped one
+        QCOMPARE(found.mid(0, 3), (QStringList {"n1", "d0003", "d0002"}));
+        QVERIFY(!found.contains("d0029"));
+    }
+
     void favourite_sort_ties()
     {
         // Same favourite time: creation time decides, then server id (or digest) as text, all descending.

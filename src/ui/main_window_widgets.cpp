@@ -203,6 +203,8 @@ void MainWindow::build_selection_bar(QVBoxLayout* shell_layout)
     layout->setSpacing(6);
     selection_label = new QLabel(QStringLiteral("Выбрано: 0"), selection_bar);
     selection_label->setObjectName(QStringLiteral("selectionLabel"));
+    // The label gives way first when the compact window is too narrow for the three buttons.
+    selection_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(selection_label, 1);
     copy_selected_button = icon_button(selection_bar, "selectionPrimaryButton",
                                        make_ui_icon(QStringLiteral("copy"), 15, Qt::white, true), 15);

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -247,6 +248,15 @@ int main(int argc, char** argv)
     Settings settings;
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(1280, 1024);
     const QPixmap desktop = wallpaper(screen);
+    // On a real X server the stand-in desktop is put on the screen, so the glass window blurs what it
+    // actually grabs; offscreen platforms grab nothing and get the same picture handed over instead.
+    QLabel desktop_window;
+    desktop_window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    desktop_window.setPixmap(desktop);
+    desktop_window.setGeometry(QRect(QPoint(0, 0), screen));
+    desktop_window.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
     QStringList written;
     bool ok = true;
     {

@@ -97,9 +97,9 @@ QPushButton[tab="true"]:checked { color: #A77BFF; border-bottom: 3px solid #A77B
 #favoriteButton, #cardAction, #hoverPreviewButton { background: transparent; border: none; border-radius: 8px; padding: 0; }
 #favoriteButton:hover, #cardAction:hover, #hoverPreviewButton:hover { background: rgba(167, 123, 255, 40); }
 #selectionBar { background: #18213A; border: 1px solid #303F68; border-radius: 12px; }
-#selectionLabel { color: #D9DEEA; font-weight: 600; }
-#selectionPrimaryButton { background: #7557ED; color: #FFFFFF; border: none; border-radius: 9px; padding: 5px 10px; font-weight: 600; }
-#selectionActionButton { background: transparent; border: 1px solid #303F68; border-radius: 9px; padding: 5px 9px; color: #C9CFDC; }
+#selectionLabel { color: #D9DEEA; font-weight: 600; font-size: 12px; }
+#selectionPrimaryButton { background: #7557ED; color: #FFFFFF; border: none; border-radius: 9px; padding: 5px 7px; font-weight: 600; font-size: 12px; }
+#selectionActionButton { background: transparent; border: 1px solid #303F68; border-radius: 9px; padding: 5px 6px; color: #C9CFDC; font-size: 12px; }
 #itemsCount { color: #A9B3C3; font-size: 12px; }
 #storageInfo { color: #7F8AA0; font-size: 11px; }
 #storageProgress { background: #233146; border: none; border-radius: 2px; }

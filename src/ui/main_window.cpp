@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "cloud/cloud_sync.h"
+
 #include "app/constants.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
@@ -39,6 +41,8 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     tray_flash_timer.setInterval(160);
     connect(&tray_flash_timer, &QTimer::timeout, this, &MainWindow::_tray_flash_tick);
 
+    cloud_sync = new CloudSync(settings, this);
+
     setWindowTitle(APP_NAME);
     setWindowIcon(make_icon());
     setWindowFlags(Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint | Qt::Window);
@@ -52,6 +56,7 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     _build_tray();
     _setup_printscreen_tracking();
     _connect_clipboard();
+    _connect_cloud();
 
     cleanup_timer.setInterval(60000);
     connect(&cleanup_timer, &QTimer::timeout, this, &MainWindow::cleanup_expired);

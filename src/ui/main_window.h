@@ -32,6 +32,7 @@ class QVBoxLayout;
 namespace vexlo {
 
 class CardFactory;
+class CloudSync;
 class ClipboardCapture;
 class AnimatedCopyButton;
 class CardHost;
@@ -75,6 +76,8 @@ public:
     bool _ignore_clipboard = false;
     // Turns foreign clipboard changes into history entries (files, images, texts).
     ClipboardCapture* clipboard_capture = nullptr;
+    // The client of the sync service, created first so that every later part can connect to it.
+    CloudSync* cloud_sync = nullptr;
     void reset_clipboard_ignore();
 
     bool expanded_layout = false;
@@ -237,6 +240,7 @@ private:
     void update_tabs(int matching_count);
     void _setup_printscreen_tracking();
     void _connect_clipboard();
+    void _connect_cloud();
 
     void build_card_host();
 

@@ -16,8 +16,7 @@
 namespace vexlo::bench {
 
 // Median wall time of `repetitions` runs of `work`, in milliseconds; `setup` runs untimed before each.
-inline double median_ms(int repetitions, const std::function<void()>& work,
-                        const std::function<void()>& setup = {})
+inline double median_ms(int repetitions, const std::function<void()>& work, const std::function<void()>& setup = {})
 {
     std::vector<double> samples;
     samples.reserve(repetitions);
@@ -39,16 +38,16 @@ inline void print_figure(const QString& name, double value, const QString& unit)
     std::fflush(stdout);
 }
 
-inline void print_ratio(const QString& name, double value_ms, double reference_ms, const QString& reference,
-                        double goal = 0)
+inline void print_ratio(
+    const QString& name, double value_ms, double reference_ms, const QString& reference, double goal = 0)
 {
     const double ratio = reference_ms > 0 ? value_ms / reference_ms : 0;
     if (goal > 0)
         std::printf("%s: %.3f ms = %.2f x %s (%.3f ms), goal <= %.2f: %s\n", qPrintable(name), value_ms, ratio,
-                    qPrintable(reference), reference_ms, goal, ratio <= goal ? "met" : "MISSED");
+            qPrintable(reference), reference_ms, goal, ratio <= goal ? "met" : "MISSED");
     else
         std::printf("%s: %.3f ms = %.2f x %s (%.3f ms)\n", qPrintable(name), value_ms, ratio, qPrintable(reference),
-                    reference_ms);
+            reference_ms);
     std::fflush(stdout);
 }
 
@@ -58,4 +57,4 @@ inline void print_header(const char* program)
     std::fflush(stdout);
 }
 
-}  // namespace vexlo::bench
+} // namespace vexlo::bench

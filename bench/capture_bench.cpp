@@ -43,7 +43,10 @@ qint64 monotonic_ns()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-QString sample_text(const QString& kind, int index) { return QStringLiteral("%1 sample %2").arg(kind).arg(index); }
+QString sample_text(const QString& kind, int index)
+{
+    return QStringLiteral("%1 sample %2").arg(kind).arg(index);
+}
 
 // A screenshot-like picture: flat areas, text and some noise, different for every index.
 QByteArray sample_png(int index)
@@ -187,7 +190,8 @@ public:
         return done();
     }
 
-    std::vector<Sample> measure(const QByteArray& command, int count, const std::function<bool(const ClipItemPtr&)>& match)
+    std::vector<Sample> measure(
+        const QByteArray& command, int count, const std::function<bool(const ClipItemPtr&)>& match)
     {
         std::vector<Sample> samples;
         for (int i = 0; i < count; ++i) {
@@ -203,8 +207,8 @@ public:
                 std::fprintf(stderr, "sample %d not captured\n", i);
                 continue;
             }
-            samples.push_back({(_stored_at - written_at) / 1e6, (_durable_at - written_at) / 1e6,
-                               (_notified_at - written_at) / 1e6});
+            samples.push_back(
+                {(_stored_at - written_at) / 1e6, (_durable_at - written_at) / 1e6, (_notified_at - written_at) / 1e6});
             wait_until([this] { return !_store.flush_scheduled(); }, 2000);
         }
         return samples;
@@ -230,13 +234,13 @@ void report(const QString& name, const std::vector<Sample>& samples, double goal
     const double median = percentile(stored, 0.5);
     std::printf("%s: %zu samples; in the store median %.2f ms, p95 %.2f ms (goal <= %.0f ms: %s); "
                 "durable median %.2f ms, p95 %.2f ms; change notified after median %.2f ms\n",
-                qPrintable(name), samples.size(), median, percentile(stored, 0.95), goal_ms,
-                median <= goal_ms ? "met" : "MISSED", percentile(durable, 0.5), percentile(durable, 0.95),
-                percentile(notified, 0.5));
+        qPrintable(name), samples.size(), median, percentile(stored, 0.95), goal_ms,
+        median <= goal_ms ? "met" : "MISSED", percentile(durable, 0.5), percentile(durable, 0.95),
+        percentile(notified, 0.5));
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -268,8 +272,8 @@ int main(int argc, char** argv)
     Harness harness(store, capture, writer);
     std::vector<double> capture_ms;
     qint64 capture_started = 0;
-    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &app,
-                     [&] { capture_started = monotonic_ns(); });
+    QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::dataChanged, &app, [&] { capture_started = monotonic_ns(); });
     capture._connect_clipboard(QGuiApplication::clipboard());
     QObject::connect(&capture, &ClipboardCapture::capture_finished, &app, [&] {
         if (capture_started)
@@ -278,7 +282,7 @@ int main(int argc, char** argv)
     });
     const auto capture_cost = [&](const char* name) {
         std::printf("  %s: from the change notification to the end of capture median %.2f ms, p95 %.2f ms\n", name,
-                    percentile(capture_ms, 0.5), percentile(capture_ms, 0.95));
+            percentile(capture_ms, 0.5), percentile(capture_ms, 0.95));
         capture_ms.clear();
     };
     const int samples = qEnvironmentVariableIntValue("VEXLO_BENCH_SAMPLES") > 0
@@ -289,26 +293,27 @@ int main(int argc, char** argv)
         return 1;
 
     report(QStringLiteral("short text"),
-           harness.measure("text", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("text"); }),
-           9);
+        harness.measure("text", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("text"); }),
+        9);
     capture_cost("text");
     report(QStringLiteral("800x600 PNG"),
-           harness.measure("image", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("image"); }),
-           50);
+        harness.measure("image", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("image"); }),
+        50);
     capture_cost("image");
 
     // 200 copies at ~200 per second; count the distinct ones that reached the history.
     harness.send("burst 200 5000");
     const QByteArray done = harness.read_line();
-    harness.wait_until([&] { return !store.items.isEmpty() && store.items.first()->content == QLatin1String("burst sample 199"); },
-                       5000);
+    harness.wait_until(
+        [&] { return !store.items.isEmpty() && store.items.first()->content == QLatin1String("burst sample 199"); },
+        5000);
     int kept = 0;
     for (const ClipItemPtr& item : store.items)
         kept += item->content.startsWith(QLatin1String("burst sample ")) ? 1 : 0;
     std::printf("burst: %d of 200 copies kept (goal >= 180: %s), last one kept: %s, written in %.0f ms\n", kept,
-                kept >= 180 ? "met" : "MISSED",
-                store.items.first()->content == QLatin1String("burst sample 199") ? "yes" : "NO",
-                done.split(' ').value(1).toDouble() / 1e6);
+        kept >= 180 ? "met" : "MISSED",
+        store.items.first()->content == QLatin1String("burst sample 199") ? "yes" : "NO",
+        done.split(' ').value(1).toDouble() / 1e6);
     std::fflush(stdout);
     capture_cost("burst");
 
@@ -334,7 +339,7 @@ int main(int argc, char** argv)
         }
         std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "
                     "gives the digest alone takes %.2f ms\n",
-                    percentile(decode, 0.5), percentile(add, 0.5), percentile(encode, 0.5));
+            percentile(decode, 0.5), percentile(add, 0.5), percentile(encode, 0.5));
         std::vector<double> flushes;
         for (int i = 0; i < 15; ++i) {
             store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");
@@ -345,7 +350,7 @@ int main(int argc, char** argv)
             flushes.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("  flush of one changed entry among 2000: median %.2f ms (after the store's 180 ms delay)\n",
-                    percentile(flushes, 0.5));
+            percentile(flushes, 0.5));
     }
 
     harness.send("quit");

@@ -73,8 +73,7 @@ ClipItems mixed_page(const QStringList& photos)
             break;
         case 1:
             item = item_of(QStringLiteral("text"),
-                           QStringLiteral("def handler_%1(event):\n    return event.get('value', 0) * 2\n").arg(i).repeated(8),
-                           i);
+                QStringLiteral("def handler_%1(event):\n    return event.get('value', 0) * 2\n").arg(i).repeated(8), i);
             item->category = QStringLiteral("code");
             break;
         case 2:
@@ -103,13 +102,17 @@ CardFactory::Sources card_sources(const QString& mode)
     return sources;
 }
 
-void drain() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+void drain()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir data_home;  // the window's history and settings live here, never in the user's
+    QTemporaryDir data_home; // the window's history and settings live here, never in the user's
     qputenv("LOCALAPPDATA", data_home.path().toUtf8());
     QApplication app(argc, argv);
     bench::print_header("cards_bench");
@@ -144,11 +147,11 @@ int main(int argc, char** argv)
         const auto* host = qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host());
         bench::print_figure(QStringLiteral("RSS with the window shown on a page of 24 image cards (%1 live cards)")
                                 .arg(host ? host->materialized_count() : 0),
-                            after / 1024.0, QStringLiteral("MiB"));
-        bench::print_figure(QStringLiteral("RSS growth for window and page"), (after - before) / 1024.0,
-                            QStringLiteral("MiB"));
-        bench::print_figure(QStringLiteral("RSS of the program before the window"), rss_start / 1024.0,
-                            QStringLiteral("MiB"));
+            after / 1024.0, QStringLiteral("MiB"));
+        bench::print_figure(
+            QStringLiteral("RSS growth for window and page"), (after - before) / 1024.0, QStringLiteral("MiB"));
+        bench::print_figure(
+            QStringLiteral("RSS of the program before the window"), rss_start / 1024.0, QStringLiteral("MiB"));
     }
 
     // A page of 24 mixed cards in the expanded grid, tall enough that every card is built.
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
         scroll.setWidgetResizable(true);
         scroll.setFrameShape(QFrame::NoFrame);
         scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll.resize(600, 520);  // the expanded window's history viewport
+        scroll.resize(600, 520); // the expanded window's history viewport
         scroll.show();
         CardFactory factory(card_sources(QStringLiteral("grid")));
         ViewState state;
@@ -169,16 +172,17 @@ int main(int argc, char** argv)
         sources.scroll = &scroll;
         sources.view_state = [&state](const QString&) { return state; };
         sources.page_items = [&pages](const QString& kind) { return pages.value(kind); };
-        sources.card_factory = [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); };
+        sources.card_factory
+            = [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); };
         auto refresh = [&](HistoryViewCache& cache, const QString& kind) {
             const CardHostView view = cache.cached_items_host(kind, pages.value(kind));
-            cache.replace_scroll_widget_preserving_position(&scroll, view.host, scroll.verticalScrollBar()->value(),
-                                                            view.key);
+            cache.replace_scroll_widget_preserving_position(
+                &scroll, view.host, scroll.verticalScrollBar()->value(), view.key);
             drain();
             scroll.viewport()->repaint();
         };
         {
-            HistoryViewCache warm(sources);  // icons, thumbnails and highlighting are memoised after this
+            HistoryViewCache warm(sources); // icons, thumbnails and highlighting are memoised after this
             refresh(warm, QStringLiteral("all"));
         }
         int cards = 0;
@@ -189,7 +193,7 @@ int main(int argc, char** argv)
             cards = factory.cards_made() - before;
         });
         bench::print_figure(QStringLiteral("page of 24 mixed cards built (%1 cards, caches warm)").arg(cards), build,
-                            QStringLiteral("ms"));
+            QStringLiteral("ms"));
 
         HistoryViewCache cache(sources);
         refresh(cache, QStringLiteral("all"));
@@ -199,7 +203,8 @@ int main(int argc, char** argv)
             flip = !flip;
             refresh(cache, flip ? QStringLiteral("all") : QStringLiteral("text"));
         });
-        bench::print_ratio(QStringLiteral("switching back to a cached view"), hit, build, QStringLiteral("building it"));
+        bench::print_ratio(
+            QStringLiteral("switching back to a cached view"), hit, build, QStringLiteral("building it"));
     }
 
     // Scrolling a list page from top to bottom in the compact window's viewport, one wheel step at a time.
@@ -213,9 +218,12 @@ int main(int argc, char** argv)
         CardFactory factory(card_sources(QStringLiteral("list")));
         const CardLayoutMetrics metrics = card_layout_metrics(false, QStringLiteral("list"));
         auto* host = new VirtualizedItemsHost(
-            mixed_page(photos), &scroll, [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); },
+            mixed_page(photos), &scroll,
+            [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); },
             metrics.columns, metrics.spacing, metrics.margins,
-            [](const ClipItem& item) { return item.category == QLatin1String("code") ? 106 : item.kind == QLatin1String("image") ? 82 : 90; });
+            [](const ClipItem& item) {
+                return item.category == QLatin1String("code") ? 106 : item.kind == QLatin1String("image") ? 82 : 90;
+            });
         scroll.setWidget(host);
         drain();
         const int initial = host->cards_created();
@@ -232,13 +240,13 @@ int main(int argc, char** argv)
         std::sort(frames.begin(), frames.end());
         bench::print_figure(QStringLiteral("scroll top to bottom: cards at the top"), initial, QStringLiteral("cards"));
         bench::print_figure(QStringLiteral("scroll top to bottom: cards created"), host->cards_created() - initial,
-                            QStringLiteral("cards"));
-        bench::print_figure(QStringLiteral("scroll top to bottom: cards destroyed"), host->cards_released(),
-                            QStringLiteral("cards"));
-        bench::print_figure(QStringLiteral("scroll top to bottom: live cards at the bottom"), host->materialized_count(),
-                            QStringLiteral("cards"));
+            QStringLiteral("cards"));
+        bench::print_figure(
+            QStringLiteral("scroll top to bottom: cards destroyed"), host->cards_released(), QStringLiteral("cards"));
+        bench::print_figure(QStringLiteral("scroll top to bottom: live cards at the bottom"),
+            host->materialized_count(), QStringLiteral("cards"));
         bench::print_figure(QStringLiteral("scroll frame time, median of %1 steps").arg(frames.size()),
-                            frames[frames.size() / 2], QStringLiteral("ms"));
+            frames[frames.size() / 2], QStringLiteral("ms"));
         bench::print_figure(QStringLiteral("scroll frame time, slowest"), frames.back(), QStringLiteral("ms"));
     }
 

@@ -110,11 +110,12 @@ bool fill_account(const QString& url, const QString& token)
         for (const bool image : {true, false}) {
             auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
             QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + QByteArray::number(i)
-                                                         + (image ? ".png\"" : ".txt\""));
+            part.setRawHeader("Content-Disposition",
+                "form-data; name=\"file\"; filename=\"" + QByteArray::number(i) + (image ? ".png\"" : ".txt\""));
             part.setBody(image ? png_bytes(i) : QByteArray::number(i));
             multipart->append(part);
-            QNetworkRequest request(QUrl(url + (image ? QStringLiteral("/v1/clips/file") : QStringLiteral("/v1/clips/attachment"))));
+            QNetworkRequest request(
+                QUrl(url + (image ? QStringLiteral("/v1/clips/file") : QStringLiteral("/v1/clips/attachment"))));
             request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
             QNetworkReply* reply = network.post(request, multipart);
             multipart->setParent(reply);
@@ -126,11 +127,11 @@ bool fill_account(const QString& url, const QString& token)
     return run_until([&] { return pending == 0; }, 120000) && failed == 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);  // images are made for the account's content
+    QGuiApplication app(argc, argv); // images are made for the account's content
     bench::print_header("cloud_bench");
     QTemporaryDir data;
     qputenv("LOCALAPPDATA", QFile::encodeName(data.path()));
@@ -150,7 +151,9 @@ int main(int argc, char** argv)
     settings.cloud_token = token;
     CloudSync sync(settings);
     // Let the connection's own pass over the still empty account go by.
-    run_until([&] { return sync.socket->state() == QAbstractSocket::ConnectedState && !sync._complete_history_inflight; }, 20000);
+    run_until(
+        [&] { return sync.socket->state() == QAbstractSocket::ConnectedState && !sync._complete_history_inflight; },
+        20000);
 
     // Upload of a 100 MiB attachment (sparse file, read from the page cache).
     const QString path = data.path() + QStringLiteral("/large.bin");
@@ -162,15 +165,16 @@ int main(int argc, char** argv)
     const qint64 rss_before = status_kib("VmRSS:");
     qint64 rss_peak = rss_before;
     QObject::connect(&sync, &CloudSync::attachment_upload_progress, &sync,
-                     [&](const QString&, qint64, qint64) { rss_peak = std::max(rss_peak, status_kib("VmRSS:")); });
+        [&](const QString&, qint64, qint64) { rss_peak = std::max(rss_peak, status_kib("VmRSS:")); });
     std::vector<double> upload_ms;
     for (int round = 0; round < 3; ++round) {
         bool finished = false;
         bool success = false;
-        auto connection = QObject::connect(&sync, &CloudSync::attachment_upload_finished, &sync, [&](const QString&, bool ok) {
-            finished = true;
-            success = ok;
-        });
+        auto connection
+            = QObject::connect(&sync, &CloudSync::attachment_upload_finished, &sync, [&](const QString&, bool ok) {
+                  finished = true;
+                  success = ok;
+              });
         QElapsedTimer timer;
         timer.start();
         sync.send_attachment(path, true, QStringLiteral("large-%1").arg(round));
@@ -188,10 +192,11 @@ int main(int argc, char** argv)
     bench::print_figure(QStringLiteral("upload throughput"), 100.0 / (median_upload / 1000.0), QStringLiteral("MiB/s"));
     bench::print_figure(QStringLiteral("client RSS before the upload"), rss_before / 1024.0, QStringLiteral("MiB"));
     bench::print_figure(QStringLiteral("client peak RSS during the upload"), rss_peak / 1024.0, QStringLiteral("MiB"));
-    bench::print_figure(QStringLiteral("client VmHWM after the uploads"), status_kib("VmHWM:") / 1024.0, QStringLiteral("MiB"));
+    bench::print_figure(
+        QStringLiteral("client VmHWM after the uploads"), status_kib("VmHWM:") / 1024.0, QStringLiteral("MiB"));
 
     // Complete pass over 2000 clips of every kind (the service deletes nothing in between).
-    sync.delete_clips(QStringLiteral("attachment"));  // the large uploads go again
+    sync.delete_clips(QStringLiteral("attachment")); // the large uploads go again
     run_until([] { return false; }, 300);
     if (!fill_account(service.url(), token)) {
         std::fprintf(stderr, "filling the account failed\n");
@@ -201,8 +206,8 @@ int main(int argc, char** argv)
     std::vector<double> cpu_ms;
     for (int round = 0; round < 5; ++round) {
         qsizetype records = 0;
-        auto connection = QObject::connect(&sync, &CloudSync::history_received, &sync,
-                                           [&](const QJsonArray& page) { records += page.size(); });
+        auto connection = QObject::connect(
+            &sync, &CloudSync::history_received, &sync, [&](const QJsonArray& page) { records += page.size(); });
         const double cpu_start = cpu_seconds();
         QElapsedTimer timer;
         timer.start();
@@ -219,8 +224,8 @@ int main(int argc, char** argv)
     std::sort(wall_ms.begin(), wall_ms.end());
     std::sort(cpu_ms.begin(), cpu_ms.end());
     bench::print_figure(QStringLiteral("complete pass, 3 x 2000 clips (120 pages), median wall time of 5"),
-                        wall_ms[wall_ms.size() / 2], QStringLiteral("ms"));
-    bench::print_figure(QStringLiteral("complete pass, median client CPU time (all threads)"), cpu_ms[cpu_ms.size() / 2],
-                        QStringLiteral("ms"));
+        wall_ms[wall_ms.size() / 2], QStringLiteral("ms"));
+    bench::print_figure(QStringLiteral("complete pass, median client CPU time (all threads)"),
+        cpu_ms[cpu_ms.size() / 2], QStringLiteral("ms"));
     return 0;
 }

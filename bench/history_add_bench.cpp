@@ -33,14 +33,14 @@ QImage screenshot(int variant, int width = 1920, int height = 1080)
     QRandomGenerator random(quint32(variant) * 7919u + 1);
     for (int w = 0; w < 4; ++w) {
         const QRect frame(random.bounded(width / 2), random.bounded(height / 2), width / 3 + random.bounded(width / 3),
-                          height / 3 + random.bounded(height / 3));
+            height / 3 + random.bounded(height / 3));
         painter.fillRect(frame, QColor::fromHsv(random.bounded(360), 30, 250 - random.bounded(60)));
-        painter.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 28)),
-                         QColor::fromHsv(random.bounded(360), 180, 150));
+        painter.fillRect(
+            QRect(frame.topLeft(), QSize(frame.width(), 28)), QColor::fromHsv(random.bounded(360), 180, 150));
         painter.setPen(QColor(30, 30, 40));
         for (int line = 0; line * 18 + 40 < frame.height(); ++line)
             painter.drawText(frame.left() + 12, frame.top() + 48 + line * 18,
-                             QStringLiteral("Строка %1 окна %2: clipboard history %3").arg(line).arg(w).arg(variant));
+                QStringLiteral("Строка %1 окна %2: clipboard history %3").arg(line).arg(w).arg(variant));
     }
     painter.end();
     return image;
@@ -57,8 +57,8 @@ QImage photo(int width, int height, int noise)
         for (int x = 0; x < width; ++x) {
             const int n = int(random.bounded(2 * noise + 1)) - noise;
             const QRgb p = row[x];
-            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
-                          std::clamp(qBlue(p) + n, 0, 255));
+            row[x] = qRgb(
+                std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
         }
     }
     return image;
@@ -110,8 +110,8 @@ void new_screenshot_against_the_window()
     std::sort(encode_samples.begin(), encode_samples.end());
     std::sort(add_samples.begin(), add_samples.end());
     bench::print_ratio(QStringLiteral("add_image of a new 1920x1080 screenshot, 160 cached images"),
-                       add_samples[add_samples.size() / 2], encode_samples[encode_samples.size() / 2],
-                       QStringLiteral("its PNG encoding"), 1.3);
+        add_samples[add_samples.size() / 2], encode_samples[encode_samples.size() / 2],
+        QStringLiteral("its PNG encoding"), 1.3);
     store.flush_save();
 }
 
@@ -149,7 +149,7 @@ void signing_large_jpegs(int noise, const QString& kind)
                              .arg(jpeg.size() / 1024);
     bench::print_ratio(name, samples[samples.size() / 2], full_ms, QStringLiteral("decoding it at full size"), 0.25);
     bench::print_ratio(QStringLiteral("  the same, against the decoder's own eighth-size decode"),
-                       samples[samples.size() / 2], reduced_ms, QStringLiteral("decoding at 500x375"));
+        samples[samples.size() / 2], reduced_ms, QStringLiteral("decoding at 500x375"));
     store.switch_owner(QStringLiteral("local"));
     for (const QString& path : std::as_const(files))
         QFile::remove(path);
@@ -166,8 +166,8 @@ void text_recopy_with_flush()
         store.add_text(QStringLiteral("history entry number %1 with some words in it").arg(next++ * 61 % 2000));
         store.flush_save();
     });
-    bench::print_figure(QStringLiteral("add_text re-copying an entry of 2000, with its flush"), ms,
-                        QStringLiteral("ms"));
+    bench::print_figure(
+        QStringLiteral("add_text re-copying an entry of 2000, with its flush"), ms, QStringLiteral("ms"));
 }
 
 void memory_after_many_images()
@@ -180,11 +180,11 @@ void memory_after_many_images()
     const double after = rss_mib();
     bench::print_figure(QStringLiteral("RSS after adding 200 1920x1080 images"), after, QStringLiteral("MiB"));
     bench::print_figure(QStringLiteral("RSS growth while adding them (one decoded image is 7.9 MiB)"), after - before,
-                        QStringLiteral("MiB"));
+        QStringLiteral("MiB"));
     bench::print_figure(QStringLiteral("entries kept"), double(store.items.size()), QString());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
-    QGuiApplication app(argc, argv);  // fonts for the drawn text
+    QGuiApplication app(argc, argv); // fonts for the drawn text
     bench::print_header("history_add_bench");
     new_screenshot_against_the_window();
     signing_large_jpegs(2, QStringLiteral("smooth photo"));

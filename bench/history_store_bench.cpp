@@ -33,14 +33,14 @@ std::vector<RawRow> bare_select(const QString& path)
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db,
-                       "SELECT storage_key, kind, content, created, digest, source_device, server_id, category, "
-                       "is_favorite, favorite_hotkey, rich_html, remote_file_name, is_thumbnail, favorite_created, "
-                       "original_name, size_bytes FROM clips ORDER BY created DESC, rowid DESC",
-                       -1, &stmt, nullptr);
+        "SELECT storage_key, kind, content, created, digest, source_device, server_id, category, "
+        "is_favorite, favorite_hotkey, rich_html, remote_file_name, is_thumbnail, favorite_created, "
+        "original_name, size_bytes FROM clips ORDER BY created DESC, rowid DESC",
+        -1, &stmt, nullptr);
     std::vector<RawRow> rows;
     const auto text = [stmt](int c) {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                 sqlite3_column_bytes(stmt, c));
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
     };
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         RawRow row;
@@ -75,8 +75,7 @@ double raw_upsert_ms(const QString& path, int repetitions)
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(
-        db,
+    sqlite3_prepare_v2(db,
         "INSERT INTO clips(storage_key, kind, content, created, digest, source_device, server_id, category, "
         "is_favorite, favorite_hotkey, rich_html, remote_file_name, is_thumbnail, favorite_created, original_name, "
         "size_bytes) VALUES('bench-raw', 'text', ?, 1700000000.5, 'd', 'bench-pc', '', 'other', 0, '', '', '', 0, "
@@ -108,9 +107,8 @@ void fill_history(int texts, int favorites)
     HistoryStore store;
     for (int i = 0; i < texts + favorites; ++i) {
         auto item = make_clip_item(QStringLiteral("text"),
-                                   QStringLiteral("Entry %1: a copied sentence of ordinary length for the history.")
-                                       .arg(i),
-                                   1'700'000'000.0 + i, QString::number(i).repeated(64).left(64));
+            QStringLiteral("Entry %1: a copied sentence of ordinary length for the history.").arg(i),
+            1'700'000'000.0 + i, QString::number(i).repeated(64).left(64));
         item->source_device = QStringLiteral("bench-pc");
         item->category = QStringLiteral("other");
         if (i < favorites) {
@@ -123,7 +121,7 @@ void fill_history(int texts, int favorites)
     store.close();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -136,7 +134,7 @@ int main(int argc, char** argv)
     const double reference = bench::median_ms(21, [] { bare_select(history_db_file()); });
     const double load = bench::median_ms(21, [] { HistoryStore store; });
     bench::print_ratio(QStringLiteral("load 2000 entries + 100 favourites"), load, reference,
-                       QStringLiteral("bare SELECT into a vector"), 2.0);
+        QStringLiteral("bare SELECT into a vector"), 2.0);
 
     {
         HistoryStore store;
@@ -149,9 +147,9 @@ int main(int argc, char** argv)
             });
         const double raw = raw_upsert_ms(history_db_file(), 51);
         bench::print_ratio(QStringLiteral("flush after one changed entry of 2100"), flush, raw,
-                           QStringLiteral("one raw upsert transaction"), 1.5);
-        bench::print_figure(QStringLiteral("rows written by that flush"), store.last_flush_writes(),
-                            QStringLiteral("rows"));
+            QStringLiteral("one raw upsert transaction"), 1.5);
+        bench::print_figure(
+            QStringLiteral("rows written by that flush"), store.last_flush_writes(), QStringLiteral("rows"));
     }
 
     const QString executable = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/vexlo");
@@ -159,8 +157,8 @@ int main(int argc, char** argv)
         const QString autostart = home.path() + QStringLiteral("/config/autostart/vexlo.desktop");
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
         QDir().mkpath(home.path() + QStringLiteral("/runtime"));
-        QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(
+            home.path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/runtime")));
         QProcess process;
         const double startup = bench::median_ms(
@@ -180,8 +178,8 @@ int main(int argc, char** argv)
             });
         process.kill();
         process.waitForFinished();
-        bench::print_figure(QStringLiteral("start-up until the tray icon exists, 2100 entries (median of 10)"),
-                            startup, QStringLiteral("ms"));
+        bench::print_figure(QStringLiteral("start-up until the tray icon exists, 2100 entries (median of 10)"), startup,
+            QStringLiteral("ms"));
     }
     return 0;
 }

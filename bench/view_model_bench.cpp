@@ -19,7 +19,7 @@ using namespace vexlo;
 namespace {
 
 const QStringList WORDS = {"встреча", "отчёт", "Проект", "договор", "счёт", "ссылка", "Hello", "world", "release",
-                           "build", "заметка", "адрес", "телефон", "Москва", "data", "пятница", "Invoice", "draft"};
+    "build", "заметка", "адрес", "телефон", "Москва", "data", "пятница", "Invoice", "draft"};
 
 void fill(HistoryStore& store, int count)
 {
@@ -31,9 +31,12 @@ void fill(HistoryStore& store, int count)
             text += WORDS[(i * 7 + w * 3) % WORDS.size()] + QLatin1Char(' ');
         text += QString::number(i);
         const int bucket = i % 10;
-        const QString kind = bucket < 8 ? QStringLiteral("text") : bucket == 8 ? QStringLiteral("image") : QStringLiteral("attachment");
-        auto item = make_clip_item(kind, kind == QLatin1String("text") ? text : QStringLiteral("/data/files/file_%1.png").arg(i),
-                                   1.7e9 - i, QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')));
+        const QString kind = bucket < 8 ? QStringLiteral("text")
+            : bucket == 8               ? QStringLiteral("image")
+                                        : QStringLiteral("attachment");
+        auto item = make_clip_item(kind,
+            kind == QLatin1String("text") ? text : QStringLiteral("/data/files/file_%1.png").arg(i), 1.7e9 - i,
+            QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')));
         item->category = bucket == 7 ? QStringLiteral("code") : QStringLiteral("other");
         item->is_favorite = i % 50 == 0;
         if (kind == QLatin1String("attachment"))
@@ -71,21 +74,21 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     // A freshly opened history: nothing remembered, every searched text folded.
     const double fresh = bench::median_ms(reps, keystroke, [&] { view.reset_for_owner_change(); });
     bench::print_ratio(QStringLiteral("%1: first search of a freshly opened history (folds every text)").arg(label),
-                       fresh, reference, QStringLiteral("plain scan"));
+        fresh, reference, QStringLiteral("plain scan"));
     // After a new clip arrived at the front: the memo misses, the other entries keep their folded texts.
     keystroke();
     const double first = bench::median_ms(reps, keystroke, [&] {
         auto clip = make_clip_item(QStringLiteral("text"), QStringLiteral("Новый отчёт %1").arg(turn), 1.8e9 + turn,
-                                   QStringLiteral("new%1").arg(turn));
+            QStringLiteral("new%1").arg(turn));
         store.items.prepend(clip);
         ++store.revision;
     });
     bench::print_ratio(QStringLiteral("%1: search after a new clip arrived (cold memo)").arg(label), first, reference,
-                       QStringLiteral("plain scan"));
+        QStringLiteral("plain scan"));
     // Cold keystroke: a new search text misses the memo; the history is unchanged since the last one.
     const double cold = bench::median_ms(reps, keystroke);
-    bench::print_ratio(QStringLiteral("%1: search keystroke (cold memo)").arg(label), cold, reference,
-                       QStringLiteral("plain scan"));
+    bench::print_ratio(
+        QStringLiteral("%1: search keystroke (cold memo)").arg(label), cold, reference, QStringLiteral("plain scan"));
     // A filter change without search: matching and sorting only.
     view.set_search_text(QString());
     const double filter = bench::median_ms(reps, [&] {
@@ -96,14 +99,13 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     view.switch_kind(QStringLiteral("all"));
     view.set_search_text(QStringLiteral("отчёт"));
     view.matching_items_for_kind(QStringLiteral("all"));
-    const double hit = bench::median_ms(reps, [&] {
-        view.page_items_for_kind(QStringLiteral("all"), view.matching_items_for_kind(QStringLiteral("all")));
-    });
+    const double hit = bench::median_ms(reps,
+        [&] { view.page_items_for_kind(QStringLiteral("all"), view.matching_items_for_kind(QStringLiteral("all"))); });
     bench::print_figure(QStringLiteral("%1: repeated refresh (memo hit)").arg(label), hit, "ms");
     const double goal = count <= 2000 ? 1.0 : 20.0;
     std::printf("%s: goal cold <= %.0f ms: %s (keystroke), %s (after a new clip), %s (freshly opened)\n",
-                qPrintable(label), goal, cold <= goal ? "met" : "MISSED", first <= goal ? "met" : "MISSED",
-                fresh <= goal ? "met" : "MISSED");
+        qPrintable(label), goal, cold <= goal ? "met" : "MISSED", first <= goal ? "met" : "MISSED",
+        fresh <= goal ? "met" : "MISSED");
     view.cancel_page_transition();
     view.search_refresh_timer.stop();
 }
@@ -111,7 +113,7 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
 void bench_icons()
 {
     const QStringList ui_kinds = {"text", "file", "image", "star", "grid", "list", "more", "trash", "settings", "close",
-                                  "copy", "upload", "download", "refresh", "search", "preview", "next", "previous", "filter"};
+        "copy", "upload", "download", "refresh", "search", "preview", "next", "previous", "filter"};
     const auto paint_all = [&] {
         for (const QString& kind : ui_kinds)
             make_ui_icon(kind, 22, QColor("#687087"), true);
@@ -133,10 +135,11 @@ void bench_icons()
     paint_all();
     const double cached = bench::median_ms(201, paint_all);
     bench::print_figure(QStringLiteral("icons: painting each of 47 kinds once"), painted, "ms");
-    bench::print_ratio(QStringLiteral("icons: the same 47 from the caches"), cached, painted, QStringLiteral("painting"));
+    bench::print_ratio(
+        QStringLiteral("icons: the same 47 from the caches"), cached, painted, QStringLiteral("painting"));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -55,4 +55,4 @@ int run_application(int argc, char** argv)
     return app.exec();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -6,4 +6,4 @@ namespace vexlo {
 // and returns the exit code.
 int run_application(int argc, char** argv);
 
-}  // namespace vexlo
+} // namespace vexlo

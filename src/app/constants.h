@@ -12,4 +12,4 @@ constexpr int MAX_ITEMS = 2000;
 // Attachment size limit assumed until the cloud service reports its own.
 constexpr qint64 MAX_ATTACHMENT_SIZE = 104857600;
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -7,7 +7,8 @@ namespace vexlo {
 bool is_native_messaging_launch(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "chrome-extension://", 19) == 0 || std::strncmp(argv[i], "edge-extension://", 17) == 0)
+        if (std::strncmp(argv[i], "chrome-extension://", 19) == 0
+            || std::strncmp(argv[i], "edge-extension://", 17) == 0)
             return true;
     }
     return false;
@@ -19,4 +20,4 @@ int native_messaging_main(int, char**)
     return 1;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

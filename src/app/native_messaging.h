@@ -8,4 +8,4 @@ bool is_native_messaging_launch(int argc, char** argv);
 // The native-messaging host role: hands one request of the browser extension to the running instance.
 int native_messaging_main(int argc, char** argv);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -25,7 +25,7 @@ QByteArray failure_reply(const QString& error)
         .toJson(QJsonDocument::Compact);
 }
 
-}  // namespace
+} // namespace
 
 QString decode_utf8_lossy(const QByteArray& bytes)
 {
@@ -77,7 +77,10 @@ SingleInstanceServer::SingleInstanceServer(QObject* parent)
 
 SingleInstanceServer::~SingleInstanceServer() = default;
 
-QString SingleInstanceServer::server_path() const { return local_server_path(SINGLE_INSTANCE_NAME); }
+QString SingleInstanceServer::server_path() const
+{
+    return local_server_path(SINGLE_INSTANCE_NAME);
+}
 
 bool SingleInstanceServer::listen()
 {
@@ -104,9 +107,9 @@ QByteArray SingleInstanceServer::reply_for(const QString& request)
         return failure_reply(QStringLiteral("Некорректный JSON: ") + error.errorString());
     if (!document.isObject())
         return failure_reply(QStringLiteral("Запрос должен быть объектом JSON"));
-    const QJsonObject result = on_browser_import ? on_browser_import(document.object())
-                                                 : QJsonObject {{QStringLiteral("ok"), false},
-                                                                {QStringLiteral("error"), QStringLiteral("no handler")}};
+    const QJsonObject result = on_browser_import
+        ? on_browser_import(document.object())
+        : QJsonObject {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no handler")}};
     return QJsonDocument(result).toJson(QJsonDocument::Compact);
 }
 
@@ -130,4 +133,4 @@ void SingleInstanceServer::activate_existing()
     socket->deleteLater();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -19,8 +19,8 @@ inline const QString SINGLE_INSTANCE_NAME = APP_NAME + QStringLiteral("-single-i
 QString decode_utf8_lossy(const QByteArray& bytes);
 
 struct ProbeResult {
-    bool running = false;  // a running instance accepted the connection
-    QString reply;         // its trimmed reply; empty when none arrived in time
+    bool running = false; // a running instance accepted the connection
+    QString reply; // its trimmed reply; empty when none arrived in time
 };
 
 // A second launch: connects to the running instance (at most 250 ms), asks it to show its window with
@@ -58,4 +58,4 @@ private:
     QLocalServer* _server = nullptr;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

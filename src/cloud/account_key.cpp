@@ -30,7 +30,10 @@ bool usable_in_file_name(const QString& id)
     return true;
 }
 
-QByteArray label() { return QByteArray(CLIP_ENCRYPTION_LABEL); }
+QByteArray label()
+{
+    return QByteArray(CLIP_ENCRYPTION_LABEL);
+}
 
 bool write_key_file(const QString& path, const QByteArray& key)
 {
@@ -49,14 +52,14 @@ std::optional<QByteArray> decode_standard_base64(const QJsonValue& value)
 {
     if (!value.isString())
         return std::nullopt;
-    auto result = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::Base64Encoding
-                                                                                 | QByteArray::AbortOnBase64DecodingErrors);
+    auto result = QByteArray::fromBase64Encoding(
+        value.toString().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return std::nullopt;
     return *result;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QString> token_user_id(const QString& token)
 {
@@ -123,7 +126,10 @@ std::optional<QString> encoded_account_key(const QString& token)
     return encode_account_key(*key);
 }
 
-QString new_encoded_account_key() { return encode_account_key(secure_random_bytes(ACCOUNT_KEY_BYTES)); }
+QString new_encoded_account_key()
+{
+    return encode_account_key(secure_random_bytes(ACCOUNT_KEY_BYTES));
+}
 
 bool save_account_key(const QString& token, const QString& encoded_key)
 {
@@ -141,7 +147,7 @@ bool save_account_key(const QString& token, const QString& encoded_key)
 QByteArray clip_plaintext(const QString& text, const QString& html)
 {
     return (QStringLiteral("{\"text\":") + json_quote(text) + QStringLiteral(",\"html\":") + json_quote(html)
-            + QLatin1Char('}'))
+        + QLatin1Char('}'))
         .toUtf8();
 }
 
@@ -154,8 +160,8 @@ QString content_hash(const QByteArray& key, const QString& text, const QString& 
     message.append(html.toUtf8());
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(message.constData()),
-              size_t(message.size()), digest, &length))
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()),
+            reinterpret_cast<const unsigned char*>(message.constData()), size_t(message.size()), digest, &length))
         return {};
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
@@ -191,7 +197,7 @@ QJsonObject& decrypt_clip(const QString& token, QJsonObject& event)
     std::optional<QByteArray> plain;
     if (nonce && sealed)
         plain = aes256gcm_open(*key, *nonce, *sealed, label());
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = plain ? QJsonDocument::fromJson(*plain, &error) : QJsonDocument();
     if (!plain || error.error != QJsonParseError::NoError || !document.isObject()) {
         event.insert(QLatin1String("decryption_error"), true);
@@ -214,4 +220,4 @@ bool secrets_equal(const QByteArray& a, const QByteArray& b)
     return a.isEmpty() || CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -46,4 +46,4 @@ QString content_hash(const QByteArray& key, const QString& text, const QString& 
 // Constant-time equality for secrets of equal or unequal length.
 bool secrets_equal(const QByteArray& a, const QByteArray& b);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -6,7 +6,10 @@
 
 namespace vexlo {
 
-double wall_clock_seconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
+double wall_clock_seconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
 
 double monotonic_clock_seconds()
 {
@@ -14,4 +17,4 @@ double monotonic_clock_seconds()
     return std::chrono::duration<double>(since).count();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

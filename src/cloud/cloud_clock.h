@@ -11,4 +11,4 @@ using SecondsClock = std::function<double()>;
 double wall_clock_seconds();
 double monotonic_clock_seconds();
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -30,8 +30,8 @@ const QString DOWNLOAD_FAILED = QStringLiteral("Не удалось скачат
 QString temporary_attachment_path(const QString& file_name)
 {
     QByteArray salt(8, '\0');
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(salt.data()),
-                                         reinterpret_cast<quint32*>(salt.data() + salt.size()));
+    QRandomGenerator::system()->generate(
+        reinterpret_cast<quint32*>(salt.data()), reinterpret_cast<quint32*>(salt.data() + salt.size()));
     const QByteArray hash = QCryptographicHash::hash(file_name.toUtf8() + salt.toHex(), QCryptographicHash::Sha256);
     return QDir(files_dir()).filePath(QStringLiteral(".download-%1.part").arg(QString::fromLatin1(hash.toHex())));
 }
@@ -56,7 +56,7 @@ QString refusal_text(const QString& temporary, const CloudReply& result)
     return result.failure_text(QStringLiteral("Сервер не выдал экспорт истории"));
 }
 
-}  // namespace
+} // namespace
 
 QString CloudSync::file_path(const QString& file_name)
 {
@@ -70,11 +70,11 @@ QString CloudSync::file_path(const QString& file_name)
 void CloudSync::_download_to_memory(const QString& path, std::function<void(const CloudReply&)> done)
 {
     if (path.isEmpty()) {
-        _next_turn([done = std::move(done)] { done(CloudReply{}); });
+        _next_turn([done = std::move(done)] { done(CloudReply {}); });
         return;
     }
     _send("GET", path, QByteArray(), true,
-          [done = std::move(done)](QNetworkReply*, const CloudReply& result) { done(result); });
+        [done = std::move(done)](QNetworkReply*, const CloudReply& result) { done(result); });
 }
 
 void CloudSync::_download_file(const QString& file_name, const QString& source_device, const QJsonObject& event)
@@ -94,11 +94,11 @@ void CloudSync::download_thumbnail(const QString& file_name, const QString& sour
     _thumbnail_inflight.insert(key);
     const QString path = file_path(file_name);
     _download_to_memory(path.isEmpty() ? path : path + QStringLiteral("/thumbnail"),
-                        [this, key, file_name, source_device, event](const CloudReply& result) {
-                            _thumbnail_inflight.remove(key);
-                            if (result.status == 200)
-                                emit thumbnail_received(result.body, file_name, source_device, event);
-                        });
+        [this, key, file_name, source_device, event](const CloudReply& result) {
+            _thumbnail_inflight.remove(key);
+            if (result.status == 200)
+                emit thumbnail_received(result.body, file_name, source_device, event);
+        });
 }
 
 void CloudSync::download_original_for_copy(const QString& file_name)
@@ -156,10 +156,9 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
         return;
     }
     auto write_failed = std::make_shared<bool>(false);
-    QNetworkReply* reply = _send(
-        "GET", path, QByteArray(), true,
-        [this, file, write_failed, temporary, file_name, original_name, for_copy](QNetworkReply*,
-                                                                                const CloudReply& result) {
+    QNetworkReply* reply = _send("GET", path, QByteArray(), true,
+        [this, file, write_failed, temporary, file_name, original_name, for_copy](
+            QNetworkReply*, const CloudReply& result) {
             // The request layer has read what was left of the body.
             if (!*write_failed && !result.body.isEmpty() && file->write(result.body) != result.body.size())
                 *write_failed = true;
@@ -183,7 +182,7 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
         }
         if (!drain_into(reply, *file)) {
             *write_failed = true;
-            reply->abort();  // a full disk: no point in receiving the rest
+            reply->abort(); // a full disk: no point in receiving the rest
         }
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, original_name](qint64 received, qint64 total) {
@@ -205,8 +204,7 @@ void CloudSync::download_export(const QString& target_path)
         return;
     }
     auto write_failed = std::make_shared<bool>(false);
-    QNetworkReply* reply = _send(
-        "GET", QStringLiteral("/v1/account/export"), QByteArray(), true,
+    QNetworkReply* reply = _send("GET", QStringLiteral("/v1/account/export"), QByteArray(), true,
         [this, file, write_failed, temporary, target_path, target](QNetworkReply*, const CloudReply& result) {
             if (!*write_failed && !result.body.isEmpty() && file->write(result.body) != result.body.size())
                 *write_failed = true;
@@ -248,4 +246,4 @@ void CloudSync::download_export(const QString& target_path)
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -19,9 +19,15 @@ namespace {
 
 const QString CLOUD_CONNECTED = QStringLiteral("Облако подключено");
 
-QString digest_of(const QJsonObject& entry) { return record_text(entry, "digest"); }
+QString digest_of(const QJsonObject& entry)
+{
+    return record_text(entry, "digest");
+}
 
-bool is_file(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool is_file(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 std::optional<double> created_at_of(const QJsonObject& entry)
 {
@@ -31,7 +37,10 @@ std::optional<double> created_at_of(const QJsonObject& entry)
     return value.toDouble();
 }
 
-bool missing(const QJsonObject& entry, const char* name) { return record_text(entry, name).isEmpty(); }
+bool missing(const QJsonObject& entry, const char* name)
+{
+    return record_text(entry, name).isEmpty();
+}
 
 // The merge of a repeated offer into an existing entry, shared by `_queue` and `queue_many`: a usable new
 // path replaces a vanished one, and missing names and categories are filled in.
@@ -53,7 +62,7 @@ bool merge_path_and_names(QJsonObject& entry, const QJsonObject& offer)
     return changed;
 }
 
-}  // namespace
+} // namespace
 
 double CloudSync::upload_backoff_seconds(int failures)
 {
@@ -61,7 +70,10 @@ double CloudSync::upload_backoff_seconds(int failures)
     return std::min(300.0, 30.0 * double(1 << (n - 1)));
 }
 
-QString CloudSync::_outbox_path() const { return owner_outbox_path(_outbox_owner); }
+QString CloudSync::_outbox_path() const
+{
+    return owner_outbox_path(_outbox_owner);
+}
 
 QJsonArray CloudSync::_read_outbox() const
 {
@@ -79,8 +91,7 @@ void CloudSync::_write_outbox(const QJsonArray& entries)
     QDir().mkpath(data_dir());
     const QString path = _outbox_path();
     // On failure the previous file stays as it was: nothing queued before is lost.
-    if (!replace_file_durably(path, path + QStringLiteral(".tmp"), outbox_json(entries),
-                              path + QStringLiteral(".bak")))
+    if (!replace_file_durably(path, path + QStringLiteral(".tmp"), outbox_json(entries), path + QStringLiteral(".bak")))
         return;
     if (entries.isEmpty())
         emit status_changed(CLOUD_CONNECTED);
@@ -203,12 +214,13 @@ bool CloudSync::_start_outbox_entry(const QJsonObject& entry)
         category = QStringLiteral("other");
     _outbox_inflight.insert(digest);
     if (kind == QLatin1String("text")) {
-        send_text(record_text(entry, "text"), record_text(entry, "html"), false, digest, favorite, created_at, category);
+        send_text(
+            record_text(entry, "text"), record_text(entry, "html"), false, digest, favorite, created_at, category);
         return true;
     }
     const QString path = record_text(entry, "path");
     if (!is_file(path)) {
-        _outbox_inflight.remove(digest);  // the entry waits until its file is offered again
+        _outbox_inflight.remove(digest); // the entry waits until its file is offered again
         return false;
     }
     if (kind == QLatin1String("attachment")) {
@@ -223,19 +235,19 @@ bool CloudSync::_start_outbox_entry(const QJsonObject& entry)
     return true;
 }
 
-bool CloudSync::_finish_media_upload(QNetworkReply*, const CloudReply& result, const QString& digest,
-                                     const QString& kind)
+bool CloudSync::_finish_media_upload(
+    QNetworkReply*, const CloudReply& result, const QString& digest, const QString& kind)
 {
     _outbox_inflight.remove(digest);
     const QJsonObject record = result.object();
     const bool accepted = result.status == 200 && !record_text(record, "id").isEmpty()
-                          && record_text(record, "kind") == kind && !record_text(record, "file_name").isEmpty();
+        && record_text(record, "kind") == kind && !record_text(record, "file_name").isEmpty();
     if (accepted) {
         emit upload_acknowledged(digest, record);
         if (kind == QLatin1String("attachment"))
             emit attachment_received(record);
         else
-            emit history_received(QJsonArray{record});
+            emit history_received(QJsonArray {record});
         _remove_queued(digest);
         _upload_retry_after.remove(digest);
         _upload_failures.remove(digest);
@@ -308,4 +320,4 @@ void CloudSync::_adopt_legacy_outbox(const QString& owner)
     QFile::remove(legacy_path);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -18,7 +18,7 @@ namespace {
 constexpr int COMPLETE_PAGE_SIZE = 50;
 constexpr int COMPLETE_MAX_PAGES = 40;
 constexpr int AVAILABILITY_BATCH = 500;
-const QStringList SERVICE_KINDS{QStringLiteral("text"), QStringLiteral("file"), QStringLiteral("attachment")};
+const QStringList SERVICE_KINDS {QStringLiteral("text"), QStringLiteral("file"), QStringLiteral("attachment")};
 
 // The objects of a page reply, decrypted; other elements are dropped.
 QJsonArray page_records(const CloudReply& result, const QString& token)
@@ -43,11 +43,11 @@ QJsonObject cursor_after(const QJsonArray& page)
     const QJsonValue sequence = last.value(QLatin1String("server_sequence"));
     if (created_at.isEmpty() || !sequence.isDouble() || sequence.toDouble() < 1)
         return {};
-    return QJsonObject{{QStringLiteral("created_at"), created_at},
-                       {QStringLiteral("server_sequence"), qint64(sequence.toDouble())}};
+    return QJsonObject {
+        {QStringLiteral("created_at"), created_at}, {QStringLiteral("server_sequence"), qint64(sequence.toDouble())}};
 }
 
-}  // namespace
+} // namespace
 
 QString CloudSync::history_query(const QString& kind, int limit, int offset, const QJsonObject& after)
 {
@@ -57,9 +57,10 @@ QString CloudSync::history_query(const QString& kind, int limit, int offset, con
     if (after.isEmpty())
         return query + QStringLiteral("&offset=%1").arg(offset);
     // Every character but the unreserved ones is escaped, ":" and "+" of the time included.
-    return query + QStringLiteral("&before_at=%1&before_sequence=%2")
-                       .arg(QString::fromLatin1(QUrl::toPercentEncoding(record_text(after, "created_at"))),
-                            record_text(after, "server_sequence"));
+    return query
+        + QStringLiteral("&before_at=%1&before_sequence=%2")
+              .arg(QString::fromLatin1(QUrl::toPercentEncoding(record_text(after, "created_at"))),
+                  record_text(after, "server_sequence"));
 }
 
 void CloudSync::fetch_complete_history()
@@ -83,17 +84,17 @@ void CloudSync::_walk_history(const QString& kind, int page, const QJsonObject& 
         return;
     }
     _send("GET", history_query(kind, COMPLETE_PAGE_SIZE, 0, after), QByteArray(), true,
-          [this, kind, page, walks_left, end_walk](QNetworkReply*, const CloudReply& result) {
-              const QJsonArray records = result.status == 200 ? page_records(result, settings.cloud_token) : QJsonArray();
-              if (!records.isEmpty())
-                  emit history_received(records);
-              const QJsonObject next = cursor_after(records);
-              if (result.status != 200 || records.size() != COMPLETE_PAGE_SIZE || next.isEmpty()) {
-                  end_walk();
-                  return;
-              }
-              _next_turn([this, kind, page, next, walks_left] { _walk_history(kind, page + 1, next, walks_left); });
-          });
+        [this, kind, page, walks_left, end_walk](QNetworkReply*, const CloudReply& result) {
+            const QJsonArray records = result.status == 200 ? page_records(result, settings.cloud_token) : QJsonArray();
+            if (!records.isEmpty())
+                emit history_received(records);
+            const QJsonObject next = cursor_after(records);
+            if (result.status != 200 || records.size() != COMPLETE_PAGE_SIZE || next.isEmpty()) {
+                end_walk();
+                return;
+            }
+            _next_turn([this, kind, page, next, walks_left] { _walk_history(kind, page + 1, next, walks_left); });
+        });
 }
 
 void CloudSync::fetch_history_page(const QString& kind, int offset, int limit)
@@ -101,23 +102,23 @@ void CloudSync::fetch_history_page(const QString& kind, int offset, int limit)
     if (settings.cloud_token.isEmpty())
         return;
     const QJsonObject stored = _history_cursors.value(kind);
-    const bool use_cursor = offset > 0 && !stored.isEmpty()
-                            && stored.value(QLatin1String("offset")).toInteger(-1) == offset;
+    const bool use_cursor
+        = offset > 0 && !stored.isEmpty() && stored.value(QLatin1String("offset")).toInteger(-1) == offset;
     _send("GET", history_query(kind, limit, offset, use_cursor ? stored : QJsonObject()), QByteArray(), true,
-          [this, kind, offset, limit](QNetworkReply*, const CloudReply& result) {
-              if (result.status != 200 || !result.json_ok || !result.json.isArray()) {
-                  emit history_page_finished(kind, offset, limit, -1);
-                  return;
-              }
-              const QJsonArray records = page_records(result, settings.cloud_token);
-              QJsonObject cursor = cursor_after(records);
-              if (!cursor.isEmpty()) {
-                  cursor.insert(QStringLiteral("offset"), offset + int(records.size()));
-                  _history_cursors.insert(kind, cursor);
-              }
-              emit history_received(records);
-              emit history_page_finished(kind, offset, limit, int(records.size()));
-          });
+        [this, kind, offset, limit](QNetworkReply*, const CloudReply& result) {
+            if (result.status != 200 || !result.json_ok || !result.json.isArray()) {
+                emit history_page_finished(kind, offset, limit, -1);
+                return;
+            }
+            const QJsonArray records = page_records(result, settings.cloud_token);
+            QJsonObject cursor = cursor_after(records);
+            if (!cursor.isEmpty()) {
+                cursor.insert(QStringLiteral("offset"), offset + int(records.size()));
+                _history_cursors.insert(kind, cursor);
+            }
+            emit history_received(records);
+            emit history_page_finished(kind, offset, limit, int(records.size()));
+        });
 }
 
 void CloudSync::fetch_history()
@@ -152,24 +153,24 @@ void CloudSync::check_availability(const QStringList& event_ids)
     for (qsizetype start = 0; start < ids.size(); start += AVAILABILITY_BATCH) {
         const QStringList batch = ids.mid(start, AVAILABILITY_BATCH);
         _send_json("POST", QStringLiteral("/v1/clips/availability"),
-                   QJsonObject{{QStringLiteral("ids"), QJsonArray::fromStringList(batch)}}, true,
-                   [this, check, batch](QNetworkReply*, const CloudReply& result) {
-                       if (result.status == 200) {
-                           const QSet<QString> asked(batch.begin(), batch.end());
-                           for (const QJsonValue& id : result.object().value(QLatin1String("available_ids")).toArray()) {
-                               // Only ids of this batch: a reply cannot add clips nobody asked about.
-                               if (id.isString() && asked.contains(id.toString()))
-                                   check->available.append(id);
-                           }
-                           for (const QString& id : batch)
-                               check->checked.append(id);
-                       }
-                       if (--check->replies_left > 0 || check->checked.isEmpty())
-                           return;
-                       emit availability_received(QJsonObject{{QStringLiteral("available_ids"), check->available},
-                                                              {QStringLiteral("checked_ids"), check->checked}});
-                   });
+            QJsonObject {{QStringLiteral("ids"), QJsonArray::fromStringList(batch)}}, true,
+            [this, check, batch](QNetworkReply*, const CloudReply& result) {
+                if (result.status == 200) {
+                    const QSet<QString> asked(batch.begin(), batch.end());
+                    for (const QJsonValue& id : result.object().value(QLatin1String("available_ids")).toArray()) {
+                        // Only ids of this batch: a reply cannot add clips nobody asked about.
+                        if (id.isString() && asked.contains(id.toString()))
+                            check->available.append(id);
+                    }
+                    for (const QString& id : batch)
+                        check->checked.append(id);
+                }
+                if (--check->replies_left > 0 || check->checked.isEmpty())
+                    return;
+                emit availability_received(QJsonObject {{QStringLiteral("available_ids"), check->available},
+                    {QStringLiteral("checked_ids"), check->checked}});
+            });
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

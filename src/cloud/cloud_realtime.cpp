@@ -14,7 +14,7 @@ namespace vexlo {
 
 namespace {
 constexpr double EXPIRY_REFRESH_WINDOW_SECONDS = 3600;
-}  // namespace
+} // namespace
 
 QUrl CloudSync::websocket_url(const QString& cloud_url, const QString& token)
 {
@@ -41,10 +41,10 @@ void CloudSync::connect_socket()
     }
     const QUrl url = websocket_url(settings.cloud_url, token);
     const auto state = socket->state();
-    const bool busy = state == QAbstractSocket::ConnectedState
-                      || (state == QAbstractSocket::ConnectingState && !_socket_failed);
+    const bool busy
+        = state == QAbstractSocket::ConnectedState || (state == QAbstractSocket::ConnectingState && !_socket_failed);
     if (busy && socket->requestUrl() == url)
-        return;  // already open (or opening) with this token
+        return; // already open (or opening) with this token
     if (state != QAbstractSocket::UnconnectedState)
         socket->abort();
     _socket_failed = false;
@@ -74,14 +74,14 @@ void CloudSync::_on_socket_lost()
 
 void CloudSync::_handle_socket_message(const QString& message)
 {
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return;
     QJsonObject event = document.object();
     decrypt_clip(settings.cloud_token, event);
     if (record_text(event, "source_device_id") == device_id)
-        return;  // a device never re-applies its own clips or notices
+        return; // a device never re-applies its own clips or notices
 
     const QString type = record_text(event, "type");
     if (type == QLatin1String("clip_deleted")) {
@@ -97,8 +97,8 @@ void CloudSync::_handle_socket_message(const QString& message)
         return;
     }
     if (type == QLatin1String("favorite_changed")) {
-        emit favorite_changed(record_text(event, "id"), json_truth(event.value(QLatin1String("favorite"))),
-                              record_text(event, "hotkey"));
+        emit favorite_changed(
+            record_text(event, "id"), json_truth(event.value(QLatin1String("favorite"))), record_text(event, "hotkey"));
         return;
     }
 
@@ -120,4 +120,4 @@ void CloudSync::_handle_socket_message(const QString& message)
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,15 +14,21 @@ CloudReply CloudReply::read(QNetworkReply* reply)
     out.path = reply->url().path();
     if (reply->error() != QNetworkReply::NoError)
         out.network_error = reply->errorString();
-    QJsonParseError error{};
+    QJsonParseError error {};
     out.json = QJsonDocument::fromJson(out.body, &error);
     out.json_ok = error.error == QJsonParseError::NoError && !out.json.isNull();
     return out;
 }
 
-QJsonObject CloudReply::object() const { return json_ok && json.isObject() ? json.object() : QJsonObject(); }
+QJsonObject CloudReply::object() const
+{
+    return json_ok && json.isObject() ? json.object() : QJsonObject();
+}
 
-QJsonArray CloudReply::array() const { return json_ok && json.isArray() ? json.array() : QJsonArray(); }
+QJsonArray CloudReply::array() const
+{
+    return json_ok && json.isArray() ? json.array() : QJsonArray();
+}
 
 QString CloudReply::failure_text(const QString& fallback) const
 {
@@ -44,4 +50,4 @@ QString record_text(const QJsonObject& record, const char* name)
     return {};
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -34,4 +34,4 @@ struct CloudReply {
 // values (and arrays or objects) as the empty text.
 QString record_text(const QJsonObject& record, const char* name);
 
-}  // namespace vexlo
+} // namespace vexlo

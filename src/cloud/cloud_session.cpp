@@ -27,7 +27,7 @@ const QString SESSION_EXPIRED = QStringLiteral("Сессия истекла. В�
 // A success status whose body carries no token cannot sign anybody in.
 const QString NO_TOKEN_REPLY = QStringLiteral("Сервер вернул некорректный ответ");
 
-}  // namespace
+} // namespace
 
 QString CloudSync::_device_id_from_token(const QString& token)
 {
@@ -83,7 +83,7 @@ QString CloudSync::host_platform()
 void CloudSync::authenticate(const QString& email, const QString& password, bool register_account)
 {
     pending_auth_key = new_encoded_account_key();
-    QJsonObject body{
+    QJsonObject body {
         {QStringLiteral("email"), email},
         {QStringLiteral("password"), password},
         {QStringLiteral("device_name"), settings.device_name},
@@ -93,23 +93,23 @@ void CloudSync::authenticate(const QString& email, const QString& password, bool
     };
     const QString endpoint = register_account ? QStringLiteral("register") : QStringLiteral("login");
     _send_json("POST", QStringLiteral("/v1/auth/") + endpoint, body, false,
-               [this, email, register_account](QNetworkReply*, const CloudReply& result) {
-                   _finish_authentication(result, email, register_account);
-               });
+        [this, email, register_account](
+            QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, register_account); });
 }
 
 void CloudSync::verify_registration(const QString& email, const QString& code)
 {
-    QJsonObject body{{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
+    QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
     _send_json("POST", QStringLiteral("/v1/auth/register/verify"), body, false,
-               [this, email](QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, false); });
+        [this, email](QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, false); });
 }
 
 void CloudSync::_finish_authentication(const CloudReply& result, const QString& email, bool registration)
 {
     const QJsonObject body = result.object();
     if (registration && result.status == 202 && json_truth(body.value(QLatin1String("verification_required")))) {
-        emit registration_code_sent(email, QStringLiteral("Код отправлен на email. Введите его для завершения регистрации"));
+        emit registration_code_sent(
+            email, QStringLiteral("Код отправлен на email. Введите его для завершения регистрации"));
         return;
     }
     const QJsonValue token_value = body.value(QLatin1String("token"));
@@ -157,80 +157,79 @@ bool CloudSync::refresh_session(bool force)
 
     _refresh_inflight = true;
     const quint64 serial = ++_refresh_serial;
-    _send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject{{QStringLiteral("token"), token}}, false,
-               [this, token, serial](QNetworkReply*, const CloudReply& result) {
-                   if (serial == _refresh_serial)
-                       _refresh_inflight = false;
-                   // After a sign-out or a sign-in to another account the answer concerns a session that
-                   // no longer exists: it must neither restore that token nor block the new session.
-                   if (!secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
-                       return;
-                   const QString fresh = record_text(result.object(), "token");
-                   if (result.status == 200 && !fresh.isEmpty()) {
-                       settings.cloud_token = fresh;
-                       device_id = _device_id_from_token(fresh);
-                       settings.save();
-                       _refresh_blocked_until = 0;
-                       _last_refresh_at = _now();
-                       _auth_warning_shown = false;
-                       reconnect_timer->stop();
-                       socket->abort();
-                       _next_turn([this] { connect_socket(); });
-                       _next_turn([this] { retry_outbox(); });
-                       _next_turn([this] { fetch_limits(); });
-                       _next_turn([this] { fetch_complete_history(); });
-                       return;
-                   }
-                   _refresh_blocked_until = _now() + REFRESH_BLOCK_SECONDS;
-                   if (!_auth_warning_shown) {
-                       _auth_warning_shown = true;
-                       const QJsonValue detail = result.object().value(QLatin1String("detail"));
-                       emit operation_error(detail.isString() && !detail.toString().isEmpty() ? detail.toString()
-                                                                                              : SESSION_EXPIRED);
-                   }
-               });
+    _send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject {{QStringLiteral("token"), token}}, false,
+        [this, token, serial](QNetworkReply*, const CloudReply& result) {
+            if (serial == _refresh_serial)
+                _refresh_inflight = false;
+            // After a sign-out or a sign-in to another account the answer concerns a session that
+            // no longer exists: it must neither restore that token nor block the new session.
+            if (!secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
+                return;
+            const QString fresh = record_text(result.object(), "token");
+            if (result.status == 200 && !fresh.isEmpty()) {
+                settings.cloud_token = fresh;
+                device_id = _device_id_from_token(fresh);
+                settings.save();
+                _refresh_blocked_until = 0;
+                _last_refresh_at = _now();
+                _auth_warning_shown = false;
+                reconnect_timer->stop();
+                socket->abort();
+                _next_turn([this] { connect_socket(); });
+                _next_turn([this] { retry_outbox(); });
+                _next_turn([this] { fetch_limits(); });
+                _next_turn([this] { fetch_complete_history(); });
+                return;
+            }
+            _refresh_blocked_until = _now() + REFRESH_BLOCK_SECONDS;
+            if (!_auth_warning_shown) {
+                _auth_warning_shown = true;
+                const QJsonValue detail = result.object().value(QLatin1String("detail"));
+                emit operation_error(
+                    detail.isString() && !detail.toString().isEmpty() ? detail.toString() : SESSION_EXPIRED);
+            }
+        });
     return true;
 }
 
 void CloudSync::_password_call(const QString& action, const QString& endpoint, const QJsonObject& body, bool bearer)
 {
     _send_json("POST", QStringLiteral("/v1/auth/password/") + endpoint, body, bearer,
-               [this, action](QNetworkReply*, const CloudReply& result) {
-                   const bool ok = result.status == 200 || result.status == 202;
-                   QString message;
-                   if (!ok)
-                       message = result.failure_text();
-                   else if (action == QLatin1String("change"))
-                       message = QStringLiteral("Пароль изменён");
-                   else if (action == QLatin1String("reset_request"))
-                       message = QStringLiteral("Код восстановления отправлен на email");
-                   else if (action == QLatin1String("reset_confirm"))
-                       message = QStringLiteral("Новый пароль сохранён");
-                   else
-                       message = QStringLiteral("Готово");
-                   emit password_result(ok, action, message);
-               });
+        [this, action](QNetworkReply*, const CloudReply& result) {
+            const bool ok = result.status == 200 || result.status == 202;
+            QString message;
+            if (!ok)
+                message = result.failure_text();
+            else if (action == QLatin1String("change"))
+                message = QStringLiteral("Пароль изменён");
+            else if (action == QLatin1String("reset_request"))
+                message = QStringLiteral("Код восстановления отправлен на email");
+            else if (action == QLatin1String("reset_confirm"))
+                message = QStringLiteral("Новый пароль сохранён");
+            else
+                message = QStringLiteral("Готово");
+            emit password_result(ok, action, message);
+        });
 }
 
 void CloudSync::change_password(const QString& current_password, const QString& new_password)
 {
     _password_call(QStringLiteral("change"), QStringLiteral("change"),
-                   {{QStringLiteral("current_password"), current_password}, {QStringLiteral("new_password"), new_password}},
-                   true);
+        {{QStringLiteral("current_password"), current_password}, {QStringLiteral("new_password"), new_password}}, true);
 }
 
 void CloudSync::request_password_reset(const QString& email)
 {
-    _password_call(QStringLiteral("reset_request"), QStringLiteral("reset/request"), {{QStringLiteral("email"), email}},
-                   false);
+    _password_call(
+        QStringLiteral("reset_request"), QStringLiteral("reset/request"), {{QStringLiteral("email"), email}}, false);
 }
 
 void CloudSync::confirm_password_reset(const QString& email, const QString& code, const QString& new_password)
 {
     _password_call(QStringLiteral("reset_confirm"), QStringLiteral("reset/confirm"),
-                   {{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
-                    {QStringLiteral("new_password"), new_password}},
-                   false);
+        {{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
+            {QStringLiteral("new_password"), new_password}},
+        false);
 }
 
 void CloudSync::logout()
@@ -255,7 +254,7 @@ void CloudSync::logout_all()
     if (settings.cloud_token.isEmpty())
         return;
     _send("POST", QStringLiteral("/v1/auth/logout-all"), QByteArrayLiteral("{}"), true,
-          [this](QNetworkReply*, const CloudReply&) { logout(); });
+        [this](QNetworkReply*, const CloudReply&) { logout(); });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

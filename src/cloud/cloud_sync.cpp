@@ -18,7 +18,7 @@ constexpr int RECONNECT_DELAY_MS = 1200;
 // A request on which nothing moves for this long is given up, so that a silent service cannot leave a
 // refresh or an upload marked as running for ever.
 constexpr int TRANSFER_STALL_TIMEOUT_MS = 60000;
-}  // namespace
+} // namespace
 
 CloudSync::CloudSync(Settings& settings_record, QObject* parent)
     : QObject(parent)
@@ -42,8 +42,8 @@ CloudSync::CloudSync(Settings& settings_record, QObject* parent)
     connect(socket, &QWebSocket::textMessageReceived, this, &CloudSync::_handle_socket_message);
     connect(socket, &QWebSocket::connected, this, &CloudSync::_on_socket_connected);
     connect(socket, &QWebSocket::disconnected, this, &CloudSync::_on_socket_lost);
-    // A refused upgrade (for example 401) reports an error without a disconnection.
-    #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+// A refused upgrade (for example 401) reports an error without a disconnection.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     connect(socket, &QWebSocket::errorOccurred, this, &CloudSync::_on_socket_error);
 #else
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudSync::_on_socket_error);
@@ -72,10 +72,13 @@ CloudSync::~CloudSync()
     socket->abort();
 }
 
-void CloudSync::_next_turn(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+void CloudSync::_next_turn(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, std::move(work));
+}
 
 QNetworkReply* CloudSync::_send(const QByteArray& verb, const QString& path, const QByteArray& body, bool bearer,
-                                ReplyHandler handler, const QByteArray& content_type)
+    ReplyHandler handler, const QByteArray& content_type)
 {
     QNetworkRequest request(QUrl(settings.cloud_url + path));
     if (bearer)
@@ -83,8 +86,8 @@ QNetworkReply* CloudSync::_send(const QByteArray& verb, const QString& path, con
     if (!body.isNull() && !content_type.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
     QNetworkReply* reply = body.isNull() && verb != "POST" && verb != "PATCH"
-                               ? network->sendCustomRequest(request, verb)
-                               : network->sendCustomRequest(request, verb, body);
+        ? network->sendCustomRequest(request, verb)
+        : network->sendCustomRequest(request, verb, body);
     connect(reply, &QNetworkReply::finished, this, [reply, handler = std::move(handler)] {
         const CloudReply result = CloudReply::read(reply);
         if (handler)
@@ -94,8 +97,8 @@ QNetworkReply* CloudSync::_send(const QByteArray& verb, const QString& path, con
     return reply;
 }
 
-QNetworkReply* CloudSync::_send_json(const QByteArray& verb, const QString& path, const QJsonObject& body,
-                                     bool bearer, ReplyHandler handler)
+QNetworkReply* CloudSync::_send_json(
+    const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer, ReplyHandler handler)
 {
     return _send(verb, path, QJsonDocument(body).toJson(QJsonDocument::Compact), bearer, std::move(handler));
 }
@@ -109,4 +112,4 @@ void CloudSync::_on_any_reply_finished(QNetworkReply* reply)
         refresh_session(true);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -46,9 +46,9 @@ public:
     // Sends one request to `cloud_url` + `path`; `handler` runs when the reply has ended (the reply is
     // deleted afterwards). JSON bodies go out as UTF-8 with Content-Type "application/json".
     QNetworkReply* _send(const QByteArray& verb, const QString& path, const QByteArray& body, bool bearer,
-                         ReplyHandler handler, const QByteArray& content_type = QByteArrayLiteral("application/json"));
-    QNetworkReply* _send_json(const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer,
-                              ReplyHandler handler);
+        ReplyHandler handler, const QByteArray& content_type = QByteArrayLiteral("application/json"));
+    QNetworkReply* _send_json(
+        const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer, ReplyHandler handler);
     void _next_turn(std::function<void()> work);
 
     // ---- session ----
@@ -81,8 +81,8 @@ public:
     void _queue(const QJsonObject& entry);
     void queue_many(const QJsonArray& entries);
     void _remove_queued(const QString& digest);
-    bool _finish_media_upload(QNetworkReply* reply, const CloudReply& result, const QString& digest,
-                              const QString& kind);
+    bool _finish_media_upload(
+        QNetworkReply* reply, const CloudReply& result, const QString& digest, const QString& kind);
     void retry_outbox();
     void _adopt_legacy_outbox(const QString& owner);
     // Delay before the next attempt after `failures` failed media uploads: 30, 60, 120, 240, then 300 s.
@@ -90,14 +90,14 @@ public:
 
     // ---- uploads ----
     void send_text(const QString& text, const QString& html = QString(), bool queue_on_failure = true,
-                   const QString& queued_digest = QString(), bool favorite = false,
-                   std::optional<double> created_at = std::nullopt, const QString& category = QStringLiteral("other"));
+        const QString& queued_digest = QString(), bool favorite = false,
+        std::optional<double> created_at = std::nullopt, const QString& category = QStringLiteral("other"));
     void send_file(const QString& path, bool queue_on_failure = true, const QString& queued_digest = QString(),
-                   const QString& original_name = QString(), const QString& category = QStringLiteral("other"),
-                   bool favorite = false, std::optional<double> created_at = std::nullopt);
+        const QString& original_name = QString(), const QString& category = QStringLiteral("other"),
+        bool favorite = false, std::optional<double> created_at = std::nullopt);
     void send_attachment(const QString& path, bool queue_on_failure = true, const QString& queued_digest = QString(),
-                         const QString& original_name = QString(), bool favorite = false,
-                         std::optional<double> created_at = std::nullopt);
+        const QString& original_name = QString(), bool favorite = false,
+        std::optional<double> created_at = std::nullopt);
 
     // ---- transfers: uploads, downloads and export (cloud_uploads.cpp, cloud_downloads.cpp) ----
     // Posts a multipart body (which the reply then owns, with the file it streams) to `cloud_url` + `path`.
@@ -138,7 +138,7 @@ public:
     QString _outbox_owner;
     QString device_id;
     std::optional<QString> pending_auth_key;
-    QString device_key;  // sent with sign-in and registration
+    QString device_key; // sent with sign-in and registration
     QString platform;
     QNetworkAccessManager* network = nullptr;
     QWebSocket* socket = nullptr;
@@ -178,17 +178,17 @@ signals:
     void history_received(const QJsonArray& records);
     void history_page_finished(const QString& kind, int offset, int limit, int received_count);
     void availability_received(const QJsonObject& record);
-    void file_received(const QByteArray& data, const QString& file_name, const QString& source_device,
-                       const QJsonObject& event);
-    void thumbnail_received(const QByteArray& data, const QString& file_name, const QString& source_device,
-                            const QJsonObject& event);
+    void file_received(
+        const QByteArray& data, const QString& file_name, const QString& source_device, const QJsonObject& event);
+    void thumbnail_received(
+        const QByteArray& data, const QString& file_name, const QString& source_device, const QJsonObject& event);
     void copy_file_received(const QByteArray& data, const QString& file_name);
     void save_file_received(const QByteArray& data, const QString& file_name);
     void multi_copy_file_received(const QByteArray& data, const QString& file_name);
-    void save_attachment_received(const QString& temporary_path, const QString& file_name,
-                                  const QString& original_name);
-    void copy_attachment_received(const QString& temporary_path, const QString& file_name,
-                                  const QString& original_name);
+    void save_attachment_received(
+        const QString& temporary_path, const QString& file_name, const QString& original_name);
+    void copy_attachment_received(
+        const QString& temporary_path, const QString& file_name, const QString& original_name);
     void attachment_download_progress(const QString& original_name, qint64 received, qint64 total);
     void export_ready(const QString& path);
     void limits_received(const QJsonObject& limits);
@@ -207,7 +207,8 @@ private:
     bool _start_outbox_entry(const QJsonObject& entry);
     double _now() const { return wall_clock(); }
     bool _socket_failed = false;
-    quint64 _refresh_serial = 0;  // identifies the refresh request whose answer may clear the in-flight mark  // the current attempt failed; the socket may still say "connecting"
+    quint64 _refresh_serial = 0; // identifies the refresh request whose answer may clear the in-flight mark  // the
+                                 // current attempt failed; the socket may still say "connecting"
 
     // ---- transfers and pages (private helpers) ----
     void _download_to_memory(const QString& path, std::function<void(const CloudReply&)> done);
@@ -215,4 +216,4 @@ private:
     void _walk_history(const QString& kind, int page, const QJsonObject& after, std::shared_ptr<int> walks_left);
 };
 
-}  // namespace vexlo
+} // namespace vexlo

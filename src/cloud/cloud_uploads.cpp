@@ -32,9 +32,9 @@ QJsonValue created_value(std::optional<double> created_at)
 }
 
 QJsonObject text_entry(const QString& digest, const QString& text, const QString& html, bool favorite,
-                       std::optional<double> created_at, const QString& category)
+    std::optional<double> created_at, const QString& category)
 {
-    return QJsonObject{
+    return QJsonObject {
         {QStringLiteral("kind"), QStringLiteral("text")},
         {QStringLiteral("digest"), digest},
         {QStringLiteral("text"), text},
@@ -46,9 +46,9 @@ QJsonObject text_entry(const QString& digest, const QString& text, const QString
 }
 
 QJsonObject media_entry(const QString& kind, const QString& path, const QString& digest, const QString& name,
-                        const QString& category, bool favorite, std::optional<double> created_at)
+    const QString& category, bool favorite, std::optional<double> created_at)
 {
-    QJsonObject entry{
+    QJsonObject entry {
         {QStringLiteral("kind"), kind},
         {QStringLiteral("digest"), digest},
         {QStringLiteral("path"), path},
@@ -63,13 +63,13 @@ QJsonObject media_entry(const QString& kind, const QString& path, const QString&
 
 // The text parts after the file: `category` for images only, then `favorite`, then `created_at` when it
 // is given and not 0.
-QList<QPair<QByteArray, QByteArray>> media_fields(const QString* category, bool favorite,
-                                                  std::optional<double> created_at)
+QList<QPair<QByteArray, QByteArray>> media_fields(
+    const QString* category, bool favorite, std::optional<double> created_at)
 {
     QList<QPair<QByteArray, QByteArray>> fields;
     if (category)
         fields.append({QByteArrayLiteral("category"),
-                       *category == QLatin1String("screenshot") ? QByteArrayLiteral("screenshot") : QByteArrayLiteral("other")});
+            *category == QLatin1String("screenshot") ? QByteArrayLiteral("screenshot") : QByteArrayLiteral("other")});
     fields.append({QByteArrayLiteral("favorite"), favorite ? QByteArrayLiteral("true") : QByteArrayLiteral("false")});
     if (created_at && *created_at != 0)
         fields.append({QByteArrayLiteral("created_at"), utc_iso_time(*created_at).toLatin1()});
@@ -84,14 +84,14 @@ QString resolved_path(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-}  // namespace
+} // namespace
 
 QNetworkReply* CloudSync::_send_multipart(const QString& path, QHttpMultiPart* body, ReplyHandler handler)
 {
     QNetworkRequest request(QUrl(settings.cloud_url + path));
     request.setRawHeader("Authorization", "Bearer " + settings.cloud_token.toUtf8());
     QNetworkReply* reply = network->post(request, body);
-    body->setParent(reply);  // the body and its file live exactly as long as the request
+    body->setParent(reply); // the body and its file live exactly as long as the request
     connect(reply, &QNetworkReply::finished, this, [reply, handler = std::move(handler)] {
         const CloudReply result = CloudReply::read(reply);
         if (handler)
@@ -102,9 +102,10 @@ QNetworkReply* CloudSync::_send_multipart(const QString& path, QHttpMultiPart* b
 }
 
 void CloudSync::send_text(const QString& text, const QString& html, bool queue_on_failure, const QString& queued_digest,
-                          bool favorite, std::optional<double> created_at, const QString& category)
+    bool favorite, std::optional<double> created_at, const QString& category)
 {
-    const QString digest = !queued_digest.isEmpty() ? queued_digest : fallback_digest(QStringLiteral("text:"), text + html);
+    const QString digest
+        = !queued_digest.isEmpty() ? queued_digest : fallback_digest(QStringLiteral("text:"), text + html);
     const QString token = settings.cloud_token;
     if (token.isEmpty()) {
         if (queue_on_failure)
@@ -126,32 +127,31 @@ void CloudSync::send_text(const QString& text, const QString& html, bool queue_o
     body.insert(QLatin1String("category"), category);
     const QString owner = _outbox_owner;
     _send_json("POST", QStringLiteral("/v1/clips/text"), body, true,
-               [this, owner, digest, text, html, favorite, created_at, category, queue_on_failure](
-                   QNetworkReply*, const CloudReply& result) {
-                   _outbox_inflight.remove(digest);
-                   // The account changed while the text was on its way: its outbox and its history
-                   // entries belong to the other account now and must not be touched.
-                   if (owner != _outbox_owner)
-                       return;
-                   if (result.status != 200) {
-                       if (queue_on_failure)
-                           _queue(text_entry(digest, text, html, favorite, created_at, category));
-                       return;
-                   }
-                   _remove_queued(digest);
-                   _next_turn([this] { retry_outbox(); });
-                   QJsonObject record = result.object();
-                   if (record_text(record, "id").isEmpty())
-                       return;
-                   emit upload_acknowledged(digest, record);
-                   decrypt_clip(settings.cloud_token, record);
-                   emit history_received(QJsonArray{record});
-               });
+        [this, owner, digest, text, html, favorite, created_at, category, queue_on_failure](
+            QNetworkReply*, const CloudReply& result) {
+            _outbox_inflight.remove(digest);
+            // The account changed while the text was on its way: its outbox and its history
+            // entries belong to the other account now and must not be touched.
+            if (owner != _outbox_owner)
+                return;
+            if (result.status != 200) {
+                if (queue_on_failure)
+                    _queue(text_entry(digest, text, html, favorite, created_at, category));
+                return;
+            }
+            _remove_queued(digest);
+            _next_turn([this] { retry_outbox(); });
+            QJsonObject record = result.object();
+            if (record_text(record, "id").isEmpty())
+                return;
+            emit upload_acknowledged(digest, record);
+            decrypt_clip(settings.cloud_token, record);
+            emit history_received(QJsonArray {record});
+        });
 }
 
 void CloudSync::send_file(const QString& path, bool queue_on_failure, const QString& queued_digest,
-                          const QString& original_name, const QString& category, bool favorite,
-                          std::optional<double> created_at)
+    const QString& original_name, const QString& category, bool favorite, std::optional<double> created_at)
 {
     const QString digest = !queued_digest.isEmpty() ? queued_digest : fallback_digest(QStringLiteral("file:"), path);
     const QString name = upload_file_name(original_name, path);
@@ -168,19 +168,19 @@ void CloudSync::send_file(const QString& path, bool queue_on_failure, const QStr
     }
     _outbox_inflight.insert(digest);
     QHttpMultiPart* body = multipart_upload_body(file, name, media_fields(&category, favorite, created_at));
-    _send_multipart(QStringLiteral("/v1/clips/file"), body,
-                    [this, digest](QNetworkReply* reply, const CloudReply& result) {
-                        _finish_media_upload(reply, result, digest, QStringLiteral("file"));
-                        fetch_limits();
-                    });
+    _send_multipart(
+        QStringLiteral("/v1/clips/file"), body, [this, digest](QNetworkReply* reply, const CloudReply& result) {
+            _finish_media_upload(reply, result, digest, QStringLiteral("file"));
+            fetch_limits();
+        });
 }
 
 void CloudSync::send_attachment(const QString& path, bool queue_on_failure, const QString& queued_digest,
-                                const QString& original_name, bool favorite, std::optional<double> created_at)
+    const QString& original_name, bool favorite, std::optional<double> created_at)
 {
     const QString progress_name = resolved_path(path);
-    const QString digest =
-        !queued_digest.isEmpty() ? queued_digest : fallback_digest(QStringLiteral("attachment:"), path);
+    const QString digest
+        = !queued_digest.isEmpty() ? queued_digest : fallback_digest(QStringLiteral("attachment:"), path);
     const QFileInfo info(path);
     if (!info.isFile()) {
         _outbox_inflight.remove(digest);
@@ -209,14 +209,12 @@ void CloudSync::send_attachment(const QString& path, bool queue_on_failure, cons
     }
     _outbox_inflight.insert(digest);
     QHttpMultiPart* body = multipart_upload_body(file, name, media_fields(nullptr, favorite, created_at));
-    QNetworkReply* reply =
-        _send_multipart(QStringLiteral("/v1/clips/attachment"), body,
-                        [this, digest, progress_name](QNetworkReply* finished, const CloudReply& result) {
-                            const bool success =
-                                _finish_media_upload(finished, result, digest, QStringLiteral("attachment"));
-                            emit attachment_upload_finished(progress_name, success);
-                            fetch_limits();
-                        });
+    QNetworkReply* reply = _send_multipart(QStringLiteral("/v1/clips/attachment"), body,
+        [this, digest, progress_name](QNetworkReply* finished, const CloudReply& result) {
+            const bool success = _finish_media_upload(finished, result, digest, QStringLiteral("attachment"));
+            emit attachment_upload_finished(progress_name, success);
+            fetch_limits();
+        });
     connect(reply, &QNetworkReply::uploadProgress, this, [this, progress_name](qint64 sent, qint64 total) {
         // The network layer ends with a report of 0 of 0, which would only reset a progress bar.
         if (total > 0)
@@ -224,4 +222,4 @@ void CloudSync::send_attachment(const QString& path, bool queue_on_failure, cons
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -31,10 +31,16 @@ QString iso_time(double seconds, bool utc)
     return text;
 }
 
-}  // namespace
+} // namespace
 
-QString local_iso_time(double seconds) { return iso_time(seconds, false); }
+QString local_iso_time(double seconds)
+{
+    return iso_time(seconds, false);
+}
 
-QString utc_iso_time(double seconds) { return iso_time(seconds, true); }
+QString utc_iso_time(double seconds)
+{
+    return iso_time(seconds, true);
+}
 
-}  // namespace vexlo
+} // namespace vexlo

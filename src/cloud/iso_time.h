@@ -10,4 +10,4 @@ QString local_iso_time(double seconds);
 // The same instant in UTC: "2026-12-20T20:05:01.250000+00:00".
 QString utc_iso_time(double seconds);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -15,14 +15,13 @@ QString upload_file_name(const QString& original_name, const QString& path)
     return name;
 }
 
-QHttpMultiPart* multipart_upload_body(QFile* file, const QString& file_name,
-                                      const QList<QPair<QByteArray, QByteArray>>& fields)
+QHttpMultiPart* multipart_upload_body(
+    QFile* file, const QString& file_name, const QList<QPair<QByteArray, QByteArray>>& fields)
 {
     auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart file_part;
     // Written as raw UTF-8: the service reads non-ASCII names that way.
-    file_part.setRawHeader("Content-Disposition",
-                           "form-data; name=\"file\"; filename=\"" + file_name.toUtf8() + '"');
+    file_part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + file_name.toUtf8() + '"');
     file_part.setBodyDevice(file);
     file->setParent(body);
     body->append(file_part);
@@ -35,4 +34,4 @@ QHttpMultiPart* multipart_upload_body(QFile* file, const QString& file_name,
     return body;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

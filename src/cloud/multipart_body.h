@@ -18,7 +18,7 @@ QString upload_file_name(const QString& original_name, const QString& path);
 // A multipart/form-data body: first the part "file" streaming `file` (opened for reading) from disk,
 // then one text part per field, in the given order. Each part carries only its Content-Disposition
 // header. The body takes ownership of `file`; the file is read piece by piece while the body is sent.
-QHttpMultiPart* multipart_upload_body(QFile* file, const QString& file_name,
-                                      const QList<QPair<QByteArray, QByteArray>>& fields);
+QHttpMultiPart* multipart_upload_body(
+    QFile* file, const QString& file_name, const QList<QPair<QByteArray, QByteArray>>& fields);
 
-}  // namespace vexlo
+} // namespace vexlo

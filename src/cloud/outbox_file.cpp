@@ -55,14 +55,20 @@ void append_json(QString& out, const QJsonValue& value, bool spaced)
         out.append(QLatin1Char('}'));
         break;
     }
-    case QJsonValue::String: out.append(json_quote(value.toString())); break;
+    case QJsonValue::String:
+        out.append(json_quote(value.toString()));
+        break;
     case QJsonValue::Double: {
         const double d = value.toDouble();
         out.append(std::isfinite(d) ? QString::number(d, 'g', QLocale::FloatingPointShortest) : QStringLiteral("null"));
         break;
     }
-    case QJsonValue::Bool: out.append(value.toBool() ? QLatin1String("true") : QLatin1String("false")); break;
-    default: out.append(QLatin1String("null")); break;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? QLatin1String("true") : QLatin1String("false"));
+        break;
+    default:
+        out.append(QLatin1String("null"));
+        break;
     }
 }
 
@@ -90,7 +96,7 @@ void copy_with_times(const QString& from, const QString& to)
     }
 }
 
-}  // namespace
+} // namespace
 
 QByteArray outbox_json(const QJsonValue& value, bool spaced)
 {
@@ -104,7 +110,7 @@ std::optional<QJsonValue> read_json_file(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QJsonParseError error{};
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
@@ -115,8 +121,8 @@ std::optional<QJsonValue> read_json_file(const QString& path)
     return QJsonValue(QJsonValue::Null);
 }
 
-bool replace_file_durably(const QString& target, const QString& temporary, const QByteArray& bytes,
-                          const QString& backup)
+bool replace_file_durably(
+    const QString& target, const QString& temporary, const QByteArray& bytes, const QString& backup)
 {
     {
         QFile file(temporary);
@@ -131,8 +137,8 @@ bool replace_file_durably(const QString& target, const QString& temporary, const
     if (!backup.isEmpty() && QFileInfo::exists(target))
         copy_with_times(target, backup);
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), error);
+    std::filesystem::rename(
+        std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
     if (error) {
         QFile::remove(temporary);
         return false;
@@ -140,4 +146,4 @@ bool replace_file_durably(const QString& target, const QString& temporary, const
     return true;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

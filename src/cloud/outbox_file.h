@@ -17,7 +17,7 @@ std::optional<QJsonValue> read_json_file(const QString& path);
 
 // Writes `bytes` to `temporary`, forces it to disk, and renames it over `target` (replacing it). Before
 // the rename, when `backup` is given and `target` exists, `target` is copied over `backup` with its times.
-bool replace_file_durably(const QString& target, const QString& temporary, const QByteArray& bytes,
-                          const QString& backup = QString());
+bool replace_file_durably(
+    const QString& target, const QString& temporary, const QByteArray& bytes, const QString& backup = QString());
 
-}  // namespace vexlo
+} // namespace vexlo

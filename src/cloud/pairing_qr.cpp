@@ -11,7 +11,7 @@ namespace vexlo {
 
 namespace {
 constexpr int QUIET_ZONE_MODULES = 4;
-}  // namespace
+} // namespace
 
 QString pairing_code(const QString& pair_token, const QString& encoded_key)
 {
@@ -50,4 +50,4 @@ QByteArray qr_png(const QString& text, int module_pixels)
     return png;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

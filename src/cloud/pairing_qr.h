@@ -12,4 +12,4 @@ QString pairing_code(const QString& pair_token, const QString& encoded_key);
 // quiet zone of 4 modules, `module_pixels` pixels per module. Empty when the text cannot be encoded.
 QByteArray qr_png(const QString& text, int module_pixels = 8);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -4,7 +4,10 @@
 
 namespace vexlo {
 
-bool ClipItem::same_fields(const ClipItem& other) const { return ClipColumns::of(*this) == ClipColumns::of(other); }
+bool ClipItem::same_fields(const ClipItem& other) const
+{
+    return ClipColumns::of(*this) == ClipColumns::of(other);
+}
 
 ClipItemPtr make_clip_item(const QString& kind, const QString& content, double created, const QString& digest)
 {
@@ -18,21 +21,9 @@ ClipItemPtr make_clip_item(const QString& kind, const QString& content, double c
 
 ClipColumns ClipColumns::of(const ClipItem& item)
 {
-    return {item.kind,
-            item.content,
-            item.created,
-            item.digest,
-            item.source_device,
-            item.server_id,
-            item.category,
-            item.is_favorite ? 1 : 0,
-            item.favorite_hotkey,
-            item.rich_html,
-            item.remote_file_name,
-            item.is_thumbnail ? 1 : 0,
-            item.favorite_created,
-            item.original_name,
-            item.size_bytes};
+    return {item.kind, item.content, item.created, item.digest, item.source_device, item.server_id, item.category,
+        item.is_favorite ? 1 : 0, item.favorite_hotkey, item.rich_html, item.remote_file_name,
+        item.is_thumbnail ? 1 : 0, item.favorite_created, item.original_name, item.size_bytes};
 }
 
 namespace {
@@ -43,7 +34,7 @@ inline bool same_text(const QString& a, const QString& b)
     return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
-}  // namespace
+} // namespace
 
 bool ClipColumns::matches(const ClipItem& item) const
 {
@@ -85,4 +76,4 @@ QString new_storage_key()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(words), sizeof(words)).toHex());
 }
 
-}  // namespace vexlo
+} // namespace vexlo

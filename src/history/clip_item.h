@@ -11,8 +11,8 @@ namespace vexlo {
 // One history entry. Other parts change entries in place and then ask the store to save, so entries are
 // shared objects; the storage key is the entry's identity, not one of its fields.
 struct ClipItem {
-    QString kind;     // "text", "image" or "attachment"
-    QString content;  // the text; the image file's path; the attachment's local path or display name
+    QString kind; // "text", "image" or "attachment"
+    QString content; // the text; the image file's path; the attachment's local path or display name
     double created = 0;
     QString digest;
     QString source_device;
@@ -27,7 +27,7 @@ struct ClipItem {
     QString original_name;
     qint64 size_bytes = 0;
 
-    QString storage_key;  // 32 hex digits, created on first use by the store
+    QString storage_key; // 32 hex digits, created on first use by the store
 
     bool same_fields(const ClipItem& other) const;
 };
@@ -66,4 +66,4 @@ struct ClipColumns {
 // 32 lower-case hexadecimal digits from the operating system's random source.
 QString new_storage_key();
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -33,7 +33,10 @@ QString sha256_hex(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString image_category(const QString& category) { return category == SCREENSHOT ? SCREENSHOT : OTHER; }
+QString image_category(const QString& category)
+{
+    return category == SCREENSHOT ? SCREENSHOT : OTHER;
+}
 
 QString last_path_component(const QString& path)
 {
@@ -41,13 +44,16 @@ QString last_path_component(const QString& path)
     return path.mid(cut + 1);
 }
 
-bool file_exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool file_exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
-}  // namespace
+} // namespace
 
 bool HistoryStore::add_text(const QString& text, const QString& source_device, const QString& server_id,
-                            const QString& category, bool is_favorite, const QString& favorite_hotkey,
-                            const QString& rich_html, std::optional<double> created)
+    const QString& category, bool is_favorite, const QString& favorite_hotkey, const QString& rich_html,
+    std::optional<double> created)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -63,7 +69,7 @@ bool HistoryStore::add_text(const QString& text, const QString& source_device, c
 }
 
 bool HistoryStore::add_image(const QImage& image, const QString& source_device, const QString& server_id,
-                             bool is_favorite, std::optional<double> created, const QString& category)
+    bool is_favorite, std::optional<double> created, const QString& category)
 {
     if (image.isNull())
         return false;
@@ -92,8 +98,8 @@ bool HistoryStore::add_image(const QImage& image, const QString& source_device, 
 }
 
 bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source_device, const QString& server_id,
-                                   const QString& remote_file_name, bool is_thumbnail, bool is_favorite,
-                                   std::optional<double> created, const QString& original_name, const QString& category)
+    const QString& remote_file_name, bool is_thumbnail, bool is_favorite, std::optional<double> created,
+    const QString& original_name, const QString& category)
 {
     if (data.isEmpty())
         return false;
@@ -127,8 +133,8 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
 }
 
 bool HistoryStore::add_attachment(const QString& original_name, qint64 size_bytes, const QString& source_device,
-                                  const QString& server_id, const QString& remote_file_name, const QString& local_path,
-                                  std::optional<double> created, bool is_favorite, double favorite_created)
+    const QString& server_id, const QString& remote_file_name, const QString& local_path, std::optional<double> created,
+    bool is_favorite, double favorite_created)
 {
     QString display = original_name.trimmed();
     if (display.isEmpty())
@@ -141,7 +147,7 @@ bool HistoryStore::add_attachment(const QString& original_name, qint64 size_byte
             identity = *candidate;
     }
     auto item = make_clip_item(ATTACHMENT, local_path.isEmpty() ? display : local_path, created.value_or(now()),
-                               sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
+        sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
     item->source_device = source_device;
     item->server_id = server_id;
     item->remote_file_name = remote_file_name;
@@ -171,8 +177,8 @@ double HistoryStore::server_created_timestamp(const QString& value, std::optiona
     return double(parsed.toSecsSinceEpoch()) + extra;
 }
 
-bool HistoryStore::_store_image_file(const QString& path, const QByteArray& bytes,
-                                     const std::optional<ImageSignature>& signature)
+bool HistoryStore::_store_image_file(
+    const QString& path, const QByteArray& bytes, const std::optional<ImageSignature>& signature)
 {
     const QFileInfo info(path);
     const bool keep = info.isFile() && info.size() == bytes.size();
@@ -295,4 +301,4 @@ void HistoryStore::_apply_size_limit()
         _remove_orphan_images(trimmed);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

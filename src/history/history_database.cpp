@@ -75,12 +75,11 @@ void bind_columns(sql::Statement& statement, const QString& key, const ClipColum
 
 ClipColumns read_columns(const sql::Statement& s)
 {
-    return {s.text(1),           s.text(2),    s.real(3),  s.text(4),    s.text(5),
-            s.text(6),           s.text(7),    int(s.integer(8) != 0), s.text(9), s.text(10),
-            s.text(11),          int(s.integer(12) != 0), s.real(13), s.text(14), s.integer(15)};
+    return {s.text(1), s.text(2), s.real(3), s.text(4), s.text(5), s.text(6), s.text(7), int(s.integer(8) != 0),
+        s.text(9), s.text(10), s.text(11), int(s.integer(12) != 0), s.real(13), s.text(14), s.integer(15)};
 }
 
-}  // namespace
+} // namespace
 
 HistoryDatabase::OpenResult HistoryDatabase::open(const QString& path)
 {
@@ -194,4 +193,4 @@ bool HistoryDatabase::backup(const QString& source, const QString& target)
     return step == SQLITE_DONE && finish == SQLITE_OK;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -20,7 +20,7 @@ public:
         ClipColumns columns;
     };
     struct Contents {
-        QList<Row> rows;  // newest first, ties by the most recent insertion first
+        QList<Row> rows; // newest first, ties by the most recent insertion first
         bool marker = false;
     };
 
@@ -43,4 +43,4 @@ private:
     sql::Statement _upsert;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

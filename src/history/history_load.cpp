@@ -10,7 +10,10 @@
 namespace vexlo {
 namespace {
 
-bool file_exists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool file_exists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 // Two entries of one cloud clip become one: `kept` takes what `other` knows better.
 void fold_same_server_clip(ClipItem& kept, const ClipItem& other)
@@ -55,7 +58,7 @@ ClipItems clean_up(ClipItems& list)
     return discarded;
 }
 
-}  // namespace
+} // namespace
 
 void HistoryStore::load()
 {
@@ -66,7 +69,7 @@ void HistoryStore::load()
     if (_db.is_open()) {
         contents = _db.load();
         if (!contents)
-            return;  // nothing of this run may delete rows that failed to load; no marker either
+            return; // nothing of this run may delete rows that failed to load; no marker either
     }
     const bool marker = contents && contents->marker;
 
@@ -101,4 +104,4 @@ void HistoryStore::load()
         _db.write_marker(qint64(now()));
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,7 +14,7 @@ const QString TEXT = QStringLiteral("text");
 const QString IMAGE = QStringLiteral("image");
 const QString CODE = QStringLiteral("code");
 
-}  // namespace
+} // namespace
 
 void HistoryStore::_remove_orphan_images(const ClipItems& candidates) const
 {
@@ -28,7 +28,7 @@ void HistoryStore::_remove_orphan_images(const ClipItems& candidates) const
             continue;
         // Only the history's own image files are ever deleted, whatever path a damaged row names.
         if (is_in_images_dir(item->content))
-            QFile::remove(item->content);  // a missing or locked file is left as it is
+            QFile::remove(item->content); // a missing or locked file is left as it is
     }
 }
 
@@ -68,7 +68,7 @@ void HistoryStore::remove(const ClipItemPtr& item)
 bool HistoryStore::remove_by_server_id(const QString& server_id)
 {
     if (server_id.isEmpty())
-        return false;  // entries never uploaded have no id; the notice cannot mean them
+        return false; // entries never uploaded have no id; the notice cannot mean them
     for (const ClipItemPtr& item : std::as_const(items)) {
         if (item->server_id == server_id) {
             remove(ClipItemPtr(item));
@@ -115,4 +115,4 @@ int HistoryStore::remove_expired(int hours)
     return removed;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -11,9 +11,12 @@
 namespace vexlo {
 namespace {
 
-QString normal_owner(const QString& owner) { return owner.isEmpty() ? QStringLiteral("local") : owner; }
+QString normal_owner(const QString& owner)
+{
+    return owner.isEmpty() ? QStringLiteral("local") : owner;
+}
 
-}  // namespace
+} // namespace
 
 HistoryStore::HistoryStore(const QString& owner_key, QObject* parent)
     : HistoryStore(owner_key, Options(), parent)
@@ -37,7 +40,10 @@ HistoryStore::HistoryStore(const QString& owner_key, Options options, QObject* p
     load();
 }
 
-HistoryStore::~HistoryStore() { close(); }
+HistoryStore::~HistoryStore()
+{
+    close();
+}
 
 double HistoryStore::now() const
 {
@@ -48,7 +54,7 @@ void HistoryStore::open_database()
 {
     const auto result = _db.open(db_path);
     if (result != HistoryDatabase::OpenResult::damaged)
-        return;  // opened, or busy/locked/unreachable: never move a healthy file aside for that
+        return; // opened, or busy/locked/unreachable: never move a healthy file aside for that
     const QFileInfo info(db_path);
     const QString broken = info.path() + QLatin1Char('/') + info.completeBaseName()
         + QStringLiteral("-broken-%1.sqlite3").arg(qint64(now()));
@@ -81,7 +87,10 @@ void HistoryStore::schedule_flush(int delay_ms)
     _flush_timer.start(delay_ms);
 }
 
-void HistoryStore::on_flush_timer() { flush_save(); }
+void HistoryStore::on_flush_timer()
+{
+    flush_save();
+}
 
 bool HistoryStore::flush_save()
 {
@@ -125,7 +134,10 @@ void HistoryStore::close()
     _db.close();
 }
 
-void HistoryStore::begin_batch() { ++_batch_depth; }
+void HistoryStore::begin_batch()
+{
+    ++_batch_depth;
+}
 
 void HistoryStore::end_batch()
 {
@@ -161,4 +173,4 @@ bool HistoryStore::switch_owner(const QString& new_owner)
     return true;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

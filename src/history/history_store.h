@@ -28,7 +28,7 @@ public:
     struct Options {
         int flush_delay_ms = 180;
         int retry_delay_ms = 1000;
-        std::function<double()> now;  // seconds since the epoch; the system clock when empty
+        std::function<double()> now; // seconds since the epoch; the system clock when empty
     };
 
     explicit HistoryStore(const QString& owner = QStringLiteral("local"), QObject* parent = nullptr);
@@ -60,20 +60,19 @@ public:
     // ones turned into a "screenshot"), false for empty or undecodable input and for duplicates.
     // An absent `created` means now.
     bool add_text(const QString& text, const QString& source_device = {}, const QString& server_id = {},
-                  const QString& category = QStringLiteral("other"), bool is_favorite = false,
-                  const QString& favorite_hotkey = {}, const QString& rich_html = {},
-                  std::optional<double> created = std::nullopt);
+        const QString& category = QStringLiteral("other"), bool is_favorite = false,
+        const QString& favorite_hotkey = {}, const QString& rich_html = {},
+        std::optional<double> created = std::nullopt);
     bool add_image(const QImage& image, const QString& source_device = {}, const QString& server_id = {},
-                   bool is_favorite = false, std::optional<double> created = std::nullopt,
-                   const QString& category = QStringLiteral("other"));
+        bool is_favorite = false, std::optional<double> created = std::nullopt,
+        const QString& category = QStringLiteral("other"));
     bool add_image_bytes(const QByteArray& data, const QString& source_device = {}, const QString& server_id = {},
-                         const QString& remote_file_name = {}, bool is_thumbnail = false, bool is_favorite = false,
-                         std::optional<double> created = std::nullopt, const QString& original_name = {},
-                         const QString& category = QStringLiteral("other"));
+        const QString& remote_file_name = {}, bool is_thumbnail = false, bool is_favorite = false,
+        std::optional<double> created = std::nullopt, const QString& original_name = {},
+        const QString& category = QStringLiteral("other"));
     bool add_attachment(const QString& original_name, qint64 size_bytes = 0, const QString& source_device = {},
-                        const QString& server_id = {}, const QString& remote_file_name = {},
-                        const QString& local_path = {}, std::optional<double> created = std::nullopt,
-                        bool is_favorite = false, double favorite_created = 0);
+        const QString& server_id = {}, const QString& remote_file_name = {}, const QString& local_path = {},
+        std::optional<double> created = std::nullopt, bool is_favorite = false, double favorite_created = 0);
     // A server time stamp (ISO 8601; "Z" is UTC, no offset is local time) in epoch seconds; empty or
     // unreadable values give `fallback`, or now without one.
     double server_created_timestamp(const QString& value, std::optional<double> fallback = std::nullopt) const;
@@ -89,7 +88,7 @@ public:
     void _remove_orphan_images(const ClipItems& candidates) const;
 
     // Image identity. The signature is cached per file (path, size, modification time).
-    using ImageQuality = std::tuple<int, qint64, qint64>;  // (original, area, file size)
+    using ImageQuality = std::tuple<int, qint64, qint64>; // (original, area, file size)
     std::optional<ImageSignature> _image_signature(const QString& path);
     bool _images_visually_equal(const ClipItem& first, const ClipItem& second);
     ImageQuality _image_quality(const ClipItem& item);
@@ -112,8 +111,8 @@ private:
     void _apply_size_limit();
     // Stores an image file unless a file of the same name and size exists, and remembers its signature;
     // false when the file could not be written.
-    bool _store_image_file(const QString& path, const QByteArray& bytes,
-                           const std::optional<ImageSignature>& signature);
+    bool _store_image_file(
+        const QString& path, const QByteArray& bytes, const std::optional<ImageSignature>& signature);
     // Folds image entries sharing a server id, remote file name or digest; returns the discarded ones.
     ClipItems _fold_duplicate_images(ClipItems& list);
     // Removes every entry `drop` selects, deletes image files no entry uses any more; returns the count.
@@ -132,4 +131,4 @@ private:
     ImageSignatureCache _signature_cache;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

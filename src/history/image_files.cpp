@@ -29,7 +29,7 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes)
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        file.commit();  // removes the temporary file
+        file.commit(); // removes the temporary file
         return false;
     }
     return file.commit();
@@ -48,4 +48,4 @@ bool is_in_images_dir(const QString& path)
 #endif
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -15,4 +15,4 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes);
 // Whether `path` names a file inside the images folder: the only files the history may delete.
 bool is_in_images_dir(const QString& path);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,7 +14,7 @@ const QString SCREENSHOT = QStringLiteral("screenshot");
 // Only the most recent entries are compared pixel-wise with an incoming image.
 constexpr int VISUAL_WINDOW = 160;
 
-}  // namespace
+} // namespace
 
 std::optional<ImageSignature> HistoryStore::_image_signature(const QString& path)
 {
@@ -53,8 +53,8 @@ HistoryStore::ImageQuality HistoryStore::_image_quality(const ClipItem& item)
     return {original, qint64(signature->width) * signature->height, signature->file_size};
 }
 
-std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::_merge_image_items(const ClipItemPtr& current,
-                                                                     const ClipItemPtr& incoming)
+std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::_merge_image_items(
+    const ClipItemPtr& current, const ClipItemPtr& incoming)
 {
     // Ties keep the current copy.
     const bool take_incoming = _image_quality(*incoming) > _image_quality(*current);
@@ -63,7 +63,7 @@ std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::_merge_image_items(const ClipI
     ClipItem& p = *preferred;
     const ClipItem& d = *discarded;
     for (auto member : {&ClipItem::server_id, &ClipItem::remote_file_name, &ClipItem::favorite_hotkey,
-                        &ClipItem::source_device, &ClipItem::original_name}) {
+             &ClipItem::source_device, &ClipItem::original_name}) {
         if ((p.*member).isEmpty())
             p.*member = d.*member;
     }
@@ -106,7 +106,7 @@ bool HistoryStore::_merge_image_duplicate(const ClipItemPtr& incoming, const Cli
         result = preferred;
         discarded.append(dropped);
     }
-    result->storage_key = existing->storage_key;  // the existing row is updated, not replaced
+    result->storage_key = existing->storage_key; // the existing row is updated, not replaced
 
     const QSet<ClipItem*> leaving = [&] {
         QSet<ClipItem*> set;
@@ -130,7 +130,7 @@ ClipItems HistoryStore::_fold_duplicate_images(ClipItems& list)
     ClipItems kept;
     ClipItems discarded;
     kept.reserve(list.size());
-    QHash<QString, qsizetype> registered;  // identity key → position in `kept`
+    QHash<QString, qsizetype> registered; // identity key → position in `kept`
     for (const ClipItemPtr& item : std::as_const(list)) {
         if (item->kind != IMAGE) {
             kept.append(item);
@@ -163,4 +163,4 @@ ClipItems HistoryStore::_fold_duplicate_images(ClipItems& list)
     return discarded;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

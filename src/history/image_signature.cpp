@@ -31,8 +31,8 @@ QSize decode_size(const QSize& size)
 
 QImage reduce(const QImage& decoded, const QSize& original)
 {
-    return decoded.scaled(fit_within(original, SIGNATURE_REDUCED_EDGE), Qt::IgnoreAspectRatio,
-                          Qt::SmoothTransformation);
+    return decoded.scaled(
+        fit_within(original, SIGNATURE_REDUCED_EDGE), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Signs a picture that fits 64 × 64.
@@ -66,7 +66,7 @@ ImageSignature sign_reduced(const QImage& reduced, const QSize& original, qint64
     return signature;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ImageSignature> sign_image(QImageReader& reader, qint64 file_size)
 {
@@ -163,4 +163,4 @@ void ImageSignatureCache::insert(const QString& key, std::optional<ImageSignatur
     _entries.insert(key, std::move(signature));
 }
 
-}  // namespace vexlo
+} // namespace vexlo

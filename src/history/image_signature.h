@@ -14,11 +14,11 @@ namespace vexlo {
 // What two images are compared by: a reduced picture of the image, cheap enough to keep for every image
 // near the front of the history.
 struct ImageSignature {
-    int width = 0;  // original size, with the orientation stored in the file applied
+    int width = 0; // original size, with the orientation stored in the file applied
     int height = 0;
     qint64 file_size = 0;
-    quint64 difference_hash = 0;  // 9 × 8 grey picture, one bit per horizontal neighbour pair
-    QByteArray sample;  // 32 × 32 pixels, 8-bit RGB, row by row
+    quint64 difference_hash = 0; // 9 × 8 grey picture, one bit per horizontal neighbour pair
+    QByteArray sample; // 32 × 32 pixels, 8-bit RGB, row by row
 };
 
 // The picture a signature is taken from fits within 64 × 64 pixels. The decoder reduces to at most twice
@@ -56,4 +56,4 @@ private:
     QHash<QString, std::optional<ImageSignature>> _entries;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -36,9 +36,12 @@ bool flag_of(const QJsonValue& value)
     return json_truth(value);
 }
 
-QString text_of(const QJsonValue& value) { return value.isNull() ? QString() : json_value_text(value); }
+QString text_of(const QJsonValue& value)
+{
+    return value.isNull() ? QString() : json_value_text(value);
+}
 
-}  // namespace
+} // namespace
 
 std::optional<ClipItems> read_legacy_history(const QString& path)
 {
@@ -66,7 +69,7 @@ std::optional<ClipItems> read_legacy_history(const QString& path)
         if (kind != QLatin1String("text") && kind != QLatin1String("image") && kind != QLatin1String("attachment"))
             continue;
         auto item = make_clip_item(kind, text_of(record.value(QLatin1String("content"))), *created,
-                                   text_of(record.value(QLatin1String("digest"))));
+            text_of(record.value(QLatin1String("digest"))));
         const auto text_field = [&record](const char* key, QString& member) {
             if (record.contains(QLatin1String(key)))
                 member = text_of(record.value(QLatin1String(key)));
@@ -89,4 +92,4 @@ std::optional<ClipItems> read_legacy_history(const QString& path)
     return items;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

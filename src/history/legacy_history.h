@@ -11,4 +11,4 @@ namespace vexlo {
 // record that is not an object or lacks kind, content, created or digest).
 std::optional<ClipItems> read_legacy_history(const QString& path);
 
-}  // namespace vexlo
+} // namespace vexlo

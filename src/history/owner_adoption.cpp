@@ -21,7 +21,8 @@ bool write_migration_record(const QString& owner)
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray json = QJsonDocument(QJsonObject {{QStringLiteral("owner"), owner}}).toJson(QJsonDocument::Compact);
+    const QByteArray json
+        = QJsonDocument(QJsonObject {{QStringLiteral("owner"), owner}}).toJson(QJsonDocument::Compact);
     const bool written = file.write(json) == json.size() && file.flush();
     file.close();
     if (!written) {
@@ -32,7 +33,7 @@ bool write_migration_record(const QString& owner)
     return QFile::rename(temporary, target);
 }
 
-}  // namespace
+} // namespace
 
 QString migrated_owner()
 {
@@ -73,4 +74,4 @@ AdoptionResult adopt_local_history(const QString& owner)
     return result;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -10,7 +10,7 @@ inline bool same_key(const QString& a, const QString& b)
     return (a.size() == b.size() && a.constData() == b.constData()) || a == b;
 }
 
-}  // namespace
+} // namespace
 
 void RowSnapshot::clear()
 {
@@ -18,12 +18,15 @@ void RowSnapshot::clear()
     _order.clear();
 }
 
-void RowSnapshot::reserve(std::size_t count) { _rows.reserve(count); }
+void RowSnapshot::reserve(std::size_t count)
+{
+    _rows.reserve(count);
+}
 
 void RowSnapshot::insert(const QString& key, const ClipColumns& columns)
 {
     _rows.insert_or_assign(key, columns);
-    _order.clear();  // rebuilt by the next flush
+    _order.clear(); // rebuilt by the next flush
 }
 
 RowSnapshot::Diff RowSnapshot::diff(const ClipItems& items) const
@@ -86,4 +89,4 @@ void RowSnapshot::apply(Diff&& diff)
     _order = std::move(diff.order);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,13 +14,13 @@ namespace vexlo {
 class RowSnapshot {
 public:
     struct Diff {
-        QList<std::pair<QString, ClipColumns>> changed;  // upserts, in list order
-        QStringList removed;                             // keys no entry has any more
+        QList<std::pair<QString, ClipColumns>> changed; // upserts, in list order
+        QStringList removed; // keys no entry has any more
 
     private:
         friend class RowSnapshot;
         std::vector<std::pair<const QString, ClipColumns>*> order;
-        std::vector<std::pair<std::size_t, qsizetype>> new_rows;  // order index → index in `changed`
+        std::vector<std::pair<std::size_t, qsizetype>> new_rows; // order index → index in `changed`
     };
 
     void clear();
@@ -41,4 +41,4 @@ private:
     std::vector<Rows::value_type*> _order;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -28,7 +28,10 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(_stmt); }
+Statement::~Statement()
+{
+    sqlite3_finalize(_stmt);
+}
 
 void Statement::bind(int index, const QString& value)
 {
@@ -36,11 +39,20 @@ void Statement::bind(int index, const QString& value)
     sqlite3_bind_text(_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void Statement::bind(int index, double value) { sqlite3_bind_double(_stmt, index, value); }
+void Statement::bind(int index, double value)
+{
+    sqlite3_bind_double(_stmt, index, value);
+}
 
-void Statement::bind(int index, qint64 value) { sqlite3_bind_int64(_stmt, index, value); }
+void Statement::bind(int index, qint64 value)
+{
+    sqlite3_bind_int64(_stmt, index, value);
+}
 
-int Statement::step() { return _stmt ? sqlite3_step(_stmt) : SQLITE_MISUSE; }
+int Statement::step()
+{
+    return _stmt ? sqlite3_step(_stmt) : SQLITE_MISUSE;
+}
 
 void Statement::reset()
 {
@@ -54,9 +66,15 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(_stmt, column)) : QString();
 }
 
-double Statement::real(int column) const { return sqlite3_column_double(_stmt, column); }
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(_stmt, column);
+}
 
-qint64 Statement::integer(int column) const { return sqlite3_column_int64(_stmt, column); }
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(_stmt, column);
+}
 
 int Database::open(const QString& path, int flags)
 {
@@ -79,9 +97,15 @@ void Database::close()
     }
 }
 
-int Database::exec(const char* sql) { return _db ? sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE; }
+int Database::exec(const char* sql)
+{
+    return _db ? sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) : SQLITE_MISUSE;
+}
 
-QString Database::last_error() const { return _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString(); }
+QString Database::last_error() const
+{
+    return _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QString();
+}
 
 bool is_damaged_database_error(int code)
 {
@@ -90,11 +114,11 @@ bool is_damaged_database_error(int code)
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
-    case SQLITE_ERROR:  // e.g. an incompatible table of the same name
+    case SQLITE_ERROR: // e.g. an incompatible table of the same name
         return true;
     default:
         return false;
     }
 }
 
-}  // namespace vexlo::sql
+} // namespace vexlo::sql

@@ -60,4 +60,4 @@ private:
 // locked, read-only or unreachable for the moment).
 bool is_damaged_database_error(int code);
 
-}  // namespace vexlo::sql
+} // namespace vexlo::sql

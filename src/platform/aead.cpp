@@ -10,17 +10,20 @@ namespace {
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const unsigned char* bytes(const QByteArray& data) { return reinterpret_cast<const unsigned char*>(data.constData()); }
+const unsigned char* bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
 
 bool valid_key_and_nonce(const QByteArray& key, const QByteArray& nonce)
 {
     return key.size() == AEAD_KEY_BYTES && nonce.size() == AEAD_NONCE_BYTES;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<QByteArray> aes256gcm_seal(const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext,
-                                         const QByteArray& associated_data)
+std::optional<QByteArray> aes256gcm_seal(
+    const QByteArray& key, const QByteArray& nonce, const QByteArray& plaintext, const QByteArray& associated_data)
 {
     if (!valid_key_and_nonce(key, nonce))
         return std::nullopt;
@@ -47,8 +50,8 @@ std::optional<QByteArray> aes256gcm_seal(const QByteArray& key, const QByteArray
     return out;
 }
 
-std::optional<QByteArray> aes256gcm_open(const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed,
-                                         const QByteArray& associated_data)
+std::optional<QByteArray> aes256gcm_open(
+    const QByteArray& key, const QByteArray& nonce, const QByteArray& sealed, const QByteArray& associated_data)
 {
     if (!valid_key_and_nonce(key, nonce) || sealed.size() < AEAD_TAG_BYTES)
         return std::nullopt;
@@ -85,4 +88,4 @@ QByteArray secure_random_bytes(int count)
     return out;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -12,4 +12,4 @@ bool is_autostart_enabled();
 // Writes (or overwrites) the autostart entry, or deletes it. Failures are ignored.
 void set_autostart(bool enabled);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,7 +14,7 @@ QList<QUrl> parse_uri_lines(const QByteArray& data, bool skip_operation_line)
     QList<QUrl> urls;
     QList<QByteArray> lines = data.split('\n');
     if (skip_operation_line && !lines.isEmpty())
-        lines.removeFirst();  // "copy" or "cut"
+        lines.removeFirst(); // "copy" or "cut"
     for (QByteArray line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
@@ -40,7 +40,7 @@ QString comparison_key(const QString& path)
 #endif
 }
 
-}  // namespace
+} // namespace
 
 QList<QUrl> clipboard_file_urls(const QMimeData& mime)
 {
@@ -97,4 +97,4 @@ void set_clipboard_file_urls(QMimeData& mime, const QList<QUrl>& urls)
     add_desktop_file_list(mime, urls);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

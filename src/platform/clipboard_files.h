@@ -21,4 +21,4 @@ QStringList clipboard_local_file_paths(const QMimeData& mime);
 // Sets the URL list of the files, with the desktop's own file-list formats beside it.
 void set_clipboard_file_urls(QMimeData& mime, const QList<QUrl>& urls);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -11,8 +11,8 @@ namespace vexlo {
 
 // Marks with which other programs (password managers above all) keep their copies out of histories.
 struct ClipboardPrivacy {
-    bool exclude = false;     // not to be recorded at all
-    bool local_only = false;  // may be kept on this device, never sent to the cloud
+    bool exclude = false; // not to be recorded at all
+    bool local_only = false; // may be kept on this device, never sent to the cloud
 };
 
 // The marks of the clipboard content just copied out into `content`. Linux: the content's
@@ -27,4 +27,4 @@ void add_desktop_file_list(QMimeData& mime, const QList<QUrl>& urls);
 // when `text_payload` is not empty, that text; true on success. Elsewhere, or without paths: false.
 bool set_windows_file_text_clipboard(const QStringList& paths, const QString& text_payload = {});
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -28,4 +28,4 @@ std::unique_ptr<ClipboardReader> make_qt_clipboard_reader(QClipboard* clipboard)
 // connection of its own and never blocks; elsewhere Qt's.
 std::unique_ptr<ClipboardReader> open_clipboard_reader(QClipboard* clipboard);
 
-}  // namespace vexlo
+} // namespace vexlo

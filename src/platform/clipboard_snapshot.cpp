@@ -13,8 +13,8 @@ namespace vexlo {
 namespace {
 
 // Formats read for images, best first; any other image type Qt can decode follows.
-const char* const preferred_image_formats[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg",
-                                               "image/gif", "image/webp", "image/tiff"};
+const char* const preferred_image_formats[]
+    = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/webp", "image/tiff"};
 
 QStringList image_formats_of(const QStringList& formats)
 {
@@ -32,7 +32,7 @@ QStringList image_formats_of(const QStringList& formats)
     return ordered;
 }
 
-}  // namespace
+} // namespace
 
 QStringList content_formats(const QStringList& formats)
 {
@@ -58,7 +58,7 @@ std::unique_ptr<QMimeData> copy_clipboard_content(const QMimeData& source, int p
     if (formats.contains(hint)) {
         copy->setData(hint, source.data(hint));
         if (copy->data(hint).trimmed() == "secret")
-            return copy;  // nothing else of a secret is read into this process
+            return copy; // nothing else of a secret is read into this process
     }
 
     for (const char* name : {"text/uri-list", "x-special/gnome-copied-files", "x-special/mate-copied-files"}) {
@@ -126,11 +126,11 @@ private:
     QPointer<QClipboard> _clipboard;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<ClipboardReader> make_qt_clipboard_reader(QClipboard* clipboard)
 {
     return std::make_unique<QtClipboardReader>(clipboard);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -17,4 +17,4 @@ QStringList content_formats(const QStringList& formats);
 // have taken `patience_ms` (an owner that stopped answering), the rest is not asked for.
 std::unique_ptr<QMimeData> copy_clipboard_content(const QMimeData& source, int patience_ms = 1000);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,4 +14,4 @@ namespace vexlo {
 std::optional<QByteArray> protect_secret(const QByteArray& data, QString* error = nullptr);
 std::optional<QByteArray> unprotect_secret(const QByteArray& blob, QString* error = nullptr);
 
-}  // namespace vexlo
+} // namespace vexlo

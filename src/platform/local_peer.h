@@ -12,4 +12,4 @@ QString local_server_path(const QString& name);
 // True when the process on the other end of a connected local socket runs as the current user.
 bool local_peer_is_current_user(qintptr socket_descriptor);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -11,7 +11,10 @@ namespace {
 
 const QString text_separator = QStringLiteral("<div><br></div>");
 
-bool is_regular_file(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+bool is_regular_file(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
 
 QString text_part(const QString& text)
 {
@@ -36,7 +39,7 @@ QString image_part(const QString& path, const QString& mime_type)
         + QStringLiteral("\" style=\"max-width:100%;height:auto\"></div>");
 }
 
-}  // namespace
+} // namespace
 
 QString escape_html(const QString& text)
 {
@@ -44,12 +47,23 @@ QString escape_html(const QString& text)
     out.reserve(text.size() + text.size() / 8);
     for (const QChar ch : text) {
         switch (ch.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#x27;"); break;
-        default: out += ch;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#x27;");
+            break;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -71,8 +85,8 @@ QString image_mime_type(const QString& path)
     return {};
 }
 
-std::unique_ptr<QMimeData> build_mixed_clipboard_mime(const QStringList& paths, const QString& text_payload,
-                                                      const QList<ClipboardPart>& ordered_parts)
+std::unique_ptr<QMimeData> build_mixed_clipboard_mime(
+    const QStringList& paths, const QString& text_payload, const QList<ClipboardPart>& ordered_parts)
 {
     auto mime = std::make_unique<QMimeData>();
     QStringList files;
@@ -123,4 +137,4 @@ std::unique_ptr<QMimeData> build_mixed_clipboard_mime(const QStringList& paths, 
     return mime;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -8,7 +8,7 @@ namespace vexlo {
 // The PrintScreen key as seen by one poll.
 struct KeyPoll {
     bool down_now = false;
-    bool pressed_since_last = false;  // a press happened since the previous poll, even if already released
+    bool pressed_since_last = false; // a press happened since the previous poll, even if already released
 };
 
 // Watches the PrintScreen key of the whole desktop, whichever window has the focus.
@@ -22,4 +22,4 @@ public:
 // The watcher of this platform, or null where the key cannot be watched (no X display, Wayland).
 std::unique_ptr<PrintScreenKey> open_printscreen_key();
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -15,4 +15,4 @@ bool clear_window_region(quintptr native_window);
 // has ended, or false at once when that cannot be done.
 bool run_native_window_move(quintptr native_window);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -15,4 +15,4 @@ QString json_value_text(const QJsonValue& value);
 // The truth value of a JSON value: false for false, null, 0, "", [] and {}; true otherwise.
 bool json_truth(const QJsonValue& value);
 
-}  // namespace vexlo
+} // namespace vexlo

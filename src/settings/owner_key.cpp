@@ -11,8 +11,8 @@ std::optional<QByteArray> decode_url_safe_base64(const QString& text)
         return std::nullopt;
     while (data.size() % 4 != 0)
         data.append('=');
-    auto result = QByteArray::fromBase64Encoding(data, QByteArray::Base64UrlEncoding
-                                                           | QByteArray::AbortOnBase64DecodingErrors);
+    auto result
+        = QByteArray::fromBase64Encoding(data, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return std::nullopt;
     return *result;
@@ -53,4 +53,4 @@ QString account_owner_key(const QString& token)
     return owner.isEmpty() ? local : owner;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -18,4 +18,4 @@ QString account_owner_key(const QString& token);
 // Decodes URL-safe Base64 with or without "=" padding; nullopt on invalid input.
 std::optional<QByteArray> decode_url_safe_base64(const QString& text);
 
-}  // namespace vexlo
+} // namespace vexlo

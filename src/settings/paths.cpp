@@ -8,11 +8,17 @@
 namespace vexlo {
 namespace {
 
-QString in_data_dir(const QString& name) { return data_dir() + QLatin1Char('/') + name; }
+QString in_data_dir(const QString& name)
+{
+    return data_dir() + QLatin1Char('/') + name;
+}
 
-bool is_local(const QString& owner) { return owner.isEmpty() || owner == QLatin1String("local"); }
+bool is_local(const QString& owner)
+{
+    return owner.isEmpty() || owner == QLatin1String("local");
+}
 
-}  // namespace
+} // namespace
 
 QString data_dir()
 {
@@ -29,14 +35,38 @@ QString data_dir()
     return QDir::cleanPath(base) + QLatin1Char('/') + APP_NAME;
 }
 
-QString images_dir() { return in_data_dir(QStringLiteral("images")); }
-QString files_dir() { return in_data_dir(QStringLiteral("files")); }
-QString sounds_dir() { return in_data_dir(QStringLiteral("sounds")); }
-QString history_file() { return in_data_dir(QStringLiteral("history.json")); }
-QString history_db_file() { return in_data_dir(QStringLiteral("history.sqlite3")); }
-QString settings_file() { return in_data_dir(QStringLiteral("settings.json")); }
-QString outbox_file() { return in_data_dir(QStringLiteral("outbox.json")); }
-QString owner_migration_file() { return in_data_dir(QStringLiteral("history-owner-migration.json")); }
+QString images_dir()
+{
+    return in_data_dir(QStringLiteral("images"));
+}
+QString files_dir()
+{
+    return in_data_dir(QStringLiteral("files"));
+}
+QString sounds_dir()
+{
+    return in_data_dir(QStringLiteral("sounds"));
+}
+QString history_file()
+{
+    return in_data_dir(QStringLiteral("history.json"));
+}
+QString history_db_file()
+{
+    return in_data_dir(QStringLiteral("history.sqlite3"));
+}
+QString settings_file()
+{
+    return in_data_dir(QStringLiteral("settings.json"));
+}
+QString outbox_file()
+{
+    return in_data_dir(QStringLiteral("outbox.json"));
+}
+QString owner_migration_file()
+{
+    return in_data_dir(QStringLiteral("history-owner-migration.json"));
+}
 
 QString owner_history_path(const QString& owner)
 {
@@ -56,4 +86,4 @@ QString default_device_name()
     return name.isEmpty() ? QStringLiteral("Windows PC") : name;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -11,11 +11,11 @@ QString data_dir();
 QString images_dir();
 QString files_dir();
 QString sounds_dir();
-QString history_file();          // history.json (older versions, read only)
-QString history_db_file();       // history.sqlite3 (owner "local")
-QString settings_file();         // settings.json
-QString outbox_file();           // outbox.json (owner "local")
-QString owner_migration_file();  // history-owner-migration.json
+QString history_file(); // history.json (older versions, read only)
+QString history_db_file(); // history.sqlite3 (owner "local")
+QString settings_file(); // settings.json
+QString outbox_file(); // outbox.json (owner "local")
+QString owner_migration_file(); // history-owner-migration.json
 
 QString owner_history_path(const QString& owner);
 QString owner_outbox_path(const QString& owner);
@@ -23,4 +23,4 @@ QString owner_outbox_path(const QString& owner);
 // The computer's name for the default device name: COMPUTERNAME, else the host name, else "Windows PC".
 QString default_device_name();
 
-}  // namespace vexlo
+} // namespace vexlo

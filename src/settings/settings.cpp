@@ -67,7 +67,7 @@ QString read_protected_token(const QString& stored)
     if (stored.isEmpty())
         return {};
     if (stored.contains(QLatin1Char('.')))
-        return stored;  // a clear token of an older version; the next save protects it
+        return stored; // a clear token of an older version; the next save protects it
     const auto blob = QByteArray::fromBase64Encoding(stored.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!blob || blob.decoded.isEmpty())
         return {};
@@ -84,7 +84,7 @@ QString stored_token(const QString& token)
     return blob ? QString::fromLatin1(blob->toBase64()) : QString();
 }
 
-}  // namespace
+} // namespace
 
 Settings::Settings()
     : device_name(default_device_name())
@@ -121,7 +121,7 @@ void Settings::load()
     text("hotkey", hotkey);
     text("menu_hotkey", menu_hotkey);
     choice("quick_menu_trigger", quick_menu_trigger,
-           {QStringLiteral("hotkey"), QStringLiteral("double_alt"), QStringLiteral("double_ctrl"),
+        {QStringLiteral("hotkey"), QStringLiteral("double_alt"), QStringLiteral("double_ctrl"),
             QStringLiteral("double_shift")});
     text("expanded_hotkey", expanded_hotkey);
     flag("expanded_layout", expanded_layout);
@@ -183,4 +183,4 @@ bool Settings::save() const
     return file.commit();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -30,10 +30,10 @@ public:
     bool sounds_enabled = false;
     QString cloud_url = DEFAULT_CLOUD_URL;
     QString cloud_email;
-    QString cloud_token;  // the clear token in memory; on disk only protected
+    QString cloud_token; // the clear token in memory; on disk only protected
 
 private:
     void load();
 };
 
-}  // namespace vexlo
+} // namespace vexlo

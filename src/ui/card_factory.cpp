@@ -26,8 +26,8 @@ ClipCard* CardFactory::make_card_for_item(const ClipItemPtr& item, bool compact_
         transfer = _sources.transfer_state(transfer_key);
 
     auto* card = new ClipCard(item, true, _sources.is_selected && _sources.is_selected(key), compact, view_mode,
-                              _sources.theme ? _sources.theme() : QStringLiteral("dark"), transfer,
-                              _sources.sync_message ? _sources.sync_message(*item) : QString());
+        _sources.theme ? _sources.theme() : QStringLiteral("dark"), transfer,
+        _sources.sync_message ? _sources.sync_message(*item) : QString());
     ++_cards_made;
 
     _copy_buttons_by_item[key].append(card->copy_button);
@@ -83,4 +83,4 @@ QList<ClipCard*> CardFactory::cards_for_transfer_key(const QString& transfer_key
     return live;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -63,4 +63,4 @@ private:
     int _cards_made = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

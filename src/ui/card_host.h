@@ -24,8 +24,9 @@ public:
     // The view of `items`, the current page of `kind`.
     virtual CardHostView cached_items_host(const QString& kind, const ClipItems& items) = 0;
     // Shows `host` in `scroll`; `value` is the scroll position read before the view was built.
-    virtual void replace_scroll_widget_preserving_position(QScrollArea* scroll, QWidget* host, int value,
-                                                           const QString& view_key) = 0;
+    virtual void replace_scroll_widget_preserving_position(
+        QScrollArea* scroll, QWidget* host, int value, const QString& view_key)
+        = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

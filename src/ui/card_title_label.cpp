@@ -53,7 +53,8 @@ void CardTitleLabel::lay_out_text()
         const QTextLine line = _layout->lineAt(i);
         _lines << _laid_out_text.mid(line.textStart(), line.textLength());
     }
-    const int covered = shown > 0 ? _layout->lineAt(shown - 1).textStart() + _layout->lineAt(shown - 1).textLength() : 0;
+    const int covered
+        = shown > 0 ? _layout->lineAt(shown - 1).textStart() + _layout->lineAt(shown - 1).textLength() : 0;
     if (shown > 0 && covered < _laid_out_text.size()) {
         const QString rest = _laid_out_text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
         _lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
@@ -82,8 +83,8 @@ void CardTitleLabel::paintEvent(QPaintEvent* event)
     const QFontMetricsF metrics(_laid_out_font);
     for (int i = 0; i < _lines.size(); ++i) {
         const QTextLine line = _layout->lineAt(i);
-        const bool elided = i == _lines.size() - 1
-            && _lines[i] != _laid_out_text.mid(line.textStart(), line.textLength());
+        const bool elided
+            = i == _lines.size() - 1 && _lines[i] != _laid_out_text.mid(line.textStart(), line.textLength());
         if (elided)
             painter.drawText(QPointF(area.left(), area.top() + line.y() + line.ascent()), _lines[i]);
         else
@@ -91,4 +92,4 @@ void CardTitleLabel::paintEvent(QPaintEvent* event)
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -35,4 +35,4 @@ private:
     QStringList _lines;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -12,21 +12,24 @@ bool in_text_group(const ClipItem& item, ClearPlan::TextGroup group)
         return false;
     const bool code = item.category == QLatin1String("code");
     switch (group) {
-    case ClearPlan::TextGroup::code_only: return code;
-    case ClearPlan::TextGroup::plain_only: return !code;
-    case ClearPlan::TextGroup::every_text: return true;
+    case ClearPlan::TextGroup::code_only:
+        return code;
+    case ClearPlan::TextGroup::plain_only:
+        return !code;
+    case ClearPlan::TextGroup::every_text:
+        return true;
     }
     return false;
 }
 
-}  // namespace
+} // namespace
 
 ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store)
 {
     ClearPlan plan;
     const QString kind = view.current_kind;
     if (kind == QLatin1String("favorite"))
-        return plan;  // clearing never removes favourites
+        return plan; // clearing never removes favourites
     if (kind == QLatin1String("all") ? store.items.isEmpty() : view.matching_items_for_kind(kind).isEmpty())
         return plan;
     plan.ask = true;
@@ -36,9 +39,9 @@ ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store)
     } else if (kind == QLatin1String("text")) {
         const QString filter = view.content_type_filter;
         plan.label = filter == QLatin1String("code") ? QStringLiteral("фрагменты кода") : QStringLiteral("тексты");
-        plan.text_group = filter == QLatin1String("code")   ? ClearPlan::TextGroup::code_only
-                          : filter == QLatin1String("text") ? ClearPlan::TextGroup::plain_only
-                                                            : ClearPlan::TextGroup::every_text;
+        plan.text_group = filter == QLatin1String("code") ? ClearPlan::TextGroup::code_only
+            : filter == QLatin1String("text")             ? ClearPlan::TextGroup::plain_only
+                                                          : ClearPlan::TextGroup::every_text;
         for (const ClipItemPtr& item : store.items)
             if (item && in_text_group(*item, plan.text_group) && !item->server_id.isEmpty())
                 plan.text_server_ids << item->server_id;
@@ -69,4 +72,4 @@ void apply_clear_plan(const ClearPlan& plan, HistoryStore& store)
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

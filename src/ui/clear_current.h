@@ -11,11 +11,11 @@ class ViewModel;
 // What "Очистить текущий раздел" would remove in the current view; favourites are never among it.
 struct ClearPlan {
     enum class TextGroup { every_text, code_only, plain_only };
-    bool ask = false;  // false: nothing to clear here, no question is asked
-    QString kind;      // "all", "text", "image" or "attachment"
-    QString label;     // the word of the question
+    bool ask = false; // false: nothing to clear here, no question is asked
+    QString kind; // "all", "text", "image" or "attachment"
+    QString label; // the word of the question
     TextGroup text_group = TextGroup::every_text;
-    QStringList text_server_ids;  // server ids of the texts that go (the text view only)
+    QStringList text_server_ids; // server ids of the texts that go (the text view only)
 };
 
 ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store);
@@ -24,4 +24,4 @@ QString clear_question(const QString& label);
 // Removes the plan's entries locally, keeping favourites.
 void apply_clear_plan(const ClearPlan& plan, HistoryStore& store);
 
-}  // namespace vexlo
+} // namespace vexlo

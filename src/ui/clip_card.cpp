@@ -49,11 +49,11 @@ QLabel* make_label(const QString& object_name, QWidget* parent)
     return label;
 }
 
-}  // namespace
+} // namespace
 
-ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool compact_image,
-                   const QString& view_mode, const QString& theme, const std::optional<TransferState>& transfer_state,
-                   const QString& sync_message, QWidget* parent)
+ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool compact_image, const QString& view_mode,
+    const QString& theme, const std::optional<TransferState>& transfer_state, const QString& sync_message,
+    QWidget* parent)
     : QFrame(parent)
     , item(std::move(clip))
     , _selected(selected)
@@ -128,7 +128,8 @@ void ClipCard::build_text_parts()
         title_label->setMaximumHeight(code ? 82 : 54);
     title_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     meta_label->setText(QStringLiteral("%1 симв.").arg(character_count(item->content)));
-    type_icon->setPixmap(sharp_icon_pixmap(make_content_type_icon(code ? QStringLiteral("code") : QStringLiteral("text"), 30), 30));
+    type_icon->setPixmap(
+        sharp_icon_pixmap(make_content_type_icon(code ? QStringLiteral("code") : QStringLiteral("text"), 30), 30));
 }
 
 void ClipCard::build_image_parts()
@@ -149,10 +150,9 @@ void ClipCard::build_image_parts()
     type_icon->setPixmap(sharp_icon_pixmap(make_content_type_icon(QStringLiteral("image"), 30), 30));
     if (_view_mode == QLatin1String("list")) {
         const QString suffix = file_name_suffix(path);
-        title_label->setText(item->original_name.isEmpty()
-                                 ? image_display_name(item->created, suffix.isEmpty() ? QStringLiteral(".png")
-                                                                                      : QLatin1Char('.') + suffix)
-                                 : item->original_name);
+        title_label->setText(item->original_name.isEmpty() ? image_display_name(
+                                 item->created, suffix.isEmpty() ? QStringLiteral(".png") : QLatin1Char('.') + suffix)
+                                                           : item->original_name);
         title_label->setFixedHeight(32);
         if (has_thumbnail) {
             type_icon->setFixedSize(64, 46);
@@ -192,8 +192,7 @@ void ClipCard::build_common_parts(bool allow_favorites, const QString& sync_mess
     time_label->setWordWrap(false);
     time_label->setFixedHeight(12);
     time_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    time_label->setAlignment(Qt::AlignLeft
-                             | (_view_mode == QLatin1String("list") ? Qt::AlignTop : Qt::AlignVCenter));
+    time_label->setAlignment(Qt::AlignLeft | (_view_mode == QLatin1String("list") ? Qt::AlignTop : Qt::AlignVCenter));
 
     copy_button = new AnimatedCopyButton(this);
     copy_button->setObjectName(QStringLiteral("cardAction"));
@@ -225,7 +224,7 @@ void ClipCard::build_common_parts(bool allow_favorites, const QString& sync_mess
         favorite_button->setToolTip(favorite ? QStringLiteral("Убрать из избранного") : QStringLiteral("В избранное"));
         favorite_button->setCursor(Qt::PointingHandCursor);
         connect(favorite_button, &QPushButton::clicked, this,
-                [this] { emit favorite_requested(item, !item->is_favorite); });
+            [this] { emit favorite_requested(item, !item->is_favorite); });
     }
 
     const bool synced = !item->server_id.isEmpty();
@@ -322,8 +321,8 @@ void ClipCard::set_transfer_progress(const std::optional<TransferState>& state)
         return;
     }
     transfer_overlay->setGeometry(rect());
-    transfer_overlay->set_progress(state->action.isEmpty() ? QStringLiteral("Загрузка") : state->action,
-                                   state->done, state->total, state->failed, state->started_at);
+    transfer_overlay->set_progress(state->action.isEmpty() ? QStringLiteral("Загрузка") : state->action, state->done,
+        state->total, state->failed, state->started_at);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -32,8 +32,8 @@ class ClipCard : public QFrame {
 
 public:
     ClipCard(ClipItemPtr item, bool allow_favorites, bool selected, bool compact_image, const QString& view_mode,
-             const QString& theme, const std::optional<TransferState>& transfer_state, const QString& sync_message,
-             QWidget* parent = nullptr);
+        const QString& theme, const std::optional<TransferState>& transfer_state, const QString& sync_message,
+        QWidget* parent = nullptr);
     ~ClipCard() override;
 
     ClipItemPtr item;
@@ -117,5 +117,4 @@ private:
     QPointer<ImagePreviewPopup> _image_preview;
 };
 
-}  // namespace vexlo
-
+} // namespace vexlo

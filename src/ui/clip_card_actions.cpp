@@ -26,12 +26,12 @@ namespace {
 
 const QColor copy_color(0x6C, 0x4C, 0xFF);
 
-}  // namespace
+} // namespace
 
 void ClipCard::copy_with_feedback(AnimatedCopyButton* button)
 {
     if (!button || button->animation_active())
-        return;  // the two seconds after a copy: a double click copies once
+        return; // the two seconds after a copy: a double click copies once
     button->setIcon(make_action_icon(QStringLiteral("check"), 17, copy_color));
     button->start_copy_animation();
     emit copy_requested(item);
@@ -50,7 +50,7 @@ void ClipCard::show_text_preview(QWidget* anchor)
     auto* popup = new TextPreviewPopup(window(), item, _theme, favorite_button != nullptr);
     connect(popup, &PreviewPopup::copy_requested, this, [this] { emit copy_requested(item); });
     connect(popup, &PreviewPopup::favorite_requested, this,
-            [this](bool favorite) { emit favorite_requested(item, favorite); });
+        [this](bool favorite) { emit favorite_requested(item, favorite); });
     _text_preview = popup;
     popup->show_near(anchor ? anchor : this);
 }
@@ -62,7 +62,7 @@ void ClipCard::show_image_preview(QWidget* anchor)
     auto* popup = new ImagePreviewPopup(window(), item, _theme, favorite_button != nullptr);
     connect(popup, &PreviewPopup::copy_requested, this, [this] { emit copy_requested(item); });
     connect(popup, &PreviewPopup::favorite_requested, this,
-            [this](bool favorite) { emit favorite_requested(item, favorite); });
+        [this](bool favorite) { emit favorite_requested(item, favorite); });
     _image_preview = popup;
     popup->show_near(anchor ? anchor : this);
 }
@@ -74,30 +74,30 @@ QMenu* ClipCard::build_context_menu()
     const bool is_text = item->kind == QLatin1String("text");
     if (is_text)
         connect(menu->addAction(QStringLiteral("Показать весь текст")), &QAction::triggered, this,
-                [this] { show_text_preview(this); });
+            [this] { show_text_preview(this); });
     if (item->kind == QLatin1String("image"))
         connect(menu->addAction(QStringLiteral("Открыть полностью")), &QAction::triggered, this,
-                [this] { show_image_preview(this); });
+            [this] { show_image_preview(this); });
     if (item->kind == QLatin1String("attachment") && QFileInfo(item->content).isFile())
         connect(menu->addAction(QStringLiteral("Показать в проводнике")), &QAction::triggered, this,
-                [this] { emit reveal_requested(item); });
+            [this] { emit reveal_requested(item); });
     connect(menu->addAction(QStringLiteral("Скачать")), &QAction::triggered, this,
-            [this] { emit download_requested(item); });
+        [this] { emit download_requested(item); });
     connect(menu->addAction(QStringLiteral("Копировать")), &QAction::triggered, this,
-            [this] { emit copy_requested(item); });
+        [this] { emit copy_requested(item); });
     connect(menu->addAction(QStringLiteral("Скопировать несколько")), &QAction::triggered, this,
-            [this] { emit multi_select_requested(item); });
+        [this] { emit multi_select_requested(item); });
     menu->addSeparator();
     if (item->is_favorite) {
         // A favourite is never deleted from its card: it leaves the favourites first.
         menu->addAction(QStringLiteral("Сначала уберите из избранного"))->setEnabled(false);
     } else {
         connect(menu->addAction(QStringLiteral("Удалить запись")), &QAction::triggered, this,
-                [this] { emit delete_requested(item); });
+            [this] { emit delete_requested(item); });
     }
     if (is_text && item->is_favorite)
         connect(menu->addAction(QStringLiteral("Назначить горячую клавишу")), &QAction::triggered, this,
-                [this] { emit hotkey_requested(item); });
+            [this] { emit hotkey_requested(item); });
     return menu;
 }
 
@@ -221,7 +221,7 @@ void ClipCard::watch_widget(QWidget* widget)
 {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
-            [this, widget](const QPoint& position) { show_context_menu(widget->mapToGlobal(position)); });
+        [this, widget](const QPoint& position) { show_context_menu(widget->mapToGlobal(position)); });
     if (!qobject_cast<QPushButton*>(widget))
         widget->installEventFilter(this);
 }
@@ -230,10 +230,10 @@ void ClipCard::connect_whole_card()
 {
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& position) { show_context_menu(mapToGlobal(position)); });
+        [this](const QPoint& position) { show_context_menu(mapToGlobal(position)); });
     for (QWidget* child : findChildren<QWidget*>())
         if (child != transfer_overlay)
             watch_widget(child);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -17,7 +17,7 @@ QString without_spaces(QString text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 bool is_code_item(const ClipItem& item)
 {
@@ -125,8 +125,8 @@ QString image_extension(const QString& path)
 
 QString image_meta(int width, int height, qint64 file_size, const QString& extension)
 {
-    return QStringLiteral("%1×%2").arg(width).arg(height) + middle_dot
-        + without_spaces(format_bytes(double(file_size))) + middle_dot + extension;
+    return QStringLiteral("%1×%2").arg(width).arg(height) + middle_dot + without_spaces(format_bytes(double(file_size)))
+        + middle_dot + extension;
 }
 
 QSize image_thumbnail_box(const QString& view_mode, bool compact_image)
@@ -136,4 +136,4 @@ QSize image_thumbnail_box(const QString& view_mode, bool compact_image)
     return compact_image ? QSize(132, 62) : QSize(230, 82);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

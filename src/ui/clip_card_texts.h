@@ -49,4 +49,4 @@ QString image_meta(int width, int height, qint64 file_size, const QString& exten
 // The thumbnail box of an image card.
 QSize image_thumbnail_box(const QString& view_mode, bool compact_image);
 
-}  // namespace vexlo
+} // namespace vexlo

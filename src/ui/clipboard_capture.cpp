@@ -28,9 +28,12 @@ double steady_seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-bool has_plain_text(const QMimeData& content) { return content.hasFormat(QStringLiteral("text/plain")); }
+bool has_plain_text(const QMimeData& content)
+{
+    return content.hasFormat(QStringLiteral("text/plain"));
+}
 
-}  // namespace
+} // namespace
 
 ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, bool& ignore_clipboard, QObject* parent)
     : QObject(parent)
@@ -44,9 +47,15 @@ ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, bool
 
 ClipboardCapture::~ClipboardCapture() = default;
 
-double ClipboardCapture::now() const { return hooks.monotonic_now ? hooks.monotonic_now() : steady_seconds(); }
+double ClipboardCapture::now() const
+{
+    return hooks.monotonic_now ? hooks.monotonic_now() : steady_seconds();
+}
 
-void ClipboardCapture::_setup_printscreen_tracking() { _setup_printscreen_tracking(open_printscreen_key()); }
+void ClipboardCapture::_setup_printscreen_tracking()
+{
+    _setup_printscreen_tracking(open_printscreen_key());
+}
 
 void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key)
 {
@@ -56,7 +65,10 @@ void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKe
         printscreen_timer.start();
 }
 
-void ClipboardCapture::_connect_clipboard(QClipboard* clipboard) { _connect_clipboard(clipboard, nullptr); }
+void ClipboardCapture::_connect_clipboard(QClipboard* clipboard)
+{
+    _connect_clipboard(clipboard, nullptr);
+}
 
 void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader)
 {
@@ -68,17 +80,20 @@ void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr
         connect(clipboard, &QClipboard::dataChanged, this, &ClipboardCapture::capture_clipboard);
 }
 
-void ClipboardCapture::reset_clipboard_ignore() { _ignore_clipboard = false; }
+void ClipboardCapture::reset_clipboard_ignore()
+{
+    _ignore_clipboard = false;
+}
 
 void ClipboardCapture::connect_uploads(CloudSync& cloud_sync)
 {
     connect(this, &ClipboardCapture::text_captured, &cloud_sync,
-            [&cloud_sync](const ClipItemPtr& item, const QString& text, const QString& html) {
-                cloud_sync.send_text(text, html, true, item->digest, false, item->created, item->category);
-            });
+        [&cloud_sync](const ClipItemPtr& item, const QString& text, const QString& html) {
+            cloud_sync.send_text(text, html, true, item->digest, false, item->created, item->category);
+        });
     connect(this, &ClipboardCapture::image_captured, &cloud_sync, [&cloud_sync](const ClipItemPtr& item) {
-        cloud_sync.send_file(item->content, true, item->digest, item->original_name, item->category, false,
-                             item->created);
+        cloud_sync.send_file(
+            item->content, true, item->digest, item->original_name, item->category, false, item->created);
     });
 }
 
@@ -195,4 +210,4 @@ void ClipboardCapture::add_local_attachment(const QString& path, bool local_only
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -100,4 +100,4 @@ private:
     bool _recapture = false;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

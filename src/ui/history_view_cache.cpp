@@ -27,12 +27,24 @@ void add_field(QString& key, const QString& value)
     key += QLatin1Char(';');
 }
 
-void add_field(QString& key, bool value) { add_field(key, value ? QStringLiteral("1") : QStringLiteral("0")); }
-void add_field(QString& key, int value) { add_field(key, QString::number(value)); }
-void add_field(QString& key, qint64 value) { add_field(key, QString::number(value)); }
-void add_field(QString& key, double value) { add_field(key, QString::number(value, 'g', 17)); }
+void add_field(QString& key, bool value)
+{
+    add_field(key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+void add_field(QString& key, int value)
+{
+    add_field(key, QString::number(value));
+}
+void add_field(QString& key, qint64 value)
+{
+    add_field(key, QString::number(value));
+}
+void add_field(QString& key, double value)
+{
+    add_field(key, QString::number(value, 'g', 17));
+}
 
-}  // namespace
+} // namespace
 
 CardLayoutMetrics card_layout_metrics(bool expanded_layout, const QString& view_mode)
 {
@@ -61,14 +73,17 @@ HistoryViewCache::~HistoryViewCache()
             delete host.data();
 }
 
-QWidget* HistoryViewCache::shown_host() const { return _stack ? _stack->current() : nullptr; }
+QWidget* HistoryViewCache::shown_host() const
+{
+    return _stack ? _stack->current() : nullptr;
+}
 
 ViewStack* HistoryViewCache::stack_of(QScrollArea* scroll)
 {
     if (auto* stack = qobject_cast<ViewStack*>(scroll->widget()))
         return stack;
     if (QWidget* old = scroll->takeWidget())
-        old->deleteLater();  // whatever the window showed before its first page
+        old->deleteLater(); // whatever the window showed before its first page
     auto* stack = new ViewStack;
     scroll->setWidget(stack);
     stack->show();
@@ -116,8 +131,8 @@ QString HistoryViewCache::view_cache_key(const QString& kind, const ClipItems& i
     return key;
 }
 
-QWidget* HistoryViewCache::render_items_host(const QString& kind, const std::optional<ClipItems>& given,
-                                             QScrollArea* scroll)
+QWidget* HistoryViewCache::render_items_host(
+    const QString& kind, const std::optional<ClipItems>& given, QScrollArea* scroll)
 {
     const ClipItems items = given ? *given : (_sources.page_items ? _sources.page_items(kind) : ClipItems());
     if (!scroll)
@@ -140,9 +155,8 @@ QWidget* HistoryViewCache::render_items_host(const QString& kind, const std::opt
     const QString view_mode = state.view_mode;
     const bool compact_image = !state.expanded_layout && view_mode == QLatin1String("grid");
     return new VirtualizedItemsHost(items, scroll, _sources.card_factory, metrics.columns, metrics.spacing,
-                                    metrics.margins, [view_mode, compact_image](const ClipItem& item) {
-                                        return card_height(item, view_mode, compact_image);
-                                    });
+        metrics.margins,
+        [view_mode, compact_image](const ClipItem& item) { return card_height(item, view_mode, compact_image); });
 }
 
 CardHostView HistoryViewCache::cached_items_host(const QString& kind, const ClipItems& items)
@@ -155,7 +169,7 @@ CardHostView HistoryViewCache::cached_items_host(const QString& kind, const Clip
             return {key, entry.second};
         }
     }
-    _view_cache.removeIf([&key](const auto& entry) { return entry.first == key; });  // a host destroyed elsewhere
+    _view_cache.removeIf([&key](const auto& entry) { return entry.first == key; }); // a host destroyed elsewhere
     QWidget* host = render_items_host(kind, items, _sources.scroll);
     _view_cache.append({key, host});
     trim_view_cache();
@@ -184,11 +198,11 @@ void HistoryViewCache::destroy_host(QWidget* host)
     if (!host)
         return;
     host->hide();
-    delete host;  // leaves the stack by itself; moving it elsewhere first would restyle all its cards
+    delete host; // leaves the stack by itself; moving it elsewhere first would restyle all its cards
 }
 
-void HistoryViewCache::replace_scroll_widget_preserving_position(QScrollArea* scroll, QWidget* host, int value,
-                                                                 const QString& view_key)
+void HistoryViewCache::replace_scroll_widget_preserving_position(
+    QScrollArea* scroll, QWidget* host, int value, const QString& view_key)
 {
     if (!scroll || !host)
         return;
@@ -202,12 +216,12 @@ void HistoryViewCache::replace_scroll_widget_preserving_position(QScrollArea* sc
         if (QWidget* old = stack->current()) {
             if (_active_view_key)
                 _view_scroll_positions.insert(*_active_view_key, value);
-            const bool cached = std::any_of(_view_cache.begin(), _view_cache.end(),
-                                            [old](const auto& entry) { return entry.second == old; });
+            const bool cached = std::any_of(
+                _view_cache.begin(), _view_cache.end(), [old](const auto& entry) { return entry.second == old; });
             if (!cached)
-                old->deleteLater();  // dropped from the cache: nobody will show it again
+                old->deleteLater(); // dropped from the cache: nobody will show it again
         }
-        stack->set_current(host);  // hides the old view; it keeps its cards as they are
+        stack->set_current(host); // hides the old view; it keeps its cards as they are
     }
     host->setMaximumWidth(QWIDGETSIZE_MAX);
 
@@ -254,7 +268,7 @@ void HistoryViewCache::destroy_dropped_hosts(const QList<QPointer<QWidget>>& dro
 bool HistoryViewCache::contains(const QString& key) const
 {
     return std::any_of(_view_cache.begin(), _view_cache.end(),
-                       [&key](const auto& entry) { return entry.first == key && entry.second; });
+        [&key](const auto& entry) { return entry.first == key && entry.second; });
 }
 
 QWidget* HistoryViewCache::host_for(const QString& key) const
@@ -272,4 +286,4 @@ std::optional<int> HistoryViewCache::remembered_position(const QString& key) con
     return _view_scroll_positions.value(key);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

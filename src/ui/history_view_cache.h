@@ -34,11 +34,11 @@ struct ViewState {
     QString view_mode = QStringLiteral("grid");
     bool expanded_layout = false;
     QString theme = QStringLiteral("dark");
-    QString search_text;  // trimmed, lower-cased
+    QString search_text; // trimmed, lower-cased
     QString category;
     QString favorite_view_filter = QStringLiteral("all");
     QString content_type_filter = QStringLiteral("all");
-    QStringList selected_keys;  // any order; the key sorts them
+    QStringList selected_keys; // any order; the key sorts them
     bool selection_mode = false;
     int page_index = 0;
     int page_size = 24;
@@ -55,12 +55,12 @@ struct ViewState {
 class HistoryViewCache : public CardHost {
 public:
     struct Sources {
-        QScrollArea* scroll = nullptr;  // the main scroll area
+        QScrollArea* scroll = nullptr; // the main scroll area
         std::function<ViewState(const QString& kind)> view_state;
-        std::function<ClipItems(const QString& kind)> page_items;  // the current page of a kind
+        std::function<ClipItems(const QString& kind)> page_items; // the current page of a kind
         std::function<QString(const ClipItem&)> item_key;
         std::function<QString(const ClipItem&)> sync_status;
-        std::function<QWidget*(const ClipItemPtr&)> card_factory;  // make_card_for_item
+        std::function<QWidget*(const ClipItemPtr&)> card_factory; // make_card_for_item
     };
 
     explicit HistoryViewCache(Sources sources);
@@ -70,12 +70,12 @@ public:
 
     QString view_cache_key(const QString& kind, const ClipItems& items) const;
     // The view of `items` (the kind's current page when none are given) for `scroll` (the main one when null).
-    QWidget* render_items_host(const QString& kind, const std::optional<ClipItems>& items = std::nullopt,
-                               QScrollArea* scroll = nullptr);
+    QWidget* render_items_host(
+        const QString& kind, const std::optional<ClipItems>& items = std::nullopt, QScrollArea* scroll = nullptr);
     CardHostView cached_items_host(const QString& kind, const ClipItems& items) override;
     void trim_view_cache();
-    void replace_scroll_widget_preserving_position(QScrollArea* scroll, QWidget* host, int value,
-                                                   const QString& view_key) override;
+    void replace_scroll_widget_preserving_position(
+        QScrollArea* scroll, QWidget* host, int value, const QString& view_key) override;
     // The main scroll area, when it is made after the cache.
     void set_main_scroll(QScrollArea* scroll) { _sources.scroll = scroll; }
 
@@ -99,11 +99,11 @@ private:
     ViewStack* stack_of(QScrollArea* scroll);
 
     Sources _sources;
-    QList<std::pair<QString, QPointer<QWidget>>> _view_cache;  // least recently used first
+    QList<std::pair<QString, QPointer<QWidget>>> _view_cache; // least recently used first
     QHash<QString, int> _view_scroll_positions;
     std::optional<QString> _active_view_key;
     QPointer<ViewStack> _stack;
     int _hosts_built = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -82,7 +82,10 @@ void MainWindow::_connect_clipboard()
     });
 }
 
-void MainWindow::reset_clipboard_ignore() { clipboard_capture->reset_clipboard_ignore(); }
+void MainWindow::reset_clipboard_ignore()
+{
+    clipboard_capture->reset_clipboard_ignore();
+}
 
 void MainWindow::connect_view_model()
 {
@@ -91,7 +94,8 @@ void MainWindow::connect_view_model()
     connect(&view_model, &ViewModel::filter_active_changed, this, &MainWindow::set_filter_highlight);
     connect(&view_model, &ViewModel::search_visibility_changed, this, &MainWindow::update_search_visibility);
     connect(&view_model, &ViewModel::option_lists_changed, this, &MainWindow::sync_option_lists);
-    connect(&view_model, &ViewModel::scroll_to_top_requested, this, [this] { scroll->verticalScrollBar()->setValue(0); });
+    connect(
+        &view_model, &ViewModel::scroll_to_top_requested, this, [this] { scroll->verticalScrollBar()->setValue(0); });
     connect(&view_model, &ViewModel::search_text_reset, this, [this] {
         const QSignalBlocker blocker(search_input);
         search_input->clear();
@@ -106,12 +110,15 @@ void MainWindow::connect_view_model()
     });
 }
 
-QString MainWindow::item_key(const ClipItem& item) const { return store._storage_key(const_cast<ClipItem&>(item)); }
+QString MainWindow::item_key(const ClipItem& item) const
+{
+    return store._storage_key(const_cast<ClipItem&>(item));
+}
 
 void MainWindow::refresh()
 {
     if (_refreshing_scrolls)
-        return;  // the running refresh already shows the newest state
+        return; // the running refresh already shows the newest state
     _refreshing_scrolls = true;
     struct Guard {
         bool& flag;
@@ -258,20 +265,34 @@ QJsonObject MainWindow::import_browser_pdf(const QJsonObject& request)
 {
     Q_UNUSED(request);
     return QJsonObject {{QStringLiteral("ok"), false},
-                        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
+        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
 }
 
 // The cloud client pages in older history here once it exists.
-void MainWindow::prefetch_nearby_cloud_page() {}
+void MainWindow::prefetch_nearby_cloud_page()
+{
+}
 
 // Without a cloud client the footer's refresh button shows the local state again.
-void MainWindow::refresh_from_cloud() { refresh(); }
+void MainWindow::refresh_from_cloud()
+{
+    refresh();
+}
 
-void MainWindow::choose_files_to_upload() {}
-void MainWindow::copy_selected_items() {}
-void MainWindow::download_selected_images() {}
+void MainWindow::choose_files_to_upload()
+{
+}
+void MainWindow::copy_selected_items()
+{
+}
+void MainWindow::download_selected_images()
+{
+}
 
-void MainWindow::show_settings() { emit settings_requested(); }
+void MainWindow::show_settings()
+{
+    emit settings_requested();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -283,7 +304,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     hide();
     if (tray_icon)
         tray_icon->showMessage(APP_NAME, QStringLiteral("Приложение продолжает сохранять историю в трее."),
-                               QSystemTrayIcon::Information, 1800);
+            QSystemTrayIcon::Information, 1800);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
@@ -295,4 +316,4 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     QMainWindow::keyPressEvent(event);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -65,11 +65,11 @@ public:
     Settings& settings;
 
     ViewModel view_model;
-    QTimer& settings_save_timer;  // the view model's 180 ms settings save
+    QTimer& settings_save_timer; // the view model's 180 ms settings save
     QTimer liquid_backdrop_timer;
     QTimer tray_flash_timer;
     int _tray_flash_steps = 0;
-    QTimer cleanup_timer;  // the retention sweep, every minute
+    QTimer cleanup_timer; // the retention sweep, every minute
 
     // Set by every writer of the clipboard immediately before it writes: the change notification of that
     // write is then swallowed by the capture, which clears the flag.
@@ -85,7 +85,7 @@ public:
     QSet<QString> selected_keys;
     bool _really_quit = false;
     bool _refreshing_scrolls = false;
-    int refresh_count = 0;  // completed refreshes, for tests
+    int refresh_count = 0; // completed refreshes, for tests
 
     // Widgets other parts reach.
     QWidget* outer = nullptr;
@@ -248,4 +248,4 @@ private:
     HistoryViewCache* _view_cache = nullptr;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -36,16 +36,16 @@ void MainWindow::build_card_host()
     connect(card_factory, &CardFactory::copy_requested, this, [](const ClipItemPtr&) { /* queue_rapid_copy_item */ });
     connect(card_factory, &CardFactory::delete_requested, this, [](const ClipItemPtr&) { /* delete_item */ });
     connect(card_factory, &CardFactory::download_requested, this,
-            [](const ClipItemPtr&) { /* download_image_from_menu */ });
+        [](const ClipItemPtr&) { /* download_image_from_menu */ });
     connect(card_factory, &CardFactory::reveal_requested, this,
-            [](const ClipItemPtr&) { /* show_attachment_in_explorer */ });
-    connect(card_factory, &CardFactory::multi_select_requested, this,
-            [](const ClipItemPtr&) { /* start_multi_select */ });
+        [](const ClipItemPtr&) { /* show_attachment_in_explorer */ });
+    connect(
+        card_factory, &CardFactory::multi_select_requested, this, [](const ClipItemPtr&) { /* start_multi_select */ });
     connect(card_factory, &CardFactory::selection_requested, this,
-            [](const ClipItemPtr&, bool) { /* toggle_item_selection */ });
+        [](const ClipItemPtr&, bool) { /* toggle_item_selection */ });
     connect(card_factory, &CardFactory::favorite_requested, this, [](const ClipItemPtr&, bool) { /* set_favorite */ });
-    connect(card_factory, &CardFactory::hotkey_requested, this,
-            [](const ClipItemPtr&) { /* assign_favorite_hotkey */ });
+    connect(
+        card_factory, &CardFactory::hotkey_requested, this, [](const ClipItemPtr&) { /* assign_favorite_hotkey */ });
 
     HistoryViewCache::Sources views;
     views.scroll = scroll;
@@ -93,4 +93,4 @@ QString MainWindow::describe_sync_status(const ClipItem& item) const
     return vexlo::describe_sync_status(item, context);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -14,14 +14,14 @@ void MainWindow::_connect_cloud()
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &MainWindow::current_view_clear_confirmed, cloud_sync,
-            [this](const QString& kind, const QStringList& text_server_ids) {
-                if (kind == QLatin1String("text")) {
-                    for (const QString& id : text_server_ids)
-                        cloud_sync->delete_clip(id);
-                } else {
-                    cloud_sync->delete_clips(kind);
-                }
-            });
+        [this](const QString& kind, const QStringList& text_server_ids) {
+            if (kind == QLatin1String("text")) {
+                for (const QString& id : text_server_ids)
+                    cloud_sync->delete_clip(id);
+            } else {
+                cloud_sync->delete_clips(kind);
+            }
+        });
 
     connect(cloud_sync, &CloudSync::account_owner_changed, this, [this](const QString& owner) {
         if (!store.switch_owner(owner))
@@ -33,4 +33,4 @@ void MainWindow::_connect_cloud()
     cloud_sync->fetch_limits();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

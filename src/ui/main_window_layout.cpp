@@ -30,11 +30,17 @@ QScreen* screen_under_pointer()
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-}  // namespace
+} // namespace
 
-QSize MainWindow::layout_size() const { return expanded_layout ? QSize(620, 740) : QSize(340, 650); }
+QSize MainWindow::layout_size() const
+{
+    return expanded_layout ? QSize(620, 740) : QSize(340, 650);
+}
 
-bool MainWindow::glass_theme() const { return settings.theme == QLatin1String("glass"); }
+bool MainWindow::glass_theme() const
+{
+    return settings.theme == QLatin1String("glass");
+}
 
 QString MainWindow::tab_icon_color(bool checked) const
 {
@@ -59,7 +65,8 @@ AnimatedCopyButton* MainWindow::tab_for_kind(const QString& kind) const
 void MainWindow::update_tab_icons()
 {
     for (AnimatedCopyButton* tab : {all_tab, text_tab, image_tab, file_tab, favorite_tab})
-        tab->setIcon(make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(tab->isChecked())), true));
+        tab->setIcon(
+            make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(tab->isChecked())), true));
 }
 
 void MainWindow::toggle_expanded_layout()
@@ -179,7 +186,7 @@ void MainWindow::show_and_raise()
 void MainWindow::set_always_on_top(bool enabled)
 {
     const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, enabled);  // hides the window
+    setWindowFlag(Qt::WindowStaysOnTopHint, enabled); // hides the window
     if (visible)
         show_and_raise();
 }
@@ -228,7 +235,7 @@ void MainWindow::prepare_liquid_backdrop()
         return;
     const QPixmap grab = screen->grabWindow(0);
     if (grab.isNull())
-        return;  // the previous backdrop stays
+        return; // the previous backdrop stays
     const qreal ratio = grab.devicePixelRatio() > 0 ? grab.devicePixelRatio() : 1;
     // Two smooth rescalings make a cheap blur.
     const QSize small(std::max(1, grab.width() / 10), std::max(1, grab.height() / 10));
@@ -246,8 +253,9 @@ void MainWindow::update_liquid_backdrop_from_snapshot()
         return;
     const qreal s = _liquid_screen_snapshot.devicePixelRatio();
     const QRect frame = geometry();
-    const QRect cut(qRound((frame.x() - _liquid_screen_geometry.x()) * s), qRound((frame.y() - _liquid_screen_geometry.y()) * s),
-                    std::max(1, qRound(frame.width() * s)), std::max(1, qRound(frame.height() * s)));
+    const QRect cut(qRound((frame.x() - _liquid_screen_geometry.x()) * s),
+        qRound((frame.y() - _liquid_screen_geometry.y()) * s), std::max(1, qRound(frame.width() * s)),
+        std::max(1, qRound(frame.height() * s)));
     const QPixmap piece = _liquid_screen_snapshot.copy(cut);
     if (piece.isNull())
         return;
@@ -291,4 +299,4 @@ void MainWindow::moveEvent(QMoveEvent* event)
         liquid_backdrop_timer.start();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -50,7 +50,7 @@ void MainWindow::flash_tray_copy()
         return;
     tray_icon->setIcon(tray_flash_icon);
     _tray_flash_steps = 1;
-    tray_flash_timer.start();  // a new flash restarts a running one
+    tray_flash_timer.start(); // a new flash restarts a running one
 }
 
 void MainWindow::_tray_flash_tick()
@@ -74,4 +74,4 @@ void MainWindow::clear_current()
     refresh();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -23,8 +23,8 @@
 namespace vexlo {
 namespace {
 
-QPushButton* icon_button(QWidget* parent, const char* object_name, const QIcon& icon, int icon_size,
-                         const QString& tool_tip = QString())
+QPushButton* icon_button(
+    QWidget* parent, const char* object_name, const QIcon& icon, int icon_size, const QString& tool_tip = QString())
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(object_name));
@@ -35,7 +35,7 @@ QPushButton* icon_button(QWidget* parent, const char* object_name, const QIcon& 
     return button;
 }
 
-}  // namespace
+} // namespace
 
 void MainWindow::build_widgets()
 {
@@ -133,14 +133,14 @@ void MainWindow::build_search_row(QVBoxLayout* shell_layout)
     connect(search_input, &QLineEdit::textChanged, &view_model, &ViewModel::set_search_text);
     search_layout->addWidget(search_input, 1);
 
-    upload_file_button = icon_button(search_row, "uploadButton", make_ui_icon(QStringLiteral("upload"), 19, Qt::white, true),
-                                     19, QStringLiteral("Загрузить файлы"));
+    upload_file_button = icon_button(search_row, "uploadButton",
+        make_ui_icon(QStringLiteral("upload"), 19, Qt::white, true), 19, QStringLiteral("Загрузить файлы"));
     upload_file_button->setFixedHeight(42);
     connect(upload_file_button, &QPushButton::clicked, this, &MainWindow::choose_files_to_upload);
     search_layout->addWidget(upload_file_button);
 
-    filter_button = icon_button(search_row, "filterButton", make_ui_icon(QStringLiteral("filter"), 21, QColor("#8E7AF2")),
-                                21, QStringLiteral("Фильтры"));
+    filter_button = icon_button(search_row, "filterButton",
+        make_ui_icon(QStringLiteral("filter"), 21, QColor("#8E7AF2")), 21, QStringLiteral("Фильтры"));
     filter_button->setFixedSize(42, 42);
     filter_button->setProperty("activeFilter", false);
     connect(filter_button, &QPushButton::clicked, this, &MainWindow::show_filter_menu);
@@ -206,15 +206,15 @@ void MainWindow::build_selection_bar(QVBoxLayout* shell_layout)
     // The label gives way first when the compact window is too narrow for the three buttons.
     selection_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(selection_label, 1);
-    copy_selected_button = icon_button(selection_bar, "selectionPrimaryButton",
-                                       make_ui_icon(QStringLiteral("copy"), 15, Qt::white, true), 15);
+    copy_selected_button = icon_button(
+        selection_bar, "selectionPrimaryButton", make_ui_icon(QStringLiteral("copy"), 15, Qt::white, true), 15);
     copy_selected_button->setText(QStringLiteral("Копировать всё"));
     copy_selected_button->setMinimumWidth(108);
     download_selected_button = icon_button(selection_bar, "selectionActionButton",
-                                           make_ui_icon(QStringLiteral("download"), 15, QColor("#8A74EA"), true), 15);
+        make_ui_icon(QStringLiteral("download"), 15, QColor("#8A74EA"), true), 15);
     download_selected_button->setText(QStringLiteral("Скачать"));
-    clear_selection_button = icon_button(selection_bar, "selectionActionButton",
-                                         make_ui_icon(QStringLiteral("close"), 14, QColor("#8B849D"), true), 14);
+    clear_selection_button = icon_button(
+        selection_bar, "selectionActionButton", make_ui_icon(QStringLiteral("close"), 14, QColor("#8B849D"), true), 14);
     clear_selection_button->setText(QStringLiteral("Отмена"));
     for (QPushButton* button : {copy_selected_button, download_selected_button, clear_selection_button})
         layout->addWidget(button);
@@ -285,15 +285,14 @@ void MainWindow::build_footer(QVBoxLayout* shell_layout)
     navigation->setContentsMargins(2, 0, 2, 0);
     navigation->setSpacing(2);
     previous_page_button = icon_button(page_navigation, "pageButton",
-                                       make_ui_icon(QStringLiteral("previous"), 15, QColor("#8E7AF2")), 15,
-                                       QStringLiteral("Предыдущая страница"));
+        make_ui_icon(QStringLiteral("previous"), 15, QColor("#8E7AF2")), 15, QStringLiteral("Предыдущая страница"));
     previous_page_button->setFixedSize(25, 25);
     page_label = new QLabel(QStringLiteral("1 / 1"), page_navigation);
     page_label->setObjectName(QStringLiteral("pageLabel"));
     page_label->setAlignment(Qt::AlignCenter);
     page_label->setFixedWidth(42);
-    next_page_button = icon_button(page_navigation, "pageButton", make_ui_icon(QStringLiteral("next"), 15, QColor("#8E7AF2")),
-                                   15, QStringLiteral("Следующая страница"));
+    next_page_button = icon_button(page_navigation, "pageButton",
+        make_ui_icon(QStringLiteral("next"), 15, QColor("#8E7AF2")), 15, QStringLiteral("Следующая страница"));
     next_page_button->setFixedSize(25, 25);
     navigation->addWidget(previous_page_button);
     navigation->addWidget(page_label);
@@ -303,12 +302,12 @@ void MainWindow::build_footer(QVBoxLayout* shell_layout)
     page_navigation->hide();
     layout->addWidget(page_navigation);
 
-    footer_refresh_button = icon_button(footer, "footerRefresh", make_ui_icon(QStringLiteral("refresh"), 20, QColor("#8E7AF2")),
-                                        20, QStringLiteral("Обновить"));
+    footer_refresh_button = icon_button(footer, "footerRefresh",
+        make_ui_icon(QStringLiteral("refresh"), 20, QColor("#8E7AF2")), 20, QStringLiteral("Обновить"));
     footer_refresh_button->setFixedSize(30, 30);
     connect(footer_refresh_button, &QPushButton::clicked, this, &MainWindow::refresh_from_cloud);
     layout->addWidget(footer_refresh_button);
     shell_layout->addWidget(footer);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

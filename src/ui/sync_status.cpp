@@ -18,7 +18,7 @@ qint64 item_size(const ClipItem& item)
     return file.isFile() ? file.size() : 0;
 }
 
-}  // namespace
+} // namespace
 
 QString describe_sync_status(const ClipItem& item, const SyncStatusContext& context)
 {
@@ -30,8 +30,8 @@ QString describe_sync_status(const ClipItem& item, const SyncStatusContext& cont
     const bool is_file = item.kind == QLatin1String("image") || item.kind == QLatin1String("attachment");
     if (is_file) {
         const qint64 size = item_size(item);
-        const std::optional<qint64> limit =
-            item.kind == QLatin1String("image") ? context.max_image_bytes : context.max_attachment_bytes;
+        const std::optional<qint64> limit
+            = item.kind == QLatin1String("image") ? context.max_image_bytes : context.max_attachment_bytes;
         if (limit && size > *limit)
             return QStringLiteral("Только локально: размер превышает лимит сервера %1")
                 .arg(format_bytes(double(*limit)));
@@ -52,4 +52,4 @@ QString describe_sync_status(const ClipItem& item, const SyncStatusContext& cont
                           "«Обновить» повторяет отправку");
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -15,7 +15,7 @@ struct SyncStatusContext {
     bool signed_in = false;
     std::optional<qint64> max_image_bytes;
     std::optional<qint64> max_attachment_bytes;
-    std::optional<qint64> quota_bytes;  // with `used_bytes`, from the limits record
+    std::optional<qint64> quota_bytes; // with `used_bytes`, from the limits record
     std::optional<qint64> used_bytes;
     // The last upload notice for a digest, empty when there is none.
     std::function<QString(const QString& digest)> upload_notice;
@@ -25,4 +25,4 @@ struct SyncStatusContext {
 // larger than the service's limit; larger than the free cloud space; the last upload notice; waiting.
 QString describe_sync_status(const ClipItem& item, const SyncStatusContext& context);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -25,7 +25,7 @@ QPushButton* window_button(QWidget* parent, const QString& icon_kind, const QStr
     return button;
 }
 
-}  // namespace
+} // namespace
 
 TitleBar::TitleBar(QWidget* parent)
     : QFrame(parent)
@@ -55,11 +55,15 @@ TitleBar::TitleBar(QWidget* parent)
     connect(close_button, &QPushButton::clicked, this, &TitleBar::close_clicked);
 }
 
-void TitleBar::set_expanded_available(bool available) { expanded_button->setVisible(available); }
+void TitleBar::set_expanded_available(bool available)
+{
+    expanded_button->setVisible(available);
+}
 
 void TitleBar::set_expanded_state(bool expanded)
 {
-    expanded_button->setIcon(make_titlebar_icon(expanded ? QStringLiteral("compact_window") : QStringLiteral("expand_window"), 22));
+    expanded_button->setIcon(
+        make_titlebar_icon(expanded ? QStringLiteral("compact_window") : QStringLiteral("expand_window"), 22));
     expanded_button->setToolTip(expanded ? QStringLiteral("Компактный вид") : QStringLiteral("Расширенный вид"));
 }
 
@@ -103,4 +107,4 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -40,8 +40,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    std::optional<QPoint> _press_position;  // global position of a manual drag's press
+    std::optional<QPoint> _press_position; // global position of a manual drag's press
     QPoint _window_origin;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -12,4 +12,4 @@ QString attachment_transfer_key(const ClipItem& item)
     return name.toCaseFolded() + QLatin1Char('|') + QString::number(item.size_bytes);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

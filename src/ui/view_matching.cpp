@@ -5,10 +5,16 @@
 namespace vexlo::view_matching {
 namespace {
 
-const QString& tie_breaker(const ClipItem& item) { return item.server_id.isEmpty() ? item.digest : item.server_id; }
-double favorite_time(const ClipItem& item) { return item.favorite_created != 0 ? item.favorite_created : item.created; }
+const QString& tie_breaker(const ClipItem& item)
+{
+    return item.server_id.isEmpty() ? item.digest : item.server_id;
+}
+double favorite_time(const ClipItem& item)
+{
+    return item.favorite_created != 0 ? item.favorite_created : item.created;
+}
 
-}  // namespace
+} // namespace
 
 quint8 item_kind_of(const ClipItem& item)
 {
@@ -79,7 +85,7 @@ QString fold_case(const QString& text)
             return text.toLower();
     }
     if (first == size)
-        return text;  // nothing to lower: share the text
+        return text; // nothing to lower: share the text
     QString folded(size, Qt::Uninitialized);
     char16_t* out = reinterpret_cast<char16_t*>(folded.data());
     std::copy(in, in + first, out);
@@ -105,7 +111,8 @@ QString searched_field(const ClipItem& item)
         return item.content;
     if (!item.original_name.isEmpty())
         return item.original_name;
-    const qsizetype cut = std::max(item.content.lastIndexOf(QLatin1Char('/')), item.content.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = std::max(item.content.lastIndexOf(QLatin1Char('/')), item.content.lastIndexOf(QLatin1Char('\\')));
     const QString name = item.content.mid(cut + 1);
     return name.isEmpty() ? item.content : name;
 }
@@ -126,4 +133,4 @@ bool favorite_newer_than(const ClipItem& a, const ClipItem& b)
     return newer_than(a, b);
 }
 
-}  // namespace vexlo::view_matching
+} // namespace vexlo::view_matching

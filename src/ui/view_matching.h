@@ -30,30 +30,39 @@ struct ViewFilter {
     enum class Scope { every_item, one_kind, favourites } scope = Scope::every_item;
     quint8 kind = ItemKind::other;
 
-    template <typename Facts>
-    bool accepts(const Facts& facts, bool favorite) const
+    template<typename Facts> bool accepts(const Facts& facts, bool favorite) const
     {
         switch (scope) {
-        case Scope::every_item: return true;
-        case Scope::favourites: return favorite;
-        case Scope::one_kind: return facts.kind == kind;
+        case Scope::every_item:
+            return true;
+        case Scope::favourites:
+            return favorite;
+        case Scope::one_kind:
+            return facts.kind == kind;
         }
         return false;
     }
 };
 
-template <typename Facts>
-bool passes_type_filter(TypeFilter filter, const Facts& facts, bool favorite)
+template<typename Facts> bool passes_type_filter(TypeFilter filter, const Facts& facts, bool favorite)
 {
     switch (filter) {
-    case TypeFilter::everything: return true;
-    case TypeFilter::plain_text: return facts.kind == ItemKind::text && !facts.code;
-    case TypeFilter::code: return facts.code;
-    case TypeFilter::image: return facts.kind == ItemKind::image;
-    case TypeFilter::attachment: return facts.kind == ItemKind::attachment;
-    case TypeFilter::screenshot: return facts.screenshot;
-    case TypeFilter::regular_image: return facts.kind == ItemKind::image && !facts.screenshot;
-    case TypeFilter::favorite: return favorite;
+    case TypeFilter::everything:
+        return true;
+    case TypeFilter::plain_text:
+        return facts.kind == ItemKind::text && !facts.code;
+    case TypeFilter::code:
+        return facts.code;
+    case TypeFilter::image:
+        return facts.kind == ItemKind::image;
+    case TypeFilter::attachment:
+        return facts.kind == ItemKind::attachment;
+    case TypeFilter::screenshot:
+        return facts.screenshot;
+    case TypeFilter::regular_image:
+        return facts.kind == ItemKind::image && !facts.screenshot;
+    case TypeFilter::favorite:
+        return favorite;
     }
     return false;
 }
@@ -77,4 +86,4 @@ bool newer_than(const ClipItem& a, const ClipItem& b);
 // The favourites' order: the time an entry became a favourite (its creation time without one) first.
 bool favorite_newer_than(const ClipItem& a, const ClipItem& b);
 
-}  // namespace vexlo::view_matching
+} // namespace vexlo::view_matching

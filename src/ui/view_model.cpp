@@ -14,18 +14,25 @@ using namespace view_matching;
 namespace {
 
 const QList<FilterOption> CATEGORY_OPTIONS = {
-    {QStringLiteral("Все"), QString()},           {QStringLiteral("Телефоны"), QStringLiteral("phone")},
-    {QStringLiteral("Email"), QStringLiteral("email")}, {QStringLiteral("Ссылки"), QStringLiteral("link")},
-    {QStringLiteral("Код"), QStringLiteral("code")},     {QStringLiteral("Длинный"), QStringLiteral("long_text")},
-    {QStringLiteral("Имена"), QStringLiteral("name")},   {QStringLiteral("Адреса"), QStringLiteral("address_details")},
+    {QStringLiteral("Все"), QString()},
+    {QStringLiteral("Телефоны"), QStringLiteral("phone")},
+    {QStringLiteral("Email"), QStringLiteral("email")},
+    {QStringLiteral("Ссылки"), QStringLiteral("link")},
+    {QStringLiteral("Код"), QStringLiteral("code")},
+    {QStringLiteral("Длинный"), QStringLiteral("long_text")},
+    {QStringLiteral("Имена"), QStringLiteral("name")},
+    {QStringLiteral("Адреса"), QStringLiteral("address_details")},
 };
 
 const QList<FilterOption> FAVORITE_OPTIONS = {
-    {QStringLiteral("Все"), ALL},          {QStringLiteral("Текст"), TEXT},      {QStringLiteral("Код"), CODE},
-    {QStringLiteral("Картинки"), IMAGE}, {QStringLiteral("Файлы"), ATTACHMENT},
+    {QStringLiteral("Все"), ALL},
+    {QStringLiteral("Текст"), TEXT},
+    {QStringLiteral("Код"), CODE},
+    {QStringLiteral("Картинки"), IMAGE},
+    {QStringLiteral("Файлы"), ATTACHMENT},
 };
 
-}  // namespace
+} // namespace
 
 QString OptionList::current_value() const
 {
@@ -43,8 +50,10 @@ int OptionList::index_of(const QString& value) const
 const QList<ViewKind>& view_kinds()
 {
     static const QList<ViewKind> kinds = {
-        {ALL, QStringLiteral("Все")},          {TEXT, QStringLiteral("Текст")},
-        {IMAGE, QStringLiteral("Изображения")}, {ATTACHMENT, QStringLiteral("Файлы")},
+        {ALL, QStringLiteral("Все")},
+        {TEXT, QStringLiteral("Текст")},
+        {IMAGE, QStringLiteral("Изображения")},
+        {ATTACHMENT, QStringLiteral("Файлы")},
         {FAVORITE, QStringLiteral("Избранное")},
     };
     return kinds;
@@ -91,12 +100,15 @@ void ViewModel::set_search_text(const QString& text)
     schedule_search_refresh();
 }
 
-QString ViewModel::normalized_search_text() const { return _search_text.trimmed().toLower(); }
+QString ViewModel::normalized_search_text() const
+{
+    return _search_text.trimmed().toLower();
+}
 
 ViewModel::MatchKey ViewModel::current_match_key(const QString& kind) const
 {
     return MatchKey {store.revision, kind, favorite_view_filter, content_type_filter, normalized_search_text(),
-                     current_category_value()};
+        current_category_value()};
 }
 
 ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
@@ -188,8 +200,8 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
     ++_cache_misses;
 
     const ViewFilter view_filter = view_filter_of(kind);
-    const TypeFilter favorite_filter_kind =
-        kind == FAVORITE ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
+    const TypeFilter favorite_filter_kind
+        = kind == FAVORITE ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
     const TypeFilter content_filter = type_filter_of(content_type_filter);
     const bool category_applies = !key.category.isEmpty() && (kind == ALL || kind == TEXT || kind == FAVORITE);
     std::vector<int> matched;
@@ -250,7 +262,10 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
     return result;
 }
 
-int ViewModel::page_count(int total) const { return std::max(1, (total + page_size - 1) / page_size); }
+int ViewModel::page_count(int total) const
+{
+    return std::max(1, (total + page_size - 1) / page_size);
+}
 
 ClipItems ViewModel::page_items_for_kind(const QString& kind, const std::optional<ClipItems>& matching)
 {
@@ -298,7 +313,9 @@ QString ViewModel::tab_tool_tip(const QString& kind)
     if (kind == ALL)
         return QStringLiteral("Всего элементов: %1").arg(store.items.size());
     if (kind == TEXT)
-        return QStringLiteral("Сохранено текстов: %1 \u00B7 код: %2").arg(c.text_count + c.code_count).arg(c.code_count);
+        return QStringLiteral("Сохранено текстов: %1 \u00B7 код: %2")
+            .arg(c.text_count + c.code_count)
+            .arg(c.code_count);
     if (kind == IMAGE)
         return QStringLiteral("Сохранено изображений: %1").arg(c.image_count);
     if (kind == ATTACHMENT)
@@ -331,7 +348,7 @@ void ViewModel::queue_page_transition(int delta)
         _page_total_counts[current_kind] = int(matching_items_for_kind(current_kind).size());
     const int total = _page_total_counts.value(current_kind);
     const int start = (_pending_page_kind == current_kind && _pending_page_target) ? *_pending_page_target
-                                                                                     : page_index(current_kind);
+                                                                                   : page_index(current_kind);
     const int target = std::clamp(start + delta, 0, page_count(total) - 1);
     if (target == start)
         return;
@@ -408,10 +425,9 @@ FilterMenuContents ViewModel::filter_menu_contents() const
         return entries;
     };
     if (current_kind == IMAGE) {
-        menu.entries = fixed({{QStringLiteral("Все изображения"), ALL},
-                              {QStringLiteral("Скриншоты"), SCREENSHOT},
-                              {QStringLiteral("Остальные"), REGULAR_IMAGE}},
-                             content_type_filter, Op::content_type);
+        menu.entries = fixed({{QStringLiteral("Все изображения"), ALL}, {QStringLiteral("Скриншоты"), SCREENSHOT},
+                                 {QStringLiteral("Остальные"), REGULAR_IMAGE}},
+            content_type_filter, Op::content_type);
     } else if (current_kind == TEXT) {
         menu.entries = fixed(category_filter.options, current_category_value(), Op::category);
     } else if (current_kind == FAVORITE) {
@@ -419,13 +435,10 @@ FilterMenuContents ViewModel::filter_menu_contents() const
     } else if (current_kind == ATTACHMENT) {
         menu.entries = fixed({{QStringLiteral("Все файлы"), ALL}}, ALL, Op::content_type);
     } else {
-        menu.entries = fixed({{QStringLiteral("Все записи"), ALL},
-                              {QStringLiteral("Текст"), TEXT},
-                              {QStringLiteral("Код"), CODE},
-                              {QStringLiteral("Изображения"), IMAGE},
-                              {QStringLiteral("Файлы"), ATTACHMENT},
-                              {QStringLiteral("Избранное"), FAVORITE}},
-                             content_type_filter, Op::content_type);
+        menu.entries = fixed({{QStringLiteral("Все записи"), ALL}, {QStringLiteral("Текст"), TEXT},
+                                 {QStringLiteral("Код"), CODE}, {QStringLiteral("Изображения"), IMAGE},
+                                 {QStringLiteral("Файлы"), ATTACHMENT}, {QStringLiteral("Избранное"), FAVORITE}},
+            content_type_filter, Op::content_type);
         menu.submenu_title = QStringLiteral("Категории текста");
         menu.submenu_entries = fixed(category_filter.options, current_category_value(), Op::category);
     }
@@ -551,4 +564,4 @@ void ViewModel::reset_for_owner_change()
     _facts_revision = -1;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -30,7 +30,7 @@ struct OptionList {
     int current_index = 0;
 
     QString current_value() const;
-    int index_of(const QString& value) const;  // -1 when absent
+    int index_of(const QString& value) const; // -1 when absent
 };
 
 // The five view kinds in tab order, with their tab labels.
@@ -61,14 +61,14 @@ struct FilterMenuEntry {
 // The filter menu of the current kind: entries, an optional submenu, then "reset" after a separator.
 struct FilterMenuContents {
     QList<FilterMenuEntry> entries;
-    QString submenu_title;  // empty when there is no submenu
+    QString submenu_title; // empty when there is no submenu
     QList<FilterMenuEntry> submenu_entries;
     QString reset_label;
 };
 
 // Item counts over the whole store.
 struct HistoryCounts {
-    int text_count = 0;  // texts whose category is not "code"
+    int text_count = 0; // texts whose category is not "code"
     int code_count = 0;
     int image_count = 0;
     int file_count = 0;
@@ -93,7 +93,7 @@ public:
     OptionList category_filter;
     OptionList favorite_filter;
     QString view_mode;
-    bool filter_active = false;  // the filter button's `activeFilter` highlight
+    bool filter_active = false; // the filter button's `activeFilter` highlight
 
     int page_size = 24;
     QHash<QString, int> page_indices;
@@ -186,14 +186,14 @@ private:
     // What the matching reads of an entry, worked out once per store revision.
     struct ItemFacts {
         const ClipItem* item = nullptr;
-        quint8 kind = 0;  // ItemKind
+        quint8 kind = 0; // ItemKind
         bool code = false;
         bool screenshot = false;
         bool favorite = false;
         bool folded_ready = false;
         double created = 0;
         double favorite_created = 0;
-        QString folded;  // the searched field, lower-cased
+        QString folded; // the searched field, lower-cased
         // Shared copies of the fields the facts come from: a field written since then no longer shares
         // its data with the copy, which is how a changed entry is told from an unchanged one.
         QString kind_source, category_source, content_source, name_source;
@@ -221,6 +221,6 @@ private:
     int _cache_misses = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo
 
 Q_DECLARE_METATYPE(vexlo::PageNavigationState)

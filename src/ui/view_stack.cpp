@@ -47,7 +47,7 @@ private:
     QList<QLayoutItem*> _items;
 };
 
-}  // namespace
+} // namespace
 
 ViewStack::ViewStack(QWidget* parent)
     : QWidget(parent)
@@ -75,4 +75,4 @@ void ViewStack::set_current(QWidget* view)
     layout()->activate();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

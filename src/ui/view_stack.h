@@ -23,4 +23,4 @@ private:
     QPointer<QWidget> _current;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -17,15 +17,19 @@ namespace {
 struct PaintingSuspended {
     QWidget* widget;
     bool was_enabled;
-    explicit PaintingSuspended(QWidget* w) : widget(w), was_enabled(w->updatesEnabled()) { w->setUpdatesEnabled(false); }
+    explicit PaintingSuspended(QWidget* w)
+        : widget(w)
+        , was_enabled(w->updatesEnabled())
+    {
+        w->setUpdatesEnabled(false);
+    }
     ~PaintingSuspended() { widget->setUpdatesEnabled(was_enabled); }
 };
 
-}  // namespace
+} // namespace
 
 VirtualizedItemsHost::VirtualizedItemsHost(const ClipItems& items, QScrollArea* scroll, CardFactory card_factory,
-                                           int columns, int spacing, const QMargins& margins,
-                                           HeightForItem height_for_item, QWidget* parent)
+    int columns, int spacing, const QMargins& margins, HeightForItem height_for_item, QWidget* parent)
     : QWidget(parent)
     , _scroll(scroll)
     , _card_factory(std::move(card_factory))
@@ -192,4 +196,4 @@ void VirtualizedItemsHost::update_visible_cards()
     }
 }
 
-}  // namespace vexlo
+} // namespace vexlo

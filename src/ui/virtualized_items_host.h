@@ -25,16 +25,15 @@ public:
     using HeightForItem = std::function<int(const ClipItem& item)>;
 
     struct Slot {
-        QBoxLayout* layout = nullptr;  // the column that holds the slot
+        QBoxLayout* layout = nullptr; // the column that holds the slot
         ClipItemPtr item;
-        QWidget* widget = nullptr;  // placeholder or card
+        QWidget* widget = nullptr; // placeholder or card
         int height = 0;
         bool materialized = false;
     };
 
     VirtualizedItemsHost(const ClipItems& items, QScrollArea* scroll, CardFactory card_factory, int columns,
-                         int spacing, const QMargins& margins, HeightForItem height_for_item,
-                         QWidget* parent = nullptr);
+        int spacing, const QMargins& margins, HeightForItem height_for_item, QWidget* parent = nullptr);
 
     // Posts one `update_visible_cards` for the next turn of the event loop; any number of calls in one
     // turn give one update.
@@ -59,7 +58,7 @@ private:
     void put_in_slot(Slot& slot, QWidget* widget);
 
     QPointer<QScrollArea> _scroll;
-    QPointer<QWidget> _viewport;  // compared alone: the scroll area may be half destroyed when it sends events
+    QPointer<QWidget> _viewport; // compared alone: the scroll area may be half destroyed when it sends events
     CardFactory _card_factory;
     std::vector<Slot> _slots;
     bool _update_scheduled = false;
@@ -68,4 +67,4 @@ private:
     int _updates_run = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

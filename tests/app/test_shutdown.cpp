@@ -48,7 +48,7 @@ private slots:
             QVERIFY(window.really_quit());
             QVERIFY(!window.settings_save_timer.isActive());
             QVERIFY(!window.tray_icon->isVisible());
-            QVERIFY(window.close());  // a close after quitting is accepted
+            QVERIFY(window.close()); // a close after quitting is accepted
         }
         HistoryStore reopened;
         QCOMPARE(reopened.items.size(), 1);

@@ -11,12 +11,12 @@ namespace {
 
 QString browser_request(const QByteArray& json, bool padded)
 {
-    QByteArray encoded = json.toBase64(QByteArray::Base64UrlEncoding
-                                       | (padded ? QByteArray::KeepTrailingEquals : QByteArray::OmitTrailingEquals));
+    QByteArray encoded = json.toBase64(
+        QByteArray::Base64UrlEncoding | (padded ? QByteArray::KeepTrailingEquals : QByteArray::OmitTrailingEquals));
     return QStringLiteral("browser_import|") + QString::fromLatin1(encoded);
 }
 
-}  // namespace
+} // namespace
 
 class TestSingleInstance : public QObject {
     Q_OBJECT

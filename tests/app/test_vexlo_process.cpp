@@ -25,7 +25,7 @@ bool main_window_visible()
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
-}  // namespace
+} // namespace
 
 class TestVexloProcess : public QObject {
     Q_OBJECT

@@ -14,10 +14,12 @@ inline QString fake_token(const QString& user, const QString& device, qint64 exp
 {
     if (expires_at == 0)
         expires_at = QDateTime::currentSecsSinceEpoch() + 30 * 86400;
-    const QJsonObject payload{{QStringLiteral("u"), user}, {QStringLiteral("d"), device}, {QStringLiteral("exp"), expires_at}};
-    const QByteArray head = QJsonDocument(payload).toJson(QJsonDocument::Compact).toBase64(
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QJsonObject payload {
+        {QStringLiteral("u"), user}, {QStringLiteral("d"), device}, {QStringLiteral("exp"), expires_at}};
+    const QByteArray head = QJsonDocument(payload)
+                                .toJson(QJsonDocument::Compact)
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     return QString::fromLatin1(head) + QStringLiteral(".c2lnbmF0dXJl");
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -11,17 +11,23 @@ HostileServer::HostileServer()
         while (QTcpSocket* socket = _server.nextPendingConnection())
             serve(socket);
     });
-    answer(Response{});
+    answer(Response {});
 }
 
-QString HostileServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort()); }
+QString HostileServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort());
+}
 
 void HostileServer::answer(Response response)
 {
     _responder = [response](const Request&) { return response; };
 }
 
-void HostileServer::answer(std::function<Response(const Request&)> responder) { _responder = std::move(responder); }
+void HostileServer::answer(std::function<Response(const Request&)> responder)
+{
+    _responder = std::move(responder);
+}
 
 void HostileServer::serve(QTcpSocket* socket)
 {
@@ -51,7 +57,7 @@ void HostileServer::serve(QTcpSocket* socket)
         const Response response = _responder(request);
         if (response.status == 0) {
             emit request_received();
-            return;  // never answers
+            return; // never answers
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
         if (!response.content_type.isEmpty())
@@ -64,4 +70,4 @@ void HostileServer::serve(QTcpSocket* socket)
     });
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -17,12 +17,12 @@ class HostileServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path;  // with the query
+        QByteArray path; // with the query
         QByteArray headers;
         QByteArray body;
     };
     struct Response {
-        int status = 200;  // 0: keep the connection open and never answer
+        int status = 200; // 0: keep the connection open and never answer
         QByteArray body;
         QByteArray content_type = "application/json";
     };
@@ -44,4 +44,4 @@ private:
     std::function<Response(const Request&)> _responder;
 };
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -16,25 +16,25 @@ ReferenceService::ReferenceService(QStringList extra_arguments)
 {
 }
 
-ReferenceService::~ReferenceService() { stop(); }
+ReferenceService::~ReferenceService()
+{
+    stop();
+}
 
-bool ReferenceService::running() const { return _process && _process->state() == QProcess::Running; }
+bool ReferenceService::running() const
+{
+    return _process && _process->state() == QProcess::Running;
+}
 
 bool ReferenceService::start()
 {
     stop();
     _process = std::make_unique<QProcess>();
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{QStringLiteral(VEXLO_SOURCE_DIR "/server/vexlo_server.py"),
-                          QStringLiteral("--host"),
-                          QStringLiteral("127.0.0.1"),
-                          QStringLiteral("--port"),
-                          QString::number(_port),
-                          QStringLiteral("--data"),
-                          _data.path() + QStringLiteral("/service"),
-                          QStringLiteral("--mail-log"),
-                          _mail_log,
-                          QStringLiteral("--enable-test-hooks")};
+    QStringList arguments {QStringLiteral(VEXLO_SOURCE_DIR "/server/vexlo_server.py"), QStringLiteral("--host"),
+        QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QString::number(_port), QStringLiteral("--data"),
+        _data.path() + QStringLiteral("/service"), QStringLiteral("--mail-log"), _mail_log,
+        QStringLiteral("--enable-test-hooks")};
     arguments += _extra;
     _process->start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!_process->waitForStarted(10000))
@@ -81,8 +81,8 @@ QString ReferenceService::mailed_code(const QString& email, const QString& purpo
     return code;
 }
 
-ReferenceService::Reply ReferenceService::call(const QByteArray& verb, const QString& path, const QJsonObject& body,
-                                               const QString& token) const
+ReferenceService::Reply ReferenceService::call(
+    const QByteArray& verb, const QString& path, const QJsonObject& body, const QString& token) const
 {
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(_url + path));
@@ -105,27 +105,24 @@ ReferenceService::Reply ReferenceService::call(const QByteArray& verb, const QSt
 bool ReferenceService::fail_next(int count, int status, const QString& path_prefix, const QString& detail)
 {
     const Reply reply = call("POST", QStringLiteral("/v1/test/fail-next"),
-                             {{QStringLiteral("count"), count},
-                              {QStringLiteral("status"), status},
-                              {QStringLiteral("path_prefix"), path_prefix},
-                              {QStringLiteral("detail"), detail}});
+        {{QStringLiteral("count"), count}, {QStringLiteral("status"), status},
+            {QStringLiteral("path_prefix"), path_prefix}, {QStringLiteral("detail"), detail}});
     return reply.status == 200;
 }
 
 QString ReferenceService::create_account(const QString& email, const QString& password, const QString& encryption_key)
 {
-    QJsonObject body{{QStringLiteral("email"), email},
-                     {QStringLiteral("password"), password},
-                     {QStringLiteral("device_name"), QStringLiteral("helper")},
-                     {QStringLiteral("device_key"), QStringLiteral("helper-device")},
-                     {QStringLiteral("platform"), QStringLiteral("linux")}};
+    QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("password"), password},
+        {QStringLiteral("device_name"), QStringLiteral("helper")},
+        {QStringLiteral("device_key"), QStringLiteral("helper-device")},
+        {QStringLiteral("platform"), QStringLiteral("linux")}};
     if (!encryption_key.isEmpty())
         body.insert(QStringLiteral("encryption_key"), encryption_key);
     if (call("POST", QStringLiteral("/v1/auth/register"), body).status != 202)
         return {};
     const Reply verified = call("POST", QStringLiteral("/v1/auth/register/verify"),
-                                {{QStringLiteral("email"), email}, {QStringLiteral("code"), mailed_code(email, "verify")}});
+        {{QStringLiteral("email"), email}, {QStringLiteral("code"), mailed_code(email, "verify")}});
     return verified.object().value(QLatin1String("token")).toString();
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -23,7 +23,11 @@ public:
     // Starts on a free port the first time and on the same port afterwards; false when it did not come up.
     bool start();
     void stop();
-    bool restart() { stop(); return start(); }
+    bool restart()
+    {
+        stop();
+        return start();
+    }
     bool running() const;
 
     QString url() const { return _url; }
@@ -40,7 +44,7 @@ public:
     };
     // One synchronous JSON call (the event loop keeps running while it waits).
     Reply call(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
-               const QString& token = QString()) const;
+        const QString& token = QString()) const;
     // Makes the next `count` replies under `path_prefix` fail with `status` and `detail`.
     bool fail_next(int count, int status, const QString& path_prefix, const QString& detail = QStringLiteral("сбой"));
     // Registers and verifies an account directly (without the client); returns its session token.
@@ -55,4 +59,4 @@ private:
     int _port = 0;
 };
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -40,13 +40,14 @@ QString read_qr(const QByteArray& png, const QString& folder)
     if (!vexlo::test::write_file(path, png))
         return {};
     QProcess reader;
-    reader.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), path});
+    reader.start(
+        QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), QStringLiteral("--nodbus"), path});
     if (!reader.waitForFinished(20000) || reader.exitCode() != 0)
         return {};
     return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
 }
 
-}  // namespace
+} // namespace
 
 class TestCloudAccount : public QObject {
     Q_OBJECT
@@ -86,13 +87,15 @@ void TestCloudAccount::limits_rules_data()
     QTest::addColumn<bool>("deposits_key");
     const QByteArray key = new_encoded_account_key().toLatin1();
     QTest::newRow("zero means one byte, key adopted")
-        << 200 << QByteArray(R"({"max_attachment_bytes":0,"max_image_bytes":5,"encryption_key":")" + key + "\"}") << true
-        << qint64(1) << qint64(5) << false;
-    QTest::newRow("defaults, local key deposited") << 200 << QByteArray("{}") << true << qint64(104857600)
-                                                   << qint64(10485760) << true;
-    QTest::newRow("unusable numbers") << 200 << QByteArray(R"({"max_attachment_bytes":"big","max_image_bytes":null,"encryption_key":""})")
-                                      << true << qint64(104857600) << qint64(10485760) << true;
-    QTest::newRow("refused") << 500 << QByteArray(R"({"max_attachment_bytes":5})") << false << qint64(7) << qint64(7) << false;
+        << 200 << QByteArray(R"({"max_attachment_bytes":0,"max_image_bytes":5,"encryption_key":")" + key + "\"}")
+        << true << qint64(1) << qint64(5) << false;
+    QTest::newRow("defaults, local key deposited")
+        << 200 << QByteArray("{}") << true << qint64(104857600) << qint64(10485760) << true;
+    QTest::newRow("unusable numbers")
+        << 200 << QByteArray(R"({"max_attachment_bytes":"big","max_image_bytes":null,"encryption_key":""})") << true
+        << qint64(104857600) << qint64(10485760) << true;
+    QTest::newRow("refused") << 500 << QByteArray(R"({"max_attachment_bytes":5})") << false << qint64(7) << qint64(7)
+                             << false;
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << false << qint64(7) << qint64(7) << false;
 }
 
@@ -108,8 +111,8 @@ void TestCloudAccount::limits_rules()
     HostileServer server;
     server.answer([&](const HostileServer::Request& request) {
         if (request.path.startsWith("/v1/account/encryption-key"))
-            return HostileServer::Response{200, request.body};  // stores what it is given
-        return HostileServer::Response{status, body};
+            return HostileServer::Response {200, request.body}; // stores what it is given
+        return HostileServer::Response {status, body};
     });
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
@@ -127,15 +130,17 @@ void TestCloudAccount::limits_rules()
     const QString token = device->settings.cloud_token;
     if (deposits_key) {
         QTRY_COMPARE_WITH_TIMEOUT(vexlo::test::http_requests(server, "/v1/account/encryption-key").size(), 1, 10000);
-        const QJsonObject sent = QJsonDocument::fromJson(
-            vexlo::test::http_requests(server, "/v1/account/encryption-key").first().body).object();
+        const QJsonObject sent
+            = QJsonDocument::fromJson(vexlo::test::http_requests(server, "/v1/account/encryption-key").first().body)
+                  .object();
         QCOMPARE(sent.value(QLatin1String("encryption_key")).toString(), *encoded_account_key(token));
     } else {
         QTest::qWait(100);
         QVERIFY(vexlo::test::http_requests(server, "/v1/account/encryption-key").isEmpty());
     }
     if (applied && !deposits_key) {
-        const QString adopted = QJsonDocument::fromJson(body).object().value(QLatin1String("encryption_key")).toString();
+        const QString adopted
+            = QJsonDocument::fromJson(body).object().value(QLatin1String("encryption_key")).toString();
         QCOMPARE(*account_key(token, false), *decode_account_key(adopted));
     }
 }
@@ -145,42 +150,46 @@ void TestCloudAccount::requests_of_the_services_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArrayList>("requests");
-    QTest::addColumn<QByteArray>("body");  // the first request's JSON body, "" when not checked
+    QTest::addColumn<QByteArray>("body"); // the first request's JSON body, "" when not checked
 
-    QTest::newRow("delete images") << "delete_clips" << QStringList{"image"}
-                                   << QByteArrayList{"DELETE /v1/clips?kind=file", "GET /v1/account/limits"} << QByteArray();
-    QTest::newRow("delete all") << "delete_clips" << QStringList{"all"}
-                                << QByteArrayList{"DELETE /v1/clips?kind=", "GET /v1/account/limits"} << QByteArray();
-    QTest::newRow("delete texts") << "delete_clips" << QStringList{"text"}
-                                  << QByteArrayList{"DELETE /v1/clips?kind=text", "GET /v1/account/limits"} << QByteArray();
-    QTest::newRow("delete attachments") << "delete_clips" << QStringList{"attachment"}
-                                        << QByteArrayList{"DELETE /v1/clips?kind=attachment", "GET /v1/account/limits"}
+    QTest::newRow("delete images") << "delete_clips" << QStringList {"image"}
+                                   << QByteArrayList {"DELETE /v1/clips?kind=file", "GET /v1/account/limits"}
+                                   << QByteArray();
+    QTest::newRow("delete all") << "delete_clips" << QStringList {"all"}
+                                << QByteArrayList {"DELETE /v1/clips?kind=", "GET /v1/account/limits"} << QByteArray();
+    QTest::newRow("delete texts") << "delete_clips" << QStringList {"text"}
+                                  << QByteArrayList {"DELETE /v1/clips?kind=text", "GET /v1/account/limits"}
+                                  << QByteArray();
+    QTest::newRow("delete attachments") << "delete_clips" << QStringList {"attachment"}
+                                        << QByteArrayList {"DELETE /v1/clips?kind=attachment", "GET /v1/account/limits"}
                                         << QByteArray();
-    QTest::newRow("unknown kind") << "delete_clips" << QStringList{"file"} << QByteArrayList{} << QByteArray();
-    QTest::newRow("delete one clip") << "delete_clip" << QStringList{"c 1/2"}
-                                     << QByteArrayList{"DELETE /v1/clips/c%201%2F2", "GET /v1/account/limits"} << QByteArray();
-    QTest::newRow("delete no clip") << "delete_clip" << QStringList{""} << QByteArrayList{} << QByteArray();
-    QTest::newRow("rename another device") << "rename_device" << QStringList{"dev-2", "Телефон Бориса"}
-                                           << QByteArrayList{"PATCH /v1/devices/dev-2"}
-                                           << QStringLiteral(R"({"name":"Телефон Бориса"})").toUtf8();
-    QTest::newRow("rename this device") << "rename_current_device" << QStringList{"Ноутбук"}
-                                        << QByteArrayList{"PATCH /v1/devices/dev-1"} << QByteArray();
-    QTest::newRow("disconnect a device") << "delete_device" << QStringList{"dev-2"}
-                                         << QByteArrayList{"DELETE /v1/devices/dev-2", "GET /v1/devices"} << QByteArray();
-    QTest::newRow("setting") << "update_setting" << QStringList{"rich_clipboard_enabled"}
-                             << QByteArrayList{"PATCH /v1/account/settings", "GET /v1/account/limits"}
+    QTest::newRow("unknown kind") << "delete_clips" << QStringList {"file"} << QByteArrayList {} << QByteArray();
+    QTest::newRow("delete one clip") << "delete_clip" << QStringList {"c 1/2"}
+                                     << QByteArrayList {"DELETE /v1/clips/c%201%2F2", "GET /v1/account/limits"}
+                                     << QByteArray();
+    QTest::newRow("delete no clip") << "delete_clip" << QStringList {""} << QByteArrayList {} << QByteArray();
+    QTest::newRow("rename another device")
+        << "rename_device" << QStringList {"dev-2", "Телефон Бориса"} << QByteArrayList {"PATCH /v1/devices/dev-2"}
+        << QStringLiteral(R"({"name":"Телефон Бориса"})").toUtf8();
+    QTest::newRow("rename this device") << "rename_current_device" << QStringList {"Ноутбук"}
+                                        << QByteArrayList {"PATCH /v1/devices/dev-1"} << QByteArray();
+    QTest::newRow("disconnect a device") << "delete_device" << QStringList {"dev-2"}
+                                         << QByteArrayList {"DELETE /v1/devices/dev-2", "GET /v1/devices"}
+                                         << QByteArray();
+    QTest::newRow("setting") << "update_setting" << QStringList {"rich_clipboard_enabled"}
+                             << QByteArrayList {"PATCH /v1/account/settings", "GET /v1/account/limits"}
                              << QByteArray(R"({"rich_clipboard_enabled":true})");
-    QTest::newRow("favourite without hotkey") << "set_favorite" << QStringList{"c1"}
-                                              << QByteArrayList{"PATCH /v1/clips/c1/favorite"}
-                                              << QByteArray(R"({"favorite":true,"hotkey":null})");
-    QTest::newRow("favourite with hotkey") << "set_favorite" << QStringList{"c1", "Ctrl+Alt+1"}
-                                           << QByteArrayList{"PATCH /v1/clips/c1/favorite"}
-                                           << QByteArray(R"({"favorite":true,"hotkey":"Ctrl+Alt+1"})");
-    QTest::newRow("report cut to 4000") << "report_error" << QStringList{QString(5000, QChar(0x044F))}
-                                        << QByteArrayList{"POST /v1/diagnostics/error"}
-                                        << (R"({"app_version":"1.4.50","message":")" + QString(4000, QChar(0x044F)).toUtf8()
-                                            + R"(","platform":"windows"})");
-    QTest::newRow("empty report") << "report_error" << QStringList{""} << QByteArrayList{} << QByteArray();
+    QTest::newRow("favourite without hotkey")
+        << "set_favorite" << QStringList {"c1"} << QByteArrayList {"PATCH /v1/clips/c1/favorite"}
+        << QByteArray(R"({"favorite":true,"hotkey":null})");
+    QTest::newRow("favourite with hotkey")
+        << "set_favorite" << QStringList {"c1", "Ctrl+Alt+1"} << QByteArrayList {"PATCH /v1/clips/c1/favorite"}
+        << QByteArray(R"({"favorite":true,"hotkey":"Ctrl+Alt+1"})");
+    QTest::newRow("report cut to 4000") << "report_error" << QStringList {QString(5000, QChar(0x044F))}
+                                        << QByteArrayList {"POST /v1/diagnostics/error"}
+                                        << (R"({"app_version":"1.4.50","message":")"
+                                               + QString(4000, QChar(0x044F)).toUtf8() + R"(","platform":"windows"})");
+    QTest::newRow("empty report") << "report_error" << QStringList {""} << QByteArrayList {} << QByteArray();
 }
 
 void TestCloudAccount::requests_of_the_services()
@@ -194,7 +203,7 @@ void TestCloudAccount::requests_of_the_services()
     // Limits with a key, so that no key deposit follows them.
     const QByteArray limits = R"({"encryption_key":")" + new_encoded_account_key().toLatin1() + "\"}";
     server.answer([limits](const HostileServer::Request& request) {
-        return HostileServer::Response{200, request.path.startsWith("/v1/account/limits") ? limits : QByteArray("{}")};
+        return HostileServer::Response {200, request.path.startsWith("/v1/account/limits") ? limits : QByteArray("{}")};
     });
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
@@ -223,7 +232,8 @@ void TestCloudAccount::requests_of_the_services()
     QTRY_COMPARE_WITH_TIMEOUT(request_lines(server).size(), requests.size(), 10000);
     QCOMPARE(request_lines(server), requests);
     const auto sent = vexlo::test::http_requests(server).first();
-    QCOMPARE(vexlo::test::header_value(sent.headers, "Authorization"), "Bearer " + device->settings.cloud_token.toLatin1());
+    QCOMPARE(
+        vexlo::test::header_value(sent.headers, "Authorization"), "Bearer " + device->settings.cloud_token.toLatin1());
     if (!body.isEmpty())
         QCOMPARE(QJsonDocument::fromJson(sent.body).object(), QJsonDocument::fromJson(body).object());
 }
@@ -232,7 +242,7 @@ void TestCloudAccount::pairing_replies_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("seconds");     // of pairing_ready, 0 when an error is expected
+    QTest::addColumn<int>("seconds"); // of pairing_ready, 0 when an error is expected
     QTest::addColumn<QString>("message");
     QTest::newRow("no expiry: 300 s") << 200 << QByteArray(R"({"pair_token":"p1"})") << 300 << "";
     QTest::newRow("given expiry") << 200 << QByteArray(R"({"pair_token":"p1","expires_in":120})") << 120 << "";
@@ -242,7 +252,8 @@ void TestCloudAccount::pairing_replies_data()
     QTest::newRow("negative expiry") << 200 << QByteArray(R"({"pair_token":"p1","expires_in":-5})") << 0
                                      << "Сервер вернул повреждённый QR-код";
     QTest::newRow("not JSON") << 200 << QByteArray("garbage") << 0 << "Сервер вернул повреждённый QR-код";
-    QTest::newRow("refused") << 403 << QByteArray(R"({"detail":"Подключение запрещено"})") << 0 << "Подключение запрещено";
+    QTest::newRow("refused") << 403 << QByteArray(R"({"detail":"Подключение запрещено"})") << 0
+                             << "Подключение запрещено";
 }
 
 void TestCloudAccount::pairing_replies()
@@ -253,7 +264,7 @@ void TestCloudAccount::pairing_replies()
     QFETCH(QString, message);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{status, body});
+    server.answer(HostileServer::Response {status, body});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
     QSignalSpy ready(&sync, &CloudSync::pairing_ready);
@@ -283,7 +294,7 @@ void TestCloudAccount::qr_image_decodes()
     // White quiet zone of 4 modules (8 pixels each) around the code.
     for (int i = 0; i < image.width(); ++i)
         QVERIFY(qGray(image.pixel(i, 31)) == 255 && qGray(image.pixel(31, i)) == 255);
-    QCOMPARE(qGray(image.pixel(32, 32)), 0);  // the corner of a finder pattern
+    QCOMPARE(qGray(image.pixel(32, 32)), 0); // the corner of a finder pattern
     QCOMPARE(read_qr(png, home.root()), code);
 }
 
@@ -311,7 +322,7 @@ void TestCloudAccount::services_on_the_reference_service()
     sync.fetch_devices();
     QVERIFY(devices.wait(10000));
     QJsonArray list = devices.last().at(0).toJsonArray();
-    QCOMPARE(list.size(), 3);  // the helper that made the account, and the two devices
+    QCOMPARE(list.size(), 3); // the helper that made the account, and the two devices
     QString current;
     for (const QJsonValue& value : list) {
         if (value.toObject().value(QLatin1String("is_current")).toBool())
@@ -328,7 +339,7 @@ void TestCloudAccount::services_on_the_reference_service()
         names.append(value.toObject().value(QLatin1String("name")).toString());
     QVERIFY(names.contains(QStringLiteral("Телефон Бориса")) && names.contains(QStringLiteral("Мой ноутбук")));
     sync.delete_device(b.sync->device_id);
-    QVERIFY(devices.wait(10000));  // the list is reloaded after the disconnection
+    QVERIFY(devices.wait(10000)); // the list is reloaded after the disconnection
     QCOMPARE(devices.last().at(0).toJsonArray().size(), 2);
 
     // Pairing: the code read from the image names a token the service accepts once, and the key.
@@ -340,11 +351,12 @@ void TestCloudAccount::services_on_the_reference_service()
     const QString prefix = QStringLiteral("vexlo://pair/");
     QVERIFY2(code.startsWith(prefix), qPrintable(code));
     const QString pair_token = code.mid(prefix.size(), code.indexOf(QLatin1Char('?')) - prefix.size());
-    QCOMPARE(code.mid(code.indexOf(QLatin1Char('?'))), QStringLiteral("?key=") + *encoded_account_key(a.settings.cloud_token));
-    const QJsonObject claim{{QStringLiteral("pair_token"), pair_token},
-                            {QStringLiteral("device_name"), QStringLiteral("Pixel")},
-                            {QStringLiteral("device_key"), QStringLiteral("phone-1")},
-                            {QStringLiteral("platform"), QStringLiteral("android")}};
+    QCOMPARE(code.mid(code.indexOf(QLatin1Char('?'))),
+        QStringLiteral("?key=") + *encoded_account_key(a.settings.cloud_token));
+    const QJsonObject claim {{QStringLiteral("pair_token"), pair_token},
+        {QStringLiteral("device_name"), QStringLiteral("Pixel")},
+        {QStringLiteral("device_key"), QStringLiteral("phone-1")},
+        {QStringLiteral("platform"), QStringLiteral("android")}};
     QCOMPARE(_service->call("POST", QStringLiteral("/v1/pairing/claim"), claim).status, 200);
 
     // Favourites: accepted, and refused with the service's reason.
@@ -356,9 +368,10 @@ void TestCloudAccount::services_on_the_reference_service()
     QSignalSpy errors(&sync, &CloudSync::operation_error);
     sync.set_favorite(id, true, QStringLiteral("Ctrl+Alt+1"));
     QVERIFY(favorites.wait(10000));
-    QCOMPARE(favorites.last(), (QVariantList{id, true, true, QString()}));
+    QCOMPARE(favorites.last(), (QVariantList {id, true, true, QString()}));
     const auto page = _service->call("GET", QStringLiteral("/v1/clips?kind=text&limit=5"), {}, a.settings.cloud_token);
-    QCOMPARE(page.json.array().at(0).toObject().value(QLatin1String("favorite_hotkey")).toString(), QStringLiteral("Ctrl+Alt+1"));
+    QCOMPARE(page.json.array().at(0).toObject().value(QLatin1String("favorite_hotkey")).toString(),
+        QStringLiteral("Ctrl+Alt+1"));
     sync.set_favorite(QStringLiteral("00000000-0000-0000-0000-000000000000"), false);
     QVERIFY(favorites.wait(10000));
     QCOMPARE(favorites.last().at(2).toBool(), false);
@@ -370,16 +383,22 @@ void TestCloudAccount::services_on_the_reference_service()
     limits.clear();
     sync.delete_clip(id);
     QTRY_VERIFY_WITH_TIMEOUT(!limits.isEmpty(), 10000);
-    QCOMPARE(_service->call("POST", QStringLiteral("/v1/clips/availability"),
-                            {{QStringLiteral("ids"), QJsonArray{id}}}, a.settings.cloud_token)
-                 .object().value(QLatin1String("available_ids")).toArray(),
-             QJsonArray());
+    QCOMPARE(_service
+                 ->call("POST", QStringLiteral("/v1/clips/availability"), {{QStringLiteral("ids"), QJsonArray {id}}},
+                     a.settings.cloud_token)
+                 .object()
+                 .value(QLatin1String("available_ids"))
+                 .toArray(),
+        QJsonArray());
     sync.send_text(QStringLiteral("ещё"), QString(), true, QStringLiteral("more"));
     QVERIFY(acknowledged.wait(10000));
     limits.clear();
     sync.delete_clips(QStringLiteral("text"));
     QTRY_VERIFY_WITH_TIMEOUT(!limits.isEmpty(), 10000);
-    QCOMPARE(_service->call("GET", QStringLiteral("/v1/clips?kind=text&limit=5"), {}, a.settings.cloud_token).json.array().size(), 0);
+    QCOMPARE(_service->call("GET", QStringLiteral("/v1/clips?kind=text&limit=5"), {}, a.settings.cloud_token)
+                 .json.array()
+                 .size(),
+        0);
 
     // Signed out: the device list and pairing say why nothing happens.
     a.sync->logout();

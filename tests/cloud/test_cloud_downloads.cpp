@@ -27,7 +27,7 @@ QStringList partial_files()
     return dir.entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
 }
 
-}  // namespace
+} // namespace
 
 class TestCloudDownloads : public QObject {
     Q_OBJECT
@@ -98,9 +98,9 @@ void TestCloudDownloads::in_memory_downloads_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");  // the operation error expected, "" for none
-    const QStringList operations{QStringLiteral("live"), QStringLiteral("thumbnail"), QStringLiteral("copy"),
-                                 QStringLiteral("save"), QStringLiteral("multi_copy")};
+    QTest::addColumn<QString>("message"); // the operation error expected, "" for none
+    const QStringList operations {QStringLiteral("live"), QStringLiteral("thumbnail"), QStringLiteral("copy"),
+        QStringLiteral("save"), QStringLiteral("multi_copy")};
     for (const QString& operation : operations)
         QTest::addRow("%s ok", qPrintable(operation)) << operation << 200 << "";
     QTest::newRow("live fails silently") << "live" << 404 << "";
@@ -118,11 +118,12 @@ void TestCloudDownloads::in_memory_downloads()
     vexlo::test::TempDataHome home;
     HostileServer server;
     const QByteArray bytes("\x89PNG\r\n\x1a\n-image-", 16);
-    server.answer(HostileServer::Response{status, status == 200 ? bytes : QByteArray(R"({"detail":"нет"})"),
-                                          status == 200 ? "image/png" : "application/json"});
+    server.answer(HostileServer::Response {status, status == 200 ? bytes : QByteArray(R"({"detail":"нет"})"),
+        status == 200 ? "image/png" : "application/json"});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
-    const QJsonObject event{{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("file_name"), QStringLiteral("f.png")}};
+    const QJsonObject event {
+        {QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("file_name"), QStringLiteral("f.png")}};
     QSignalSpy errors(&sync, &CloudSync::operation_error);
     std::unique_ptr<QSignalSpy> spy;
     QByteArray expected_path = "/v1/files/f.png";
@@ -146,7 +147,8 @@ void TestCloudDownloads::in_memory_downloads()
     QTRY_COMPARE_WITH_TIMEOUT(vexlo::test::http_requests(server, "/v1/files").size(), 1, 10000);
     const auto request = vexlo::test::http_requests(server, "/v1/files").first();
     QCOMPARE(request.path, expected_path);
-    QCOMPARE(vexlo::test::header_value(request.headers, "Authorization"), "Bearer " + device->settings.cloud_token.toLatin1());
+    QCOMPARE(vexlo::test::header_value(request.headers, "Authorization"),
+        "Bearer " + device->settings.cloud_token.toLatin1());
     if (status == 200) {
         QTRY_COMPARE_WITH_TIMEOUT(spy->size(), 1, 10000);
         QCOMPARE(spy->first().at(0).toByteArray(), bytes);
@@ -170,17 +172,17 @@ void TestCloudDownloads::thumbnail_fetched_once_at_a_time()
 {
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, "thumb", "image/png"});
+    server.answer(HostileServer::Response {200, "thumb", "image/png"});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
     QSignalSpy thumbnails(&sync, &CloudSync::thumbnail_received);
-    const QJsonObject event{{QStringLiteral("id"), QStringLiteral("c1")}};
+    const QJsonObject event {{QStringLiteral("id"), QStringLiteral("c1")}};
     // Two history pages name the same image; a clip without id is known by its file name.
     sync.download_thumbnail(QStringLiteral("a.png"), QString(), event);
     sync.download_thumbnail(QStringLiteral("a.png"), QString(), event);
     sync.download_thumbnail(QStringLiteral("b.png"), QString(), QJsonObject());
     sync.download_thumbnail(QStringLiteral("b.png"), QString(), QJsonObject());
-    QCOMPARE(sync._thumbnail_inflight, (QSet<QString>{QStringLiteral("c1"), QStringLiteral("b.png")}));
+    QCOMPARE(sync._thumbnail_inflight, (QSet<QString> {QStringLiteral("c1"), QStringLiteral("b.png")}));
     QTRY_COMPARE_WITH_TIMEOUT(thumbnails.size(), 2, 10000);
     QVERIFY(sync._thumbnail_inflight.isEmpty());
     // Once the first fetch has ended, the thumbnail may be asked for again.
@@ -203,13 +205,13 @@ void TestCloudDownloads::failed_attachment_download_leaves_nothing()
     QFETCH(int, body_bytes);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{status, QByteArray(body_bytes, 'e'), "application/octet-stream"});
+    server.answer(HostileServer::Response {status, QByteArray(body_bytes, 'e'), "application/octet-stream"});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
     QSignalSpy saved(&sync, &CloudSync::save_attachment_received);
     QSignalSpy errors(&sync, &CloudSync::operation_error);
     sync.download_attachment_for_save(QStringLiteral("f.pdf"), QStringLiteral("Договор.pdf"));
-    QCOMPARE(partial_files().size(), 1);  // created at once, in the attachment folder
+    QCOMPARE(partial_files().size(), 1); // created at once, in the attachment folder
     QVERIFY(errors.wait(10000));
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Не удалось скачать файл"));
     QVERIFY(saved.isEmpty());

@@ -42,7 +42,7 @@ void TestCloudKey::key_file_is_created_once_and_protected()
     QCOMPARE(key->size(), 32);
     const QByteArray stored = vexlo::test::read_file(home.path(QStringLiteral("key-4f1c-AB.bin")));
     QVERIFY(!stored.isEmpty());
-    QVERIFY(!stored.contains(*key));  // never in clear on disk
+    QVERIFY(!stored.contains(*key)); // never in clear on disk
     QCOMPARE(account_key(token, false), key);
     QCOMPARE(encoded_account_key(token), encode_account_key(*key));
     QCOMPARE(encode_account_key(*key).size(), 43);
@@ -57,8 +57,7 @@ void TestCloudKey::unusable_user_ids_have_no_key()
 {
     vexlo::test::TempDataHome home;
     for (const QString& token : {fake_token(QStringLiteral("../x"), QStringLiteral("d")),
-                                 fake_token(QStringLiteral(""), QStringLiteral("d")), QStringLiteral("not-a-token"),
-                                 QString()}) {
+             fake_token(QStringLiteral(""), QStringLiteral("d")), QStringLiteral("not-a-token"), QString()}) {
         QVERIFY(!account_key(token));
         QVERIFY(!encrypt_clip(token, QStringLiteral("t"), QString()));
     }
@@ -70,11 +69,14 @@ void TestCloudKey::save_account_key_validates_data()
     QTest::addColumn<QString>("encoded");
     QTest::addColumn<bool>("accepted");
     const QByteArray key(32, '\x5a');
-    const QString plain = QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString plain
+        = QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     QTest::newRow("unpadded") << plain << true;
     QTest::newRow("padded") << plain + QStringLiteral("=") << true;
-    QTest::newRow("31 bytes") << QString::fromLatin1(QByteArray(31, 'a').toBase64(QByteArray::Base64UrlEncoding)) << false;
-    QTest::newRow("33 bytes") << QString::fromLatin1(QByteArray(33, 'a').toBase64(QByteArray::Base64UrlEncoding)) << false;
+    QTest::newRow("31 bytes") << QString::fromLatin1(QByteArray(31, 'a').toBase64(QByteArray::Base64UrlEncoding))
+                              << false;
+    QTest::newRow("33 bytes") << QString::fromLatin1(QByteArray(33, 'a').toBase64(QByteArray::Base64UrlEncoding))
+                              << false;
     QTest::newRow("not base64") << QStringLiteral("!!!!%%%%") + plain.mid(8) << false;
     QTest::newRow("empty") << QString() << false;
 }
@@ -98,13 +100,15 @@ void TestCloudKey::plaintext_and_round_trip()
     const QString token = fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
     const QString text = QStringLiteral("Привет, \"мир\"\n\\ tab\t");
     QCOMPARE(clip_plaintext(text, QString()),
-             QStringLiteral("{\"text\":\"Привет, \\\"мир\\\"\\n\\\\ tab\\t\",\"html\":\"\"}").toUtf8());
+        QStringLiteral("{\"text\":\"Привет, \\\"мир\\\"\\n\\\\ tab\\t\",\"html\":\"\"}").toUtf8());
 
     const auto fields = encrypt_clip(token, text, QStringLiteral("<b>ж</b>"));
     QVERIFY(fields);
     QCOMPARE(fields->value(QLatin1String("encryption_version")).toInt(), 1);
-    const QByteArray nonce = QByteArray::fromBase64(fields->value(QLatin1String("encryption_nonce")).toString().toLatin1());
-    const QByteArray sealed = QByteArray::fromBase64(fields->value(QLatin1String("encrypted_payload")).toString().toLatin1());
+    const QByteArray nonce
+        = QByteArray::fromBase64(fields->value(QLatin1String("encryption_nonce")).toString().toLatin1());
+    const QByteArray sealed
+        = QByteArray::fromBase64(fields->value(QLatin1String("encrypted_payload")).toString().toLatin1());
     QCOMPARE(nonce.size(), 12);
     // The payload opens with the key and the label alone, and holds exactly the compact plaintext.
     const auto opened = aes256gcm_open(*account_key(token, false), nonce, sealed, QByteArray(CLIP_ENCRYPTION_LABEL));
@@ -121,7 +125,7 @@ void TestCloudKey::plaintext_and_round_trip()
 
     // Two encryptions of one text never share a nonce.
     QVERIFY(encrypt_clip(token, text, QString())->value(QLatin1String("encryption_nonce"))
-            != encrypt_clip(token, text, QString())->value(QLatin1String("encryption_nonce")));
+        != encrypt_clip(token, text, QString())->value(QLatin1String("encryption_nonce")));
 }
 
 void TestCloudKey::content_hash_layout()
@@ -132,9 +136,11 @@ void TestCloudKey::content_hash_layout()
     message += QStringLiteral(" ёлка ").toUtf8();
     message += '\0';
     message += QByteArray("<i>x</i>");
-    const QString expected = QString::fromLatin1(QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex());
+    const QString expected
+        = QString::fromLatin1(QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256).toHex());
     QCOMPARE(content_hash(key, QStringLiteral(" ёлка "), QStringLiteral("<i>x</i>")), expected);
-    QCOMPARE(content_hash(key, QStringLiteral("a"), QString()), content_hash(key, QStringLiteral("a"), QStringLiteral("")));
+    QCOMPARE(
+        content_hash(key, QStringLiteral("a"), QString()), content_hash(key, QStringLiteral("a"), QStringLiteral("")));
     QVERIFY(content_hash(key, QStringLiteral("a"), QString()) != content_hash(key, QStringLiteral("a "), QString()));
     QVERIFY(secrets_equal(key, key) && !secrets_equal(key, key.left(31)) && !secrets_equal(key, QByteArray(32, 0)));
 }
@@ -146,11 +152,12 @@ const QByteArray OTHER_KEY(32, '\x22');
 QJsonObject sealed_with(const QByteArray& key, const QByteArray& plain)
 {
     const QByteArray nonce(12, '\1');
-    return QJsonObject{{QStringLiteral("encrypted_payload"),
-                        QString::fromLatin1(aes256gcm_seal(key, nonce, plain, QByteArray(CLIP_ENCRYPTION_LABEL))->toBase64())},
-                       {QStringLiteral("encryption_nonce"), QString::fromLatin1(nonce.toBase64())}};
+    return QJsonObject {
+        {QStringLiteral("encrypted_payload"),
+            QString::fromLatin1(aes256gcm_seal(key, nonce, plain, QByteArray(CLIP_ENCRYPTION_LABEL))->toBase64())},
+        {QStringLiteral("encryption_nonce"), QString::fromLatin1(nonce.toBase64())}};
 }
-}  // namespace
+} // namespace
 
 void TestCloudKey::decrypt_passes_through_and_fails_data()
 {
@@ -161,27 +168,39 @@ void TestCloudKey::decrypt_passes_through_and_fails_data()
 
     QJsonObject under_other = sealed_with(OTHER_KEY, "{\"text\":\"secret\",\"html\":\"\"}");
     under_other.insert(QStringLiteral("text"), QStringLiteral("kept"));
-    QTest::newRow("no payload keeps plain text") << QJsonObject{{QStringLiteral("text"), QStringLiteral("plain")}} << false
-                                                 << "plain" << "";
-    QTest::newRow("empty payload") << QJsonObject{{QStringLiteral("encrypted_payload"), QString()}, {QStringLiteral("text"), QStringLiteral("p")}}
-                                   << false << "p" << "";
-    QTest::newRow("another key") << under_other << true << "kept" << "";
-    QTest::newRow("bad base64") << QJsonObject{{QStringLiteral("encrypted_payload"), QStringLiteral("@@@")},
-                                               {QStringLiteral("encryption_nonce"), QStringLiteral("AAAA")}}
-                                << true << "" << "";
-    QTest::newRow("nonce missing") << QJsonObject{{QStringLiteral("encrypted_payload"),
-                                                   sealed_with(ACCOUNT_KEY, "{}").value(QLatin1String("encrypted_payload"))}}
-                                   << true << "" << "";
-    QTest::newRow("payload not an object") << sealed_with(ACCOUNT_KEY, "[1,2]") << true << "" << "";
-    QTest::newRow("payload not JSON") << sealed_with(ACCOUNT_KEY, "text") << true << "" << "";
-    QTest::newRow("html missing") << sealed_with(ACCOUNT_KEY, "{\"text\":\"t\"}") << false << "t" << "";
-    QTest::newRow("unicode") << sealed_with(ACCOUNT_KEY, QStringLiteral("{\"text\":\"щ\",\"html\":\"<p>щ</p>\"}").toUtf8())
-                             << false << "щ" << "<p>щ</p>";
+    QTest::newRow("no payload keeps plain text")
+        << QJsonObject {{QStringLiteral("text"), QStringLiteral("plain")}} << false << "plain"
+        << "";
+    QTest::newRow("empty payload") << QJsonObject {{QStringLiteral("encrypted_payload"), QString()},
+        {QStringLiteral("text"), QStringLiteral("p")}}
+                                   << false << "p"
+                                   << "";
+    QTest::newRow("another key") << under_other << true << "kept"
+                                 << "";
+    QTest::newRow("bad base64") << QJsonObject {{QStringLiteral("encrypted_payload"), QStringLiteral("@@@")},
+        {QStringLiteral("encryption_nonce"), QStringLiteral("AAAA")}}
+                                << true << ""
+                                << "";
+    QTest::newRow("nonce missing") << QJsonObject {{QStringLiteral("encrypted_payload"),
+        sealed_with(ACCOUNT_KEY, "{}").value(QLatin1String("encrypted_payload"))}}
+                                   << true << ""
+                                   << "";
+    QTest::newRow("payload not an object") << sealed_with(ACCOUNT_KEY, "[1,2]") << true << ""
+                                           << "";
+    QTest::newRow("payload not JSON") << sealed_with(ACCOUNT_KEY, "text") << true << ""
+                                      << "";
+    QTest::newRow("html missing") << sealed_with(ACCOUNT_KEY, "{\"text\":\"t\"}") << false << "t"
+                                  << "";
+    QTest::newRow("unicode") << sealed_with(
+        ACCOUNT_KEY, QStringLiteral("{\"text\":\"щ\",\"html\":\"<p>щ</p>\"}").toUtf8())
+                             << false << "щ"
+                             << "<p>щ</p>";
     QJsonObject tampered = sealed_with(ACCOUNT_KEY, "{\"text\":\"t\",\"html\":\"\"}");
     QByteArray bytes = QByteArray::fromBase64(tampered.value(QLatin1String("encrypted_payload")).toString().toLatin1());
     bytes[0] = char(bytes[0] ^ 1);
     tampered.insert(QStringLiteral("encrypted_payload"), QString::fromLatin1(bytes.toBase64()));
-    QTest::newRow("tampered") << tampered << true << "" << "";
+    QTest::newRow("tampered") << tampered << true << ""
+                              << "";
 }
 
 void TestCloudKey::decrypt_passes_through_and_fails()

@@ -25,12 +25,12 @@ using vexlo::test::ReferenceService;
 namespace {
 
 const QString CONNECTED = QStringLiteral("Облако подключено");
-const QString GENERIC_NOTICE =
-    QStringLiteral("Сервер не подтвердил загрузку. Файл сохранён на устройстве; отправка будет повторена автоматически");
+const QString GENERIC_NOTICE = QStringLiteral(
+    "Сервер не подтвердил загрузку. Файл сохранён на устройстве; отправка будет повторена автоматически");
 
 QJsonObject entry(const QString& digest, const QJsonObject& fields = {})
 {
-    QJsonObject out{{QStringLiteral("kind"), QStringLiteral("file")}, {QStringLiteral("digest"), digest}};
+    QJsonObject out {{QStringLiteral("kind"), QStringLiteral("file")}, {QStringLiteral("digest"), digest}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         out.insert(it.key(), it.value());
     return out;
@@ -64,12 +64,13 @@ bool finish_upload(CloudSync& sync, const QString& digest, const QString& kind)
 {
     bool accepted = false;
     bool done = false;
-    sync._send("POST", QStringLiteral("/v1/clips/") + kind, QByteArrayLiteral("--x--"), true,
-               [&](QNetworkReply* reply, const CloudReply& result) {
-                   accepted = sync._finish_media_upload(reply, result, digest, kind);
-                   done = true;
-               },
-               QByteArrayLiteral("multipart/form-data; boundary=x"));
+    sync._send(
+        "POST", QStringLiteral("/v1/clips/") + kind, QByteArrayLiteral("--x--"), true,
+        [&](QNetworkReply* reply, const CloudReply& result) {
+            accepted = sync._finish_media_upload(reply, result, digest, kind);
+            done = true;
+        },
+        QByteArrayLiteral("multipart/form-data; boundary=x"));
     for (int i = 0; i < 2000 && !done; ++i)
         QTest::qWait(10);
     return done && accepted;
@@ -86,7 +87,7 @@ QList<HostileServer::Request> http_requests(const HostileServer& server)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TestCloudOutbox : public QObject {
     Q_OBJECT
@@ -124,11 +125,12 @@ void TestCloudOutbox::survives_client_and_service_restarts()
 
         service.stop();
         QTRY_VERIFY_WITH_TIMEOUT(sync.socket->state() == QAbstractSocket::UnconnectedState, 10000);
-        sync.send_text(QStringLiteral("в пути"), QString(), true, QStringLiteral("t1"), true, 1766000000.25, QStringLiteral("code"));
+        sync.send_text(QStringLiteral("в пути"), QString(), true, QStringLiteral("t1"), true, 1766000000.25,
+            QStringLiteral("code"));
         QTRY_COMPARE_WITH_TIMEOUT(sync._read_outbox().size(), 1, 10000);
         sync.queue_many({entry(QStringLiteral("f1"), {{QStringLiteral("path"), image}})});
         const QByteArray bytes = vexlo::test::read_file(sync._outbox_path());
-        QVERIFY(bytes.contains(QStringLiteral("\"text\":\"в пути\"").toUtf8()));  // compact, unescaped
+        QVERIFY(bytes.contains(QStringLiteral("\"text\":\"в пути\"").toUtf8())); // compact, unescaped
         QVERIFY(!bytes.contains(": ") && !bytes.contains(", "));
     }
     // A new process finds the queue, and drains it once the service is back.
@@ -136,14 +138,14 @@ void TestCloudOutbox::survives_client_and_service_restarts()
     Settings settings;
     QVERIFY(!settings.cloud_token.isEmpty());
     CloudSync sync(settings);
-    QCOMPARE(digests(sync._read_outbox()), (QStringList{QStringLiteral("t1"), QStringLiteral("f1")}));
+    QCOMPARE(digests(sync._read_outbox()), (QStringList {QStringLiteral("t1"), QStringLiteral("f1")}));
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 15000);
     QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("t1"));
     const QJsonObject record = acknowledged.first().at(1).toJsonObject();
     QCOMPARE(record.value(QLatin1String("is_favorite")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("category")).toString(), QStringLiteral("code"));
-    QTRY_COMPARE(digests(sync._read_outbox()), QStringList{QStringLiteral("f1")});  // its file is missing: it waits
+    QTRY_COMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("f1")}); // its file is missing: it waits
 }
 
 void TestCloudOutbox::damaged_file_falls_back_to_backup()
@@ -157,19 +159,19 @@ void TestCloudOutbox::damaged_file_falls_back_to_backup()
     sync._queue(entry(QStringLiteral("b")));
     QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
     QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(path + QStringLiteral(".bak"))).array()),
-             QStringList{QStringLiteral("a")});
+        QStringList {QStringLiteral("a")});
 
-    QVERIFY(vexlo::test::write_file(path, "[{\"digest\":\"a\"},"));  // cut short
-    QCOMPARE(digests(sync._read_outbox()), QStringList{QStringLiteral("a")});
+    QVERIFY(vexlo::test::write_file(path, "[{\"digest\":\"a\"},")); // cut short
+    QCOMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("a")});
     // The next write keeps the damaged file as the backup and writes the new array as the file.
     sync._queue(entry(QStringLiteral("c")));
     QCOMPARE(vexlo::test::read_file(path + QStringLiteral(".bak")), QByteArray("[{\"digest\":\"a\"},"));
-    QCOMPARE(digests(sync._read_outbox()), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(digests(sync._read_outbox()), (QStringList {QStringLiteral("a"), QStringLiteral("c")}));
 
     QVERIFY(vexlo::test::write_file(path, "\xff\xfe garbage"));
     QVERIFY(vexlo::test::write_file(path + QStringLiteral(".bak"), "{\"digest\":"));
     QVERIFY(sync._read_outbox().isEmpty());
-    QVERIFY(vexlo::test::write_file(path, "{\"digest\":\"x\"}"));  // JSON, but not an array
+    QVERIFY(vexlo::test::write_file(path, "{\"digest\":\"x\"}")); // JSON, but not an array
     QVERIFY(sync._read_outbox().isEmpty());
 
     // Removing the last entry reports the cloud as caught up.
@@ -185,7 +187,7 @@ void TestCloudOutbox::queue_merges_repeated_offers_data()
 {
     QTest::addColumn<QJsonObject>("existing");
     QTest::addColumn<QJsonObject>("offer");
-    QTest::addColumn<QJsonObject>("expected");  // the entry afterwards; an empty object: appended
+    QTest::addColumn<QJsonObject>("expected"); // the entry afterwards; an empty object: appended
     QTest::addColumn<bool>("written");
 
     const QString file = QStringLiteral("@FILE@");
@@ -193,28 +195,36 @@ void TestCloudOutbox::queue_merges_repeated_offers_data()
     const QJsonObject with_file = entry(QStringLiteral("d"), {{QStringLiteral("path"), file}});
     QTest::newRow("same offer") << with_file << with_file << with_file << false;
     QTest::newRow("favourite marks") << with_file << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}})
-                                     << entry(QStringLiteral("d"), {{QStringLiteral("path"), file}, {QStringLiteral("favorite"), true}})
+                                     << entry(QStringLiteral("d"),
+                                            {{QStringLiteral("path"), file}, {QStringLiteral("favorite"), true}})
                                      << true;
     QTest::newRow("favourite again still writes")
-        << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}}) << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}})
         << entry(QStringLiteral("d"), {{QStringLiteral("favorite"), true}}) << true;
-    QTest::newRow("vanished path replaced") << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}}) << with_file
-                                            << with_file << true;
+    QTest::newRow("vanished path replaced")
+        << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}}) << with_file << with_file << true;
     QTest::newRow("empty path replaced") << entry(QStringLiteral("d")) << with_file << with_file << true;
-    QTest::newRow("existing path kept") << with_file << entry(QStringLiteral("d"), {{QStringLiteral("path"), file + QStringLiteral("2")}})
+    QTest::newRow("existing path kept") << with_file
+                                        << entry(QStringLiteral("d"),
+                                               {{QStringLiteral("path"), file + QStringLiteral("2")}})
                                         << with_file << false;
-    QTest::newRow("missing new path ignored") << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}})
-                                              << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone + QStringLiteral("2")}})
-                                              << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}}) << false;
+    QTest::newRow("missing new path ignored")
+        << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone + QStringLiteral("2")}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("path"), gone}}) << false;
     QTest::newRow("names filled") << entry(QStringLiteral("d"))
-                                  << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")},
-                                                                 {QStringLiteral("category"), QStringLiteral("screenshot")}})
-                                  << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")},
-                                                                 {QStringLiteral("category"), QStringLiteral("screenshot")}})
+                                  << entry(QStringLiteral("d"),
+                                         {{QStringLiteral("original_name"), QStringLiteral("a.png")},
+                                             {QStringLiteral("category"), QStringLiteral("screenshot")}})
+                                  << entry(QStringLiteral("d"),
+                                         {{QStringLiteral("original_name"), QStringLiteral("a.png")},
+                                             {QStringLiteral("category"), QStringLiteral("screenshot")}})
                                   << true;
-    QTest::newRow("names kept") << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")}})
-                                << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("b.png")}})
-                                << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")}}) << false;
+    QTest::newRow("names kept")
+        << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("b.png")}})
+        << entry(QStringLiteral("d"), {{QStringLiteral("original_name"), QStringLiteral("a.png")}}) << false;
     QTest::newRow("other digest appended") << with_file << entry(QStringLiteral("e")) << QJsonObject() << true;
 }
 
@@ -230,7 +240,8 @@ void TestCloudOutbox::queue_merges_repeated_offers()
     QVERIFY(vexlo::test::write_file(file + QStringLiteral("2"), "png"));
     const auto place = [&file](QJsonObject object) {
         if (object.value(QLatin1String("path")).toString().startsWith(QLatin1String("@FILE@")))
-            object.insert(QStringLiteral("path"), object.value(QLatin1String("path")).toString().replace(QStringLiteral("@FILE@"), file));
+            object.insert(QStringLiteral("path"),
+                object.value(QLatin1String("path")).toString().replace(QStringLiteral("@FILE@"), file));
         return object;
     };
     OfflineClient client;
@@ -240,10 +251,10 @@ void TestCloudOutbox::queue_merges_repeated_offers()
     QFile::remove(backup);
 
     sync._queue(place(offer));
-    QCOMPARE(QFile::exists(backup), written);  // every write first copies the old file to the backup
+    QCOMPARE(QFile::exists(backup), written); // every write first copies the old file to the backup
     const QJsonArray entries = sync._read_outbox();
     if (expected.isEmpty()) {
-        QCOMPARE(entries, (QJsonArray{place(existing), place(offer)}));
+        QCOMPARE(entries, (QJsonArray {place(existing), place(offer)}));
     } else {
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.at(0).toObject(), place(expected));
@@ -258,24 +269,24 @@ void TestCloudOutbox::queue_many_merges_with_one_write()
     OfflineClient client;
     CloudSync& sync = *client.sync;
     sync._write_outbox({entry(QStringLiteral("a"), {{QStringLiteral("created_at"), QJsonValue::Null}}),
-                        entry(QStringLiteral("b"), {{QStringLiteral("favorite"), true}, {QStringLiteral("created_at"), 5.5}})});
+        entry(QStringLiteral("b"), {{QStringLiteral("favorite"), true}, {QStringLiteral("created_at"), 5.5}})});
     QSignalSpy status(&sync, &CloudSync::status_changed);
     const QString backup = sync._outbox_path() + QStringLiteral(".bak");
 
     // Nothing new: no write at all.
     QFile::remove(backup);
-    sync.queue_many({entry(QStringLiteral("b"), {{QStringLiteral("favorite"), true}, {QStringLiteral("created_at"), 9.0}}),
-                     entry(QString())});
+    sync.queue_many(
+        {entry(QStringLiteral("b"), {{QStringLiteral("favorite"), true}, {QStringLiteral("created_at"), 9.0}}),
+            entry(QString())});
     QVERIFY(!QFile::exists(backup));
 
-    sync.queue_many({entry(QStringLiteral("a"), {{QStringLiteral("created_at"), 7.25},
-                                                 {QStringLiteral("favorite"), true},
-                                                 {QStringLiteral("path"), file},
-                                                 {QStringLiteral("category"), QStringLiteral("other")}}),
-                     entry(QStringLiteral("c")), entry(QStringLiteral("c"), {{QStringLiteral("favorite"), true}}),
-                     entry(QString(), {{QStringLiteral("path"), file}})});
+    sync.queue_many({entry(QStringLiteral("a"),
+                         {{QStringLiteral("created_at"), 7.25}, {QStringLiteral("favorite"), true},
+                             {QStringLiteral("path"), file}, {QStringLiteral("category"), QStringLiteral("other")}}),
+        entry(QStringLiteral("c")), entry(QStringLiteral("c"), {{QStringLiteral("favorite"), true}}),
+        entry(QString(), {{QStringLiteral("path"), file}})});
     const QJsonArray entries = sync._read_outbox();
-    QCOMPARE(digests(entries), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(digests(entries), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     const QJsonObject a = entries.at(0).toObject();
     QCOMPARE(a.value(QLatin1String("created_at")).toDouble(), 7.25);
     QCOMPARE(a.value(QLatin1String("favorite")).toBool(), true);
@@ -286,14 +297,14 @@ void TestCloudOutbox::queue_many_merges_with_one_write()
     QVERIFY(status.isEmpty());
     // The previous content is the backup: one write for the whole batch.
     QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(backup)).array()),
-             (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
 }
 
 void TestCloudOutbox::retry_walk_capacity_and_skips()
 {
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, "not a record"});
+    server.answer(HostileServer::Response {200, "not a record"});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
     QCOMPARE(sync.outbox_timer->interval(), 15000);
@@ -302,24 +313,24 @@ void TestCloudOutbox::retry_walk_capacity_and_skips()
     QVERIFY(vexlo::test::write_file(big, QByteArray(10, 'x')));
     sync.max_attachment_bytes = 9;
     const auto text = [](const QString& digest) {
-        return QJsonObject{{QStringLiteral("kind"), QStringLiteral("text")},
-                           {QStringLiteral("digest"), digest},
-                           {QStringLiteral("text"), QStringLiteral("текст ") + digest}};
+        return QJsonObject {{QStringLiteral("kind"), QStringLiteral("text")}, {QStringLiteral("digest"), digest},
+            {QStringLiteral("text"), QStringLiteral("текст ") + digest}};
     };
-    sync._write_outbox({QJsonObject{{QStringLiteral("kind"), QStringLiteral("text")}},
-                        entry(QStringLiteral("gone"), {{QStringLiteral("path"), home.path(QStringLiteral("none.png"))}}),
-                        entry(QStringLiteral("big"), {{QStringLiteral("kind"), QStringLiteral("attachment")}, {QStringLiteral("path"), big}}),
-                        text(QStringLiteral("later")), text(QStringLiteral("t1")), text(QStringLiteral("t2"))});
+    sync._write_outbox({QJsonObject {{QStringLiteral("kind"), QStringLiteral("text")}},
+        entry(QStringLiteral("gone"), {{QStringLiteral("path"), home.path(QStringLiteral("none.png"))}}),
+        entry(QStringLiteral("big"),
+            {{QStringLiteral("kind"), QStringLiteral("attachment")}, {QStringLiteral("path"), big}}),
+        text(QStringLiteral("later")), text(QStringLiteral("t1")), text(QStringLiteral("t2"))});
     sync._upload_retry_after.insert(QStringLiteral("later"), client.monotonic + 30);
 
     // A running upload (for example a direct image upload) takes the only slot.
     sync._outbox_inflight.insert(QStringLiteral("direct"));
     sync.retry_outbox();
-    QCOMPARE(sync._outbox_inflight, QSet<QString>{QStringLiteral("direct")});
+    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("direct")});
     sync._outbox_inflight.clear();
 
     sync.retry_outbox();
-    QCOMPARE(sync._outbox_inflight, QSet<QString>{QStringLiteral("t1")});
+    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("t1")});
     // A text answered 200 counts as accepted even without a record; the walk then goes on to the next.
     QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 2, 10000);
     const auto sent_text = [&](int i) {
@@ -328,16 +339,17 @@ void TestCloudOutbox::retry_walk_capacity_and_skips()
     };
     const auto first = http_requests(server).first();
     QCOMPARE(QString::fromLatin1(first.path), QStringLiteral("/v1/clips/text"));
-    QVERIFY(!QJsonDocument::fromJson(first.body).object().contains(QLatin1String("text")));  // only encrypted
+    QVERIFY(!QJsonDocument::fromJson(first.body).object().contains(QLatin1String("text"))); // only encrypted
     QVERIFY(first.headers.contains("Authorization: Bearer " + client.settings.cloud_token.toUtf8()));
     QCOMPARE(sent_text(0), QStringLiteral("текст t1"));
     QCOMPARE(sent_text(1), QStringLiteral("текст t2"));
     QTRY_COMPARE(digests(sync._read_outbox()),
-                 (QStringList{QString(), QStringLiteral("gone"), QStringLiteral("big"), QStringLiteral("later")}));
+        (QStringList {QString(), QStringLiteral("gone"), QStringLiteral("big"), QStringLiteral("later")}));
     client.monotonic += 31;
     sync.retry_outbox();
     QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 3, 10000);
-    QTRY_COMPARE(digests(sync._read_outbox()), (QStringList{QString(), QStringLiteral("gone"), QStringLiteral("big")}));
+    QTRY_COMPARE(
+        digests(sync._read_outbox()), (QStringList {QString(), QStringLiteral("gone"), QStringLiteral("big")}));
     QVERIFY(sync._outbox_inflight.isEmpty());
 
     // Signed out, nothing is retried.
@@ -353,32 +365,36 @@ void TestCloudOutbox::media_acceptance_and_notices_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("notice");  // "" for none
+    QTest::addColumn<QString>("notice"); // "" for none
 
     const QByteArray image = R"({"id":"c1","kind":"file","file_name":"f.png"})";
     QTest::newRow("image accepted") << "file" << 200 << image << true << "";
     QTest::newRow("attachment accepted") << "attachment" << 200
-                                         << QByteArray(R"({"id":"c2","kind":"attachment","file_name":"f.bin"})") << true << "";
+                                         << QByteArray(R"({"id":"c2","kind":"attachment","file_name":"f.bin"})") << true
+                                         << "";
     QTest::newRow("200 not JSON") << "file" << 200 << QByteArray("<html>") << false << GENERIC_NOTICE;
     QTest::newRow("200 array") << "file" << 200 << QByteArray("[" + image + "]") << false << GENERIC_NOTICE;
-    QTest::newRow("200 without file name") << "file" << 200 << QByteArray(R"({"id":"c1","kind":"file"})") << false << GENERIC_NOTICE;
+    QTest::newRow("200 without file name")
+        << "file" << 200 << QByteArray(R"({"id":"c1","kind":"file"})") << false << GENERIC_NOTICE;
     QTest::newRow("200 other kind") << "file" << 200 << QByteArray(R"({"id":"c1","kind":"attachment","file_name":"f"})")
                                     << false << GENERIC_NOTICE;
-    QTest::newRow("200 id not text") << "file" << 200 << QByteArray(R"({"id":{},"kind":"file","file_name":"f"})") << false
-                                     << GENERIC_NOTICE;
+    QTest::newRow("200 id not text") << "file" << 200 << QByteArray(R"({"id":{},"kind":"file","file_name":"f"})")
+                                     << false << GENERIC_NOTICE;
     QTest::newRow("200 huge") << "file" << 200 << QByteArray(24 * 1024 * 1024, ' ') << false << GENERIC_NOTICE;
     QTest::newRow("200 deep") << "file" << 200 << QByteArray(200000, '[') << false << GENERIC_NOTICE;
     QTest::newRow("201 record") << "file" << 201 << image << false << GENERIC_NOTICE;
-    QTest::newRow("403 quota") << "file" << 403 << QByteArray(R"({"detail":"Квота исчерпана"})") << false
-                               << "Квота исчерпана. Файл сохранён локально. После устранения причины нажмите «Обновить»";
+    QTest::newRow("403 quota")
+        << "file" << 403 << QByteArray(R"({"detail":"Квота исчерпана"})") << false
+        << "Квота исчерпана. Файл сохранён локально. После устранения причины нажмите «Обновить»";
     QTest::newRow("413") << "attachment" << 413 << QByteArray(R"({"detail":"Слишком большой"})") << false
                          << "Слишком большой. Файл сохранён локально. После устранения причины нажмите «Обновить»";
     QTest::newRow("500") << "file" << 500 << QByteArray(R"({"detail":"Ошибка диска"})") << false
                          << "Ошибка диска. Файл сохранён локально; отправка будет повторена автоматически";
     QTest::newRow("503 says retry") << "file" << 503 << QByteArray(R"({"detail":"ПОВТОРИТЕ позже"})") << false
                                     << "ПОВТОРИТЕ позже";
-    QTest::newRow("parse error text") << "file" << 422 << QByteArray(R"({"detail":"There was an error parsing the body"})")
-                                      << false << GENERIC_NOTICE;
+    QTest::newRow("parse error text") << "file" << 422
+                                      << QByteArray(R"({"detail":"There was an error parsing the body"})") << false
+                                      << GENERIC_NOTICE;
     QTest::newRow("detail not text") << "file" << 500 << QByteArray(R"({"detail":["x"]})") << false << GENERIC_NOTICE;
     QTest::newRow("401") << "file" << 401 << QByteArray(R"({"detail":"Сессия"})") << false << "";
 }
@@ -392,7 +408,7 @@ void TestCloudOutbox::media_acceptance_and_notices()
     QFETCH(QString, notice);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{status, body});
+    server.answer(HostileServer::Response {status, body});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
     sync._write_outbox({entry(QStringLiteral("m"), {{QStringLiteral("kind"), kind}})});
@@ -417,7 +433,7 @@ void TestCloudOutbox::media_acceptance_and_notices()
         return;
     }
     QVERIFY(acknowledged.isEmpty() && history.isEmpty() && attachments.isEmpty());
-    QCOMPARE(digests(sync._read_outbox()), QStringList{QStringLiteral("m")});  // never lost
+    QCOMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("m")}); // never lost
     QCOMPARE(sync._upload_failures.value(QStringLiteral("m")), 1);
     QCOMPARE(sync._upload_retry_after.value(QStringLiteral("m")), client.monotonic + 30);
     if (notice.isEmpty()) {
@@ -440,35 +456,36 @@ void TestCloudOutbox::backoff_sequence_and_notice_once()
 {
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, R"({"id":"c1","kind":"file"})"});
+    server.answer(HostileServer::Response {200, R"({"id":"c1","kind":"file"})"});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
     sync._write_outbox({entry(QStringLiteral("m"))});
     QSignalSpy errors(&sync, &CloudSync::operation_error);
 
-    const QList<double> delays{30, 60, 120, 240, 300, 300, 300};
+    const QList<double> delays {30, 60, 120, 240, 300, 300, 300};
     for (double delay : delays) {
         client.monotonic += 1000;
         QVERIFY(!finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
         QCOMPARE(sync._upload_retry_after.value(QStringLiteral("m")) - client.monotonic, delay);
     }
     QCOMPARE(sync._upload_failures.value(QStringLiteral("m")), 7);
-    QCOMPARE(errors.size(), 1);  // the same notice for the same digest is shown once
+    QCOMPARE(errors.size(), 1); // the same notice for the same digest is shown once
     QCOMPARE(CloudSync::upload_backoff_seconds(1000), 300.0);
 
-    server.answer(HostileServer::Response{500, R"({"detail":"Диск заполнен"})"});
+    server.answer(HostileServer::Response {500, R"({"detail":"Диск заполнен"})"});
     QVERIFY(!finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
     QCOMPARE(errors.size(), 2);
-    server.answer(HostileServer::Response{200, R"({"id":"c1","kind":"file"})"});
+    server.answer(HostileServer::Response {200, R"({"id":"c1","kind":"file"})"});
     QVERIFY(!finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
-    QCOMPARE(errors.size(), 3);  // a different notice again
+    QCOMPARE(errors.size(), 3); // a different notice again
     QVERIFY(!finish_upload(sync, QStringLiteral("n"), QStringLiteral("file")));
-    QCOMPARE(errors.size(), 4);  // another digest has its own memory
+    QCOMPARE(errors.size(), 4); // another digest has its own memory
     QCOMPARE(sync._upload_retry_after.value(QStringLiteral("n")) - client.monotonic, 30.0);
 
-    server.answer(HostileServer::Response{200, R"({"id":"c1","kind":"file","file_name":"a.png"})"});
+    server.answer(HostileServer::Response {200, R"({"id":"c1","kind":"file","file_name":"a.png"})"});
     QVERIFY(finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
-    QVERIFY(!sync._upload_failures.contains(QStringLiteral("m")) && !sync._upload_error_notice.contains(QStringLiteral("m")));
+    QVERIFY(!sync._upload_failures.contains(QStringLiteral("m"))
+        && !sync._upload_error_notice.contains(QStringLiteral("m")));
     QVERIFY(sync._read_outbox().isEmpty());
 }
 
@@ -477,9 +494,10 @@ void TestCloudOutbox::legacy_outbox_adoption()
     vexlo::test::TempDataHome home;
     const QString owner = QStringLiteral("acc-1");
     const QString account_file = owner_outbox_path(owner);
-    const QByteArray legacy = QStringLiteral(R"([{"digest":"e1","kind":"text","text":"ё"},{"digest":"e2","kind":"file"},)"
-                                             R"({"digest":""},5,{"kind":"file"},{"digest":"e3","kind":"file"}])")
-                                  .toUtf8();
+    const QByteArray legacy
+        = QStringLiteral(R"([{"digest":"e1","kind":"text","text":"ё"},{"digest":"e2","kind":"file"},)"
+                         R"({"digest":""},5,{"kind":"file"},{"digest":"e3","kind":"file"}])")
+              .toUtf8();
     {
         // Signed out, or without a signed-out queue: nothing happens.
         Settings settings;
@@ -510,10 +528,10 @@ void TestCloudOutbox::legacy_outbox_adoption()
     QVERIFY(!QFile::exists(outbox_file()));
     QVERIFY(!QFile::exists(home.path(QStringLiteral("outbox-acc-1.tmp"))));
     const QByteArray bytes = vexlo::test::read_file(account_file);
-    QVERIFY(bytes.contains("\"digest\": \"e1\""));  // this file is written with spaced separators
+    QVERIFY(bytes.contains("\"digest\": \"e1\"")); // this file is written with spaced separators
     QVERIFY(bytes.contains(QStringLiteral("\"ё\"").toUtf8()));
     const QJsonArray merged = sync._read_outbox();
-    QCOMPARE(digests(merged), (QStringList{QStringLiteral("e2"), QStringLiteral("e1"), QStringLiteral("e3")}));
+    QCOMPARE(digests(merged), (QStringList {QStringLiteral("e2"), QStringLiteral("e1"), QStringLiteral("e3")}));
     QCOMPARE(merged.at(0).toObject().value(QLatin1String("path")).toString(), QStringLiteral("/x"));
 
     // Once moved, the queue never moves again from this account to another.

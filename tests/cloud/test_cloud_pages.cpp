@@ -25,13 +25,13 @@ using vexlo::test::ReferenceService;
 
 namespace {
 
-const QStringList KINDS{QStringLiteral("text"), QStringLiteral("file"), QStringLiteral("attachment")};
+const QStringList KINDS {QStringLiteral("text"), QStringLiteral("file"), QStringLiteral("attachment")};
 
 // A history of crafted clips per kind, served newest first with offsets and cursors like the service.
 struct CraftedHistory {
     QHash<QString, QJsonArray> clips;
-    QHash<QString, int> failing_request;  // kind → number of the request (1-based) answered 500
-    QHash<QString, int> garbage_request;  // kind → number of the request answered 200 with a body that is not JSON
+    QHash<QString, int> failing_request; // kind → number of the request (1-based) answered 500
+    QHash<QString, int> garbage_request; // kind → number of the request answered 200 with a body that is not JSON
     QHash<QString, int> requests;
 
     void fill(const QString& token, const QString& kind, int count)
@@ -40,10 +40,9 @@ struct CraftedHistory {
         for (int i = 0; i < count; ++i) {
             // Newest first; the times carry "+" and ":" that the cursor must escape.
             const QDateTime at = QDateTime(QDate(2026, 12, 20), QTime(12, 0), QTimeZone(3 * 3600)).addSecs(-i);
-            QJsonObject clip{{QStringLiteral("id"), QStringLiteral("%1-%2").arg(kind).arg(i)},
-                             {QStringLiteral("kind"), kind},
-                             {QStringLiteral("created_at"), at.toString(Qt::ISODate)},
-                             {QStringLiteral("server_sequence"), count - i}};
+            QJsonObject clip {{QStringLiteral("id"), QStringLiteral("%1-%2").arg(kind).arg(i)},
+                {QStringLiteral("kind"), kind}, {QStringLiteral("created_at"), at.toString(Qt::ISODate)},
+                {QStringLiteral("server_sequence"), count - i}};
             if (kind == QLatin1String("text")) {
                 const auto encrypted = encrypt_clip(token, QStringLiteral("текст %1").arg(i), QString());
                 for (auto it = encrypted->begin(); it != encrypted->end(); ++it)
@@ -104,7 +103,7 @@ QList<QByteArray> queries_of(const HostileServer& server, const QString& kind)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TestCloudPages : public QObject {
     Q_OBJECT
@@ -121,9 +120,9 @@ private slots:
 void TestCloudPages::complete_pass_walks_data()
 {
     QTest::addColumn<int>("clips");
-    QTest::addColumn<QString>("damage");  // "", "no sequence", "no time", "fail 2"
-    QTest::addColumn<int>("requests");   // per kind
-    QTest::addColumn<int>("received");   // per kind
+    QTest::addColumn<QString>("damage"); // "", "no sequence", "no time", "fail 2"
+    QTest::addColumn<int>("requests"); // per kind
+    QTest::addColumn<int>("received"); // per kind
     QTest::newRow("120 per kind") << 120 << "" << 3 << 120;
     QTest::newRow("exactly 50: an empty second page") << 50 << "" << 2 << 50;
     QTest::newRow("at most 40 pages") << 2100 << "" << 40 << 2000;
@@ -158,20 +157,20 @@ void TestCloudPages::complete_pass_walks()
             history.garbage_request.insert(kind, 2);
     }
     server.answer([&history](const HostileServer::Request& request) {
-        return request.path.startsWith("/v1/clips?") ? history.answer(request) : HostileServer::Response{404, "{}"};
+        return request.path.startsWith("/v1/clips?") ? history.answer(request) : HostileServer::Response {404, "{}"};
     });
     QSignalSpy pages(&sync, &CloudSync::history_received);
 
     sync.fetch_complete_history();
     QVERIFY(sync._complete_history_inflight);
-    sync.fetch_complete_history();  // one pass at a time
+    sync.fetch_complete_history(); // one pass at a time
     QTRY_VERIFY_WITH_TIMEOUT(!sync._complete_history_inflight, 20000);
 
     const QStringList ids = ids_of(pages);
     QCOMPARE(ids.size(), 3 * received);
     QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), ids.size());
     for (const auto& arguments : pages)
-        QVERIFY(!arguments.at(0).toJsonArray().isEmpty());  // empty pages are not emitted
+        QVERIFY(!arguments.at(0).toJsonArray().isEmpty()); // empty pages are not emitted
     for (const QString& kind : KINDS) {
         const auto queries = queries_of(server, kind);
         QCOMPARE(queries.size(), requests);
@@ -179,9 +178,10 @@ void TestCloudPages::complete_pass_walks()
         if (queries.size() > 1) {
             // The cursor of the 50th clip, its time escaped in full.
             const QJsonObject last = history.clips[kind].at(49).toObject();
-            QCOMPARE(queries.at(1), "kind=" + kind.toLatin1() + "&limit=50&before_at="
-                                        + QUrl::toPercentEncoding(last.value(QLatin1String("created_at")).toString())
-                                        + "&before_sequence=" + QByteArray::number(last.value(QLatin1String("server_sequence")).toInt()));
+            QCOMPARE(queries.at(1),
+                "kind=" + kind.toLatin1() + "&limit=50&before_at="
+                    + QUrl::toPercentEncoding(last.value(QLatin1String("created_at")).toString())
+                    + "&before_sequence=" + QByteArray::number(last.value(QLatin1String("server_sequence")).toInt()));
             QVERIFY(queries.at(1).contains("%2B03%3A00"));
         }
     }
@@ -222,10 +222,12 @@ void TestCloudPages::complete_pass_over_the_reference_service()
         const bool image = i % 2 == 0;
         auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + QByteArray::number(i) + (image ? ".png\"" : ".txt\""));
+        part.setRawHeader("Content-Disposition",
+            "form-data; name=\"file\"; filename=\"" + QByteArray::number(i) + (image ? ".png\"" : ".txt\""));
         part.setBody(image ? vexlo::test::png_bytes(i) : QByteArray::number(i));
         body->append(part);
-        QNetworkRequest request(QUrl(service.url() + (image ? QStringLiteral("/v1/clips/file") : QStringLiteral("/v1/clips/attachment"))));
+        QNetworkRequest request(
+            QUrl(service.url() + (image ? QStringLiteral("/v1/clips/file") : QStringLiteral("/v1/clips/attachment"))));
         request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
         QNetworkReply* reply = network.post(request, body);
         body->setParent(reply);
@@ -255,7 +257,7 @@ void TestCloudPages::complete_pass_over_the_reference_service()
     }
     for (const QString& kind : KINDS)
         QCOMPARE(ids.value(kind).size(), per_kind);
-    QCOMPARE(ids_of(pages).size(), 3 * per_kind);  // no clip twice
+    QCOMPARE(ids_of(pages).size(), 3 * per_kind); // no clip twice
     QVERIFY(texts.contains(QStringLiteral("запись 0")) && texts.contains(QStringLiteral("запись 119")));
     QCOMPARE(texts.size(), per_kind);
 }
@@ -272,7 +274,7 @@ void TestCloudPages::single_pages_and_cursors()
     bool broken = false;
     server.answer([&](const HostileServer::Request& request) {
         if (broken)
-            return HostileServer::Response{200, "{\"not\":\"an array\"}"};
+            return HostileServer::Response {200, "{\"not\":\"an array\"}"};
         return history.answer(request);
     });
     QSignalSpy finished(&sync, &CloudSync::history_page_finished);
@@ -280,18 +282,22 @@ void TestCloudPages::single_pages_and_cursors()
     const auto page_ends = [&](const QString& kind, int offset, int limit, int count) {
         if (!finished.wait(10000))
             return false;
-        return finished.last() == QVariantList{kind, offset, limit, count};
+        return finished.last() == QVariantList {kind, offset, limit, count};
     };
 
     sync.fetch_history_page(QStringLiteral("text"), 0, 24);
     QVERIFY(page_ends(QStringLiteral("text"), 0, 24, 24));
     QCOMPARE(sync._history_cursors.value(QStringLiteral("text")).value(QLatin1String("offset")).toInt(), 24);
-    QCOMPARE(pages.last().at(0).toJsonArray().at(0).toObject().value(QLatin1String("text")).toString(), QStringLiteral("текст 0"));
+    QCOMPARE(pages.last().at(0).toJsonArray().at(0).toObject().value(QLatin1String("text")).toString(),
+        QStringLiteral("текст 0"));
     // The next page continues after the cursor; any other offset is asked for as such.
     sync.fetch_history_page(QStringLiteral("text"), 24, 24);
     QVERIFY(page_ends(QStringLiteral("text"), 24, 24, 24));
-    QVERIFY(queries_of(server, QStringLiteral("text")).last().contains("&before_at=2026-12-20T11%3A59%3A37%2B03%3A00&before_sequence=37"));
-    QCOMPARE(pages.last().at(0).toJsonArray().at(0).toObject().value(QLatin1String("id")).toString(), QStringLiteral("text-24"));
+    QVERIFY(queries_of(server, QStringLiteral("text"))
+                .last()
+                .contains("&before_at=2026-12-20T11%3A59%3A37%2B03%3A00&before_sequence=37"));
+    QCOMPARE(pages.last().at(0).toJsonArray().at(0).toObject().value(QLatin1String("id")).toString(),
+        QStringLiteral("text-24"));
     sync.fetch_history_page(QStringLiteral("text"), 30, 24);
     QVERIFY(page_ends(QStringLiteral("text"), 30, 24, 24));
     QCOMPARE(queries_of(server, QStringLiteral("text")).last(), QByteArray("kind=text&limit=24&offset=30"));
@@ -331,7 +337,7 @@ void TestCloudPages::single_pages_and_cursors()
 
 void TestCloudPages::availability_in_batches_data()
 {
-    QTest::addColumn<int>("failing");  // bit i: batch i fails
+    QTest::addColumn<int>("failing"); // bit i: batch i fails
     QTest::addColumn<int>("checked");
     QTest::addColumn<int>("available");
     QTest::newRow("all batches answer") << 0 << 1200 << 600;
@@ -350,11 +356,12 @@ void TestCloudPages::availability_in_batches()
         const QJsonArray ids = QJsonDocument::fromJson(request.body).object().value(QLatin1String("ids")).toArray();
         const int batch = ids.first().toString().mid(3).toInt() / 500;
         if (failing & (1 << batch))
-            return HostileServer::Response{503, R"({"detail":"занято"})"};
-        QJsonArray present{QStringLiteral("id-never-asked")};
+            return HostileServer::Response {503, R"({"detail":"занято"})"};
+        QJsonArray present {QStringLiteral("id-never-asked")};
         for (qsizetype i = 0; i < ids.size(); i += 2)
             present.append(ids.at(i));
-        return HostileServer::Response{200, QJsonDocument(QJsonObject{{QStringLiteral("available_ids"), present}}).toJson()};
+        return HostileServer::Response {
+            200, QJsonDocument(QJsonObject {{QStringLiteral("available_ids"), present}}).toJson()};
     });
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
@@ -372,7 +379,7 @@ void TestCloudPages::availability_in_batches()
     for (const auto& request : requests)
         sizes.append(int(QJsonDocument::fromJson(request.body).object().value(QLatin1String("ids")).toArray().size()));
     std::sort(sizes.begin(), sizes.end());
-    QCOMPARE(sizes, (QList<int>{200, 500, 500}));
+    QCOMPARE(sizes, (QList<int> {200, 500, 500}));
     if (checked == 0) {
         QTest::qWait(200);
         QVERIFY(results.isEmpty());

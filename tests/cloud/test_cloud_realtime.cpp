@@ -40,7 +40,7 @@ struct Client {
     std::unique_ptr<CloudSync> sync;
 };
 
-}  // namespace
+} // namespace
 
 class TestCloudRealtime : public QObject {
     Q_OBJECT
@@ -72,8 +72,10 @@ void TestCloudRealtime::websocket_url_data()
 {
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("http") << "http://127.0.0.1:8080" << "ws://127.0.0.1:8080/v1/ws?token=a.b";
-    QTest::newRow("https with path") << "https://sync.example.org/api" << "wss://sync.example.org/api/v1/ws?token=a.b";
+    QTest::newRow("http") << "http://127.0.0.1:8080"
+                          << "ws://127.0.0.1:8080/v1/ws?token=a.b";
+    QTest::newRow("https with path") << "https://sync.example.org/api"
+                                     << "wss://sync.example.org/api/v1/ws?token=a.b";
 }
 
 void TestCloudRealtime::websocket_url()
@@ -119,14 +121,14 @@ void TestCloudRealtime::clips_travel_encrypted_between_devices()
     QVERIFY(!stored.value(QLatin1String("encrypted_payload")).toString().isEmpty());
     QVERIFY(!stored.contains(QLatin1String("text")) || stored.value(QLatin1String("text")).toString().isEmpty());
     QCOMPARE(stored.value(QLatin1String("content_hash")).toString(),
-             content_hash(*account_key(a.settings.cloud_token, false), text, QStringLiteral("<b>Секрет</b>")));
+        content_hash(*account_key(a.settings.cloud_token, false), text, QStringLiteral("<b>Секрет</b>")));
 
     // A deletion notice from the other device arrives; the uploader's own notice does not.
     QSignalSpy a_deleted(a.sync.get(), &CloudSync::clip_deleted);
     QSignalSpy b_deleted(b.sync.get(), &CloudSync::clip_deleted);
     const QString id = stored.value(QLatin1String("id")).toString();
     QCOMPARE(_service->call("DELETE", QStringLiteral("/v1/clips/") + id, {}, a.settings.cloud_token).status, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(b_deleted.size(), 1, 10000);  // may arrive while the helper call waits
+    QTRY_COMPARE_WITH_TIMEOUT(b_deleted.size(), 1, 10000); // may arrive while the helper call waits
     QCOMPARE(b_deleted.first().at(0).toString(), id);
     QTest::qWait(200);
     QVERIFY(a_deleted.isEmpty());
@@ -135,7 +137,7 @@ void TestCloudRealtime::clips_travel_encrypted_between_devices()
 void TestCloudRealtime::message_handling_data()
 {
     QTest::addColumn<QByteArray>("message");
-    QTest::addColumn<QString>("signal");  // the one signal expected, or "" for none
+    QTest::addColumn<QString>("signal"); // the one signal expected, or "" for none
     QTest::addColumn<QVariantList>("arguments");
 
     QTest::newRow("not JSON") << QByteArray("{oops") << "" << QVariantList();
@@ -143,26 +145,30 @@ void TestCloudRealtime::message_handling_data()
     QTest::newRow("deep nesting") << QByteArray(100000, '[') << "" << QVariantList();
     QTest::newRow("own deletion") << QByteArray(R"({"type":"clip_deleted","id":"c1","source_device_id":"me"})") << ""
                                   << QVariantList();
-    QTest::newRow("own text") << QByteArray(R"({"kind":"text","text":"x","source_device_id":"me"})") << "" << QVariantList();
+    QTest::newRow("own text") << QByteArray(R"({"kind":"text","text":"x","source_device_id":"me"})") << ""
+                              << QVariantList();
     QTest::newRow("deletion") << QByteArray(R"({"type":"clip_deleted","id":"c1","source_device_id":"other"})")
-                              << "clip_deleted" << QVariantList{QStringLiteral("c1")};
+                              << "clip_deleted" << QVariantList {QStringLiteral("c1")};
     QTest::newRow("bulk deletion") << QByteArray(R"({"type":"clips_deleted","ids":[],"kind":""})") << "clips_deleted"
                                    << QVariantList();
     QTest::newRow("favourite") << QByteArray(R"({"type":"favorite_changed","id":"c2","favorite":true,"hotkey":null})")
-                               << "favorite_changed" << QVariantList{QStringLiteral("c2"), true, QString()};
-    QTest::newRow("favourite hotkey") << QByteArray(R"({"type":"favorite_changed","id":"c2","favorite":false,"hotkey":"Ctrl+1"})")
-                                      << "favorite_changed" << QVariantList{QStringLiteral("c2"), false, QStringLiteral("Ctrl+1")};
-    QTest::newRow("text") << QByteArray(R"({"kind":"text","text":"hi","source_device_name":"Ноутбук"})") << "text_received"
-                          << QVariantList{QStringLiteral("hi"), QStringLiteral("Ноутбук")};
-    QTest::newRow("text, unnamed device") << QByteArray(R"({"kind":"text","text":"hi","source_device_name":""})")
-                                          << "text_received"
-                                          << QVariantList{QStringLiteral("hi"), QStringLiteral("Неизвестное устройство")};
-    QTest::newRow("unknown type is a clip") << QByteArray(R"({"type":"new_thing","kind":"text","text":"hi"})")
-                                            << "text_received"
-                                            << QVariantList{QStringLiteral("hi"), QStringLiteral("Неизвестное устройство")};
+                               << "favorite_changed" << QVariantList {QStringLiteral("c2"), true, QString()};
+    QTest::newRow("favourite hotkey") << QByteArray(
+        R"({"type":"favorite_changed","id":"c2","favorite":false,"hotkey":"Ctrl+1"})")
+                                      << "favorite_changed"
+                                      << QVariantList {QStringLiteral("c2"), false, QStringLiteral("Ctrl+1")};
+    QTest::newRow("text") << QByteArray(R"({"kind":"text","text":"hi","source_device_name":"Ноутбук"})")
+                          << "text_received" << QVariantList {QStringLiteral("hi"), QStringLiteral("Ноутбук")};
+    QTest::newRow("text, unnamed device")
+        << QByteArray(R"({"kind":"text","text":"hi","source_device_name":""})") << "text_received"
+        << QVariantList {QStringLiteral("hi"), QStringLiteral("Неизвестное устройство")};
+    QTest::newRow("unknown type is a clip")
+        << QByteArray(R"({"type":"new_thing","kind":"text","text":"hi"})") << "text_received"
+        << QVariantList {QStringLiteral("hi"), QStringLiteral("Неизвестное устройство")};
     QTest::newRow("empty text") << QByteArray(R"({"kind":"text","text":""})") << "" << QVariantList();
     QTest::newRow("text not a string") << QByteArray(R"({"kind":"text","text":{"a":1}})") << "" << QVariantList();
-    QTest::newRow("undecryptable text") << QByteArray(R"({"kind":"text","text":"stale","encrypted_payload":"AAAA","encryption_nonce":"AAAA"})")
+    QTest::newRow("undecryptable text") << QByteArray(
+        R"({"kind":"text","text":"stale","encrypted_payload":"AAAA","encryption_nonce":"AAAA"})")
                                         << "" << QVariantList();
     QTest::newRow("attachment") << QByteArray(R"({"kind":"attachment","file_name":"f.bin"})") << "attachment_received"
                                 << QVariantList();
@@ -178,10 +184,10 @@ void TestCloudRealtime::message_handling()
     QFETCH(QVariantList, arguments);
     vexlo::test::TempDataHome home;
     Settings settings;
-    settings.cloud_url.clear();  // no connection attempts
+    settings.cloud_url.clear(); // no connection attempts
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("me"));
     CloudSync sync(settings);
-    QVERIFY(account_key(settings.cloud_token));  // the key exists, so "undecryptable" really fails
+    QVERIFY(account_key(settings.cloud_token)); // the key exists, so "undecryptable" really fails
     QCOMPARE(sync.device_id, QStringLiteral("me"));
 
     QSignalSpy texts(&sync, &CloudSync::text_received);
@@ -189,11 +195,9 @@ void TestCloudRealtime::message_handling()
     QSignalSpy deleted(&sync, &CloudSync::clip_deleted);
     QSignalSpy bulk(&sync, &CloudSync::clips_deleted);
     QSignalSpy favourites(&sync, &CloudSync::favorite_changed);
-    const QMap<QString, QSignalSpy*> spies{{QStringLiteral("text_received"), &texts},
-                                           {QStringLiteral("attachment_received"), &attachments},
-                                           {QStringLiteral("clip_deleted"), &deleted},
-                                           {QStringLiteral("clips_deleted"), &bulk},
-                                           {QStringLiteral("favorite_changed"), &favourites}};
+    const QMap<QString, QSignalSpy*> spies {{QStringLiteral("text_received"), &texts},
+        {QStringLiteral("attachment_received"), &attachments}, {QStringLiteral("clip_deleted"), &deleted},
+        {QStringLiteral("clips_deleted"), &bulk}, {QStringLiteral("favorite_changed"), &favourites}};
     sync._handle_socket_message(QString::fromUtf8(message));
     for (auto it = spies.begin(); it != spies.end(); ++it)
         QCOMPARE(it.value()->size(), it.key() == signal ? 1 : 0);
@@ -217,11 +221,11 @@ void TestCloudRealtime::reconnects_after_service_restart()
 
     _service->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!a.connected() && !b.connected(), 10000);
-    QTest::qWait(300);  // several attempts fail while the service is down
+    QTest::qWait(300); // several attempts fail while the service is down
     QVERIFY(_service->start());
     QTRY_VERIFY_WITH_TIMEOUT(a.connected() && b.connected(), 20000);
     // A reconnection is a new connection: it reports the cloud and fetches the limits again.
-    QTRY_VERIFY_WITH_TIMEOUT(status.contains(QVariantList{QStringLiteral("Облако подключено")}), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(status.contains(QVariantList {QStringLiteral("Облако подключено")}), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!limits.isEmpty(), 10000);
 
     QSignalSpy b_texts(b.sync.get(), &CloudSync::text_received);
@@ -235,13 +239,13 @@ void TestCloudRealtime::refused_upgrade_keeps_the_reconnect_loop()
     vexlo::test::TempDataHome home;
     Settings settings;
     settings.cloud_url = _service->url();
-    settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));  // not signed by the service
+    settings.cloud_token
+        = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev")); // not signed by the service
     CloudSync sync(settings);
     sync.reconnect_timer->setInterval(30);
     int attempts = 0;
-    connect(sync.socket, &QWebSocket::stateChanged, this, [&attempts](QAbstractSocket::SocketState state) {
-        attempts += state == QAbstractSocket::ConnectingState;
-    });
+    connect(sync.socket, &QWebSocket::stateChanged, this,
+        [&attempts](QAbstractSocket::SocketState state) { attempts += state == QAbstractSocket::ConnectingState; });
     QTRY_VERIFY_WITH_TIMEOUT(attempts >= 3, 10000);
     QCOMPARE(sync.socket->state() == QAbstractSocket::ConnectedState, false);
 

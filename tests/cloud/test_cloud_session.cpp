@@ -66,7 +66,7 @@ struct ReplyLog {
     explicit ReplyLog(QNetworkAccessManager* network)
     {
         QObject::connect(network, &QNetworkAccessManager::finished, &context,
-                         [this](QNetworkReply* reply) { paths.append(reply->url().path()); });
+            [this](QNetworkReply* reply) { paths.append(reply->url().path()); });
     }
     int count(const QString& path) const { return int(paths.count(path)); }
     QObject context;
@@ -82,10 +82,10 @@ public:
         const QString key = folder + QStringLiteral("/key.pem");
         const QString cert = folder + QStringLiteral("/cert.pem");
         const int rc = QProcess::execute(QStringLiteral("openssl"),
-                                         {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                                          QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
-                                          QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
-                                          QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"),
+                cert});
         QFile k(key), c(cert);
         if (rc != 0 || !k.open(QIODevice::ReadOnly) || !c.open(QIODevice::ReadOnly))
             return false;
@@ -105,9 +105,10 @@ protected:
         socket->setLocalCertificate(_cert);
         connect(socket, &QSslSocket::encrypted, this, [this] { ++handshakes_completed; });
         connect(socket, &QSslSocket::readyRead, socket, [socket] {
-            const QByteArray body = R"({"token":")" + vexlo::test::fake_token(QStringLiteral("evil"), QStringLiteral("d")).toUtf8() + "\"}";
+            const QByteArray body = R"({"token":")"
+                + vexlo::test::fake_token(QStringLiteral("evil"), QStringLiteral("d")).toUtf8() + "\"}";
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -119,7 +120,7 @@ private:
     QSslCertificate _cert;
 };
 
-}  // namespace
+} // namespace
 
 class TestCloudSession : public QObject {
     Q_OBJECT
@@ -277,7 +278,7 @@ void TestCloudSession::limits_without_key_deposit_the_local_key()
                                   .object()
                                   .value(QLatin1String("encryption_key"))
                                   .toString(),
-                              encode_account_key(*local), 10000);
+        encode_account_key(*local), 10000);
     QCOMPARE(a.sync->max_attachment_bytes, 100 * 1024 * 1024);
 }
 
@@ -292,13 +293,13 @@ void TestCloudSession::refresh_refusal_rules()
     const qint64 expires = CloudSync::_token_expires_at(first_token);
     QVERIFY(expires > now + 86400);
 
-    QVERIFY(!a.sync->refresh_session(false));  // far from expiry
+    QVERIFY(!a.sync->refresh_session(false)); // far from expiry
     now += 5;
-    QVERIFY(!a.sync->refresh_session(true));  // forced, but just refreshed and still valid
+    QVERIFY(!a.sync->refresh_session(true)); // forced, but just refreshed and still valid
     now = double(expires) - 3000;
-    QVERIFY(a.sync->refresh_session(true));  // forced and long after the last refresh
+    QVERIFY(a.sync->refresh_session(true)); // forced and long after the last refresh
     QVERIFY(a.sync->_refresh_inflight);
-    QVERIFY(!a.sync->refresh_session(true));  // one in flight
+    QVERIFY(!a.sync->refresh_session(true)); // one in flight
     QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
     QCOMPARE(a.sync->_last_refresh_at, now);
     QCOMPARE(Settings().cloud_token, a.settings.cloud_token);
@@ -308,10 +309,10 @@ void TestCloudSession::refresh_refusal_rules()
     QVERIFY(a.sync->refresh_session(false));
     QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
     now = double(CloudSync::_token_expires_at(a.settings.cloud_token)) + 1;
-    QVERIFY(a.sync->refresh_session(true));  // 0 s after the last refresh, but expired
+    QVERIFY(a.sync->refresh_session(true)); // 0 s after the last refresh, but expired
     QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
     a.sync->logout();
-    QVERIFY(!a.sync->refresh_session(true));  // no token
+    QVERIFY(!a.sync->refresh_session(true)); // no token
 }
 
 void TestCloudSession::two_401_replies_send_one_refresh()
@@ -322,7 +323,7 @@ void TestCloudSession::two_401_replies_send_one_refresh()
     a.sync->wall_clock = [&now] { return now; };
     QSignalSpy limits(a.sync.get(), &CloudSync::limits_received);
     QVERIFY(sign_up(*a.sync, *_service, next_email()));
-    QVERIFY(limits.wait(10000));  // the connection's own fetch has happened
+    QVERIFY(limits.wait(10000)); // the connection's own fetch has happened
     now += 60;
 
     QVERIFY(_service->fail_next(2, 401, QStringLiteral("/v1/account/limits")));
@@ -363,7 +364,7 @@ void TestCloudSession::failed_refresh_blocks_and_warns_once()
     QVERIFY(_service->fail_next(1, 500, QStringLiteral("/v1/auth/refresh")));
     QVERIFY(a.sync->refresh_session(true));
     QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
-    QCOMPARE(errors.size(), 1);  // warned once until a refresh succeeds
+    QCOMPARE(errors.size(), 1); // warned once until a refresh succeeds
 
     now += 301;
     QVERIFY(a.sync->refresh_session(true));
@@ -406,23 +407,26 @@ void TestCloudSession::password_calls()
 
     a.sync->change_password(QStringLiteral("not the password"), QStringLiteral("новый пароль 1"));
     QVERIFY(results.wait(10000));
-    QCOMPARE(results.last(), (QVariantList{false, QStringLiteral("change"), QStringLiteral("Текущий пароль неверен")}));
+    QCOMPARE(
+        results.last(), (QVariantList {false, QStringLiteral("change"), QStringLiteral("Текущий пароль неверен")}));
 
     a.sync->change_password(PASSWORD, QStringLiteral("новый пароль 1"));
     QVERIFY(results.wait(10000));
-    QCOMPARE(results.last(), (QVariantList{true, QStringLiteral("change"), QStringLiteral("Пароль изменён")}));
+    QCOMPARE(results.last(), (QVariantList {true, QStringLiteral("change"), QStringLiteral("Пароль изменён")}));
 
     a.sync->request_password_reset(email);
     QVERIFY(results.wait(10000));
     QCOMPARE(results.last(),
-             (QVariantList{true, QStringLiteral("reset_request"), QStringLiteral("Код восстановления отправлен на email")}));
+        (QVariantList {
+            true, QStringLiteral("reset_request"), QStringLiteral("Код восстановления отправлен на email")}));
     a.sync->confirm_password_reset(email, QStringLiteral("000000x"), QStringLiteral("третий пароль"));
     QVERIFY(results.wait(10000));
     QCOMPARE(results.last().at(0).toBool(), false);
-    a.sync->confirm_password_reset(email, _service->mailed_code(email, QStringLiteral("reset")),
-                                   QStringLiteral("третий пароль"));
+    a.sync->confirm_password_reset(
+        email, _service->mailed_code(email, QStringLiteral("reset")), QStringLiteral("третий пароль"));
     QVERIFY(results.wait(10000));
-    QCOMPARE(results.last(), (QVariantList{true, QStringLiteral("reset_confirm"), QStringLiteral("Новый пароль сохранён")}));
+    QCOMPARE(results.last(),
+        (QVariantList {true, QStringLiteral("reset_confirm"), QStringLiteral("Новый пароль сохранён")}));
 
     // The non-ASCII password went out as UTF-8 text: it signs in now.
     Client b(_service->url(), QStringLiteral("device-b"));
@@ -456,7 +460,7 @@ void TestCloudSession::silent_service_does_not_wedge_the_refresh()
 {
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{0, {}});
+    server.answer(HostileServer::Response {0, {}});
     Settings settings;
     settings.cloud_url = server.url();
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
@@ -469,7 +473,7 @@ void TestCloudSession::silent_service_does_not_wedge_the_refresh()
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия истекла. Войдите снова"));
     QVERIFY(sync._refresh_blocked_until > 0);
-    QVERIFY(!settings.cloud_token.isEmpty());  // the session stays
+    QVERIFY(!settings.cloud_token.isEmpty()); // the session stays
 }
 
 void TestCloudSession::untrusted_certificate_is_refused()
@@ -507,7 +511,8 @@ void TestCloudSession::hostile_limits_replies_data()
     QTest::addColumn<qint64>("images");
     QTest::newRow("not JSON") << QByteArray("limits!") << false << qint64(7) << qint64(7);
     QTest::newRow("array") << QByteArray("[1]") << false << qint64(7) << qint64(7);
-    QTest::newRow("wrong kinds") << QByteArray(R"({"max_attachment_bytes":"big","max_image_bytes":null,"encryption_key":5})")
+    QTest::newRow("wrong kinds") << QByteArray(
+        R"({"max_attachment_bytes":"big","max_image_bytes":null,"encryption_key":5})")
                                  << true << qint64(104857600) << qint64(10485760);
     QTest::newRow("zero and negative") << QByteArray(R"({"max_attachment_bytes":0,"max_image_bytes":-5})") << true
                                        << qint64(1) << qint64(1);
@@ -523,7 +528,7 @@ void TestCloudSession::hostile_limits_replies()
     QFETCH(qint64, images);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, body});
+    server.answer(HostileServer::Response {200, body});
     Settings settings;
     settings.cloud_url = server.url();
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
@@ -536,14 +541,14 @@ void TestCloudSession::hostile_limits_replies()
     sync.fetch_limits();
     const auto asked = [&server] {
         return std::any_of(server.requests.begin(), server.requests.end(),
-                           [](const HostileServer::Request& r) { return r.path == "/v1/account/limits"; });
+            [](const HostileServer::Request& r) { return r.path == "/v1/account/limits"; });
     };
     QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
     QTest::qWait(200);
     QCOMPARE(limits.size(), emitted ? 1 : 0);
     QCOMPARE(sync.max_attachment_bytes, attachments);
     QCOMPARE(sync.max_image_bytes, images);
-    QCOMPARE(account_key(settings.cloud_token, false), key);  // an unusable key never replaces the local one
+    QCOMPARE(account_key(settings.cloud_token, false), key); // an unusable key never replaces the local one
 }
 
 void TestCloudSession::hostile_authentication_replies_data()
@@ -558,8 +563,8 @@ void TestCloudSession::hostile_authentication_replies_data()
     QTest::newRow("201 array") << 201 << QByteArray(R"([{"token":"x.y"}])") << false << bad;
     QTest::newRow("200 huge") << 200 << QByteArray(8 * 1024 * 1024, '[') << false << bad;
     QTest::newRow("202 without flag") << 202 << QByteArray(R"({"detail":"Ждите"})") << true << QStringLiteral("Ждите");
-    QTest::newRow("202 flag for sign-in") << 202 << QByteArray(R"({"verification_required":true,"detail":"нет"})") << false
-                                          << QStringLiteral("нет");
+    QTest::newRow("202 flag for sign-in")
+        << 202 << QByteArray(R"({"verification_required":true,"detail":"нет"})") << false << QStringLiteral("нет");
     QTest::newRow("500 detail not text") << 500 << QByteArray(R"({"detail":{"x":1}})") << false << QString();
 }
 
@@ -571,7 +576,7 @@ void TestCloudSession::hostile_authentication_replies()
     QFETCH(QString, message);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{status, body});
+    server.answer(HostileServer::Response {status, body});
     Client a(server.url(), QStringLiteral("device-a"));
     QSignalSpy done(a.sync.get(), &CloudSync::authenticated);
     QSignalSpy code(a.sync.get(), &CloudSync::registration_code_sent);

@@ -26,15 +26,16 @@ using vexlo::test::ReferenceService;
 namespace {
 
 const QByteArray FILE_RECORD = R"({"id":"c1","kind":"file","file_name":"0123456789abcdef0123456789abcdef.png"})";
-const QByteArray ATTACHMENT_RECORD = R"({"id":"c2","kind":"attachment","file_name":"0123456789abcdef0123456789abcdef.pdf"})";
+const QByteArray ATTACHMENT_RECORD
+    = R"({"id":"c2","kind":"attachment","file_name":"0123456789abcdef0123456789abcdef.pdf"})";
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool MEMORY_IS_MEASURABLE = false;  // the sanitizer's quarantine keeps freed buffers resident
+constexpr bool MEMORY_IS_MEASURABLE = false; // the sanitizer's quarantine keeps freed buffers resident
 #else
 constexpr bool MEMORY_IS_MEASURABLE = true;
 #endif
 
-}  // namespace
+} // namespace
 
 class TestCloudUploads : public QObject {
     Q_OBJECT
@@ -73,7 +74,8 @@ void TestCloudUploads::iso_times_data()
     QTest::addColumn<QString>("utc");
     QTest::newRow("quarter second") << 1766260000.25 << "2025-12-20T22:46:40.250000+03:00"
                                     << "2025-12-20T19:46:40.250000+00:00";
-    QTest::newRow("whole second") << 1766260000.0 << "2025-12-20T22:46:40+03:00" << "2025-12-20T19:46:40+00:00";
+    QTest::newRow("whole second") << 1766260000.0 << "2025-12-20T22:46:40+03:00"
+                                  << "2025-12-20T19:46:40+00:00";
     QTest::newRow("microseconds") << 1766260000.123456 << "2025-12-20T22:46:40.123456+03:00"
                                   << "2025-12-20T19:46:40.123456+00:00";
     QTest::newRow("one microsecond after the epoch") << 0.000001 << "1970-01-01T03:00:00.000001+03:00"
@@ -97,21 +99,33 @@ void TestCloudUploads::multipart_wire_format_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<bool>("favorite");
     QTest::addColumn<QVariant>("created_at");
-    QTest::addColumn<QByteArrayList>("parts");  // "name=value" after the file part
+    QTest::addColumn<QByteArrayList>("parts"); // "name=value" after the file part
     QTest::addColumn<QByteArray>("filename");
 
     QTest::newRow("screenshot, favourite, quotes in the path")
-        << "file" << "shot \"one\".png" << "" << "screenshot" << true << QVariant(1766260000.25)
-        << QByteArrayList{"category=screenshot", "favorite=true", "created_at=2025-12-20T19:46:40.250000+00:00"}
+        << "file"
+        << "shot \"one\".png"
+        << ""
+        << "screenshot" << true << QVariant(1766260000.25)
+        << QByteArrayList {"category=screenshot", "favorite=true", "created_at=2025-12-20T19:46:40.250000+00:00"}
         << QByteArray("shot one.png");
     QTest::newRow("code image, no time, name from a path")
-        << "file" << "a.png" << "dir/sub/orig\"x\".png" << "code" << false << QVariant()
-        << QByteArrayList{"category=other", "favorite=false"} << QByteArray("origx.png");
-    QTest::newRow("time 0 is left out") << "file" << "b.png" << "" << "other" << false << QVariant(0.0)
-                                        << QByteArrayList{"category=other", "favorite=false"} << QByteArray("b.png");
+        << "file"
+        << "a.png"
+        << "dir/sub/orig\"x\".png"
+        << "code" << false << QVariant() << QByteArrayList {"category=other", "favorite=false"}
+        << QByteArray("origx.png");
+    QTest::newRow("time 0 is left out") << "file"
+                                        << "b.png"
+                                        << ""
+                                        << "other" << false << QVariant(0.0)
+                                        << QByteArrayList {"category=other", "favorite=false"} << QByteArray("b.png");
     QTest::newRow("attachment, non-ASCII name")
-        << "attachment" << "c.bin" << "Отчёт за год.pdf" << "" << true << QVariant(1766260000.0)
-        << QByteArrayList{"favorite=true", "created_at=2025-12-20T19:46:40+00:00"}
+        << "attachment"
+        << "c.bin"
+        << "Отчёт за год.pdf"
+        << "" << true << QVariant(1766260000.0)
+        << QByteArrayList {"favorite=true", "created_at=2025-12-20T19:46:40+00:00"}
         << QStringLiteral("Отчёт за год.pdf").toUtf8();
 }
 
@@ -128,13 +142,14 @@ void TestCloudUploads::multipart_wire_format()
 
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, kind == QLatin1String("file") ? FILE_RECORD : ATTACHMENT_RECORD});
+    server.answer(HostileServer::Response {200, kind == QLatin1String("file") ? FILE_RECORD : ATTACHMENT_RECORD});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
     const QString path = home.path(file_on_disk);
     const QByteArray content = vexlo::test::png_bytes(7) + QByteArray("\r\n--not-a-boundary\r\n", 20);
     QVERIFY(vexlo::test::write_file(path, content));
-    const std::optional<double> when = created_at.isValid() ? std::optional<double>(created_at.toDouble()) : std::nullopt;
+    const std::optional<double> when
+        = created_at.isValid() ? std::optional<double>(created_at.toDouble()) : std::nullopt;
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     QSignalSpy limits_requests(&server, &HostileServer::request_received);
     if (kind == QLatin1String("file"))
@@ -150,7 +165,8 @@ void TestCloudUploads::multipart_wire_format()
     const auto& request = uploads.first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, "/v1/clips/" + kind.toLatin1());
-    QCOMPARE(vexlo::test::header_value(request.headers, "Authorization"), "Bearer " + device->settings.cloud_token.toLatin1());
+    QCOMPARE(vexlo::test::header_value(request.headers, "Authorization"),
+        "Bearer " + device->settings.cloud_token.toLatin1());
     const auto received = vexlo::test::multipart_parts(request);
     QCOMPARE(received.size(), parts.size() + 1);
     QCOMPARE(received.first().headers, "Content-Disposition: form-data; name=\"file\"; filename=\"" + filename + '"');
@@ -167,7 +183,7 @@ void TestCloudUploads::multipart_wire_format()
 void TestCloudUploads::text_body_is_encrypted_data()
 {
     QTest::addColumn<QVariant>("created_at");
-    QTest::addColumn<QString>("sent_time");  // "" when the field must be absent
+    QTest::addColumn<QString>("sent_time"); // "" when the field must be absent
     QTest::newRow("no time") << QVariant() << "";
     QTest::newRow("time 0 is sent for a text") << QVariant(0.0) << "1970-01-01T03:00:00+03:00";
     QTest::newRow("fractional local time") << QVariant(1766260000.5) << "2025-12-20T22:46:40.500000+03:00";
@@ -179,10 +195,11 @@ void TestCloudUploads::text_body_is_encrypted()
     QFETCH(QString, sent_time);
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, R"({"id":"t1","kind":"text"})"});
+    server.answer(HostileServer::Response {200, R"({"id":"t1","kind":"text"})"});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
-    const std::optional<double> when = created_at.isValid() ? std::optional<double>(created_at.toDouble()) : std::nullopt;
+    const std::optional<double> when
+        = created_at.isValid() ? std::optional<double>(created_at.toDouble()) : std::nullopt;
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     const QString text = QStringLiteral("  пароль от Wi-Fi: \"x\"  ");
     sync.send_text(text, QString(), true, QStringLiteral("d1"), true, when, QStringLiteral("code"));
@@ -198,7 +215,8 @@ void TestCloudUploads::text_body_is_encrypted()
     QCOMPARE(body.contains(QLatin1String("created_at")), !sent_time.isEmpty());
     QCOMPARE(body.value(QLatin1String("created_at")).toString(), sent_time);
     const QString token = device->settings.cloud_token;
-    QCOMPARE(body.value(QLatin1String("content_hash")).toString(), content_hash(*account_key(token, false), text, QString()));
+    QCOMPARE(body.value(QLatin1String("content_hash")).toString(),
+        content_hash(*account_key(token, false), text, QString()));
     QVERIFY(!body.contains(QLatin1String("text")) && !body.contains(QLatin1String("html")));
     QCOMPARE(decrypt_clip(token, body).value(QLatin1String("text")).toString(), text);
 }
@@ -207,7 +225,7 @@ void TestCloudUploads::running_and_size_rules()
 {
     vexlo::test::TempDataHome home;
     HostileServer server;
-    server.answer(HostileServer::Response{200, FILE_RECORD});
+    server.answer(HostileServer::Response {200, FILE_RECORD});
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
     const QString image = home.path(QStringLiteral("images/a.png"));
@@ -218,7 +236,7 @@ void TestCloudUploads::running_and_size_rules()
 
     // A second direct call while the first runs sends nothing more and keeps one entry.
     sync.send_file(image, true, QStringLiteral("img"));
-    QCOMPARE(sync._outbox_inflight, QSet<QString>{QStringLiteral("img")});
+    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("img")});
     sync.send_file(image, true, QStringLiteral("img"), QString(), QStringLiteral("screenshot"));
     QCOMPARE(sync._read_outbox().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 10000);
@@ -241,8 +259,8 @@ void TestCloudUploads::running_and_size_rules()
     // A refused attachment stays queued, says it failed, and the limits are asked for again.
     server.answer([](const HostileServer::Request& request) {
         if (request.path.startsWith("/v1/clips/"))
-            return HostileServer::Response{413, R"({"detail":"Файл слишком большой"})"};
-        return HostileServer::Response{200, "{}"};
+            return HostileServer::Response {413, R"({"detail":"Файл слишком большой"})"};
+        return HostileServer::Response {200, "{}"};
     });
     sync.max_attachment_bytes = 1000;
     const int limits_before = int(vexlo::test::http_requests(server, "/v1/account/limits").size());
@@ -250,9 +268,10 @@ void TestCloudUploads::running_and_size_rules()
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(1).toBool(), false);
     QCOMPARE(errors.last().at(0).toString(),
-             QStringLiteral("Файл слишком большой. Файл сохранён локально. После устранения причины нажмите «Обновить»"));
+        QStringLiteral("Файл слишком большой. Файл сохранён локально. После устранения причины нажмите «Обновить»"));
     QCOMPARE(sync._read_outbox().size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(int(vexlo::test::http_requests(server, "/v1/account/limits").size()), limits_before + 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        int(vexlo::test::http_requests(server, "/v1/account/limits").size()), limits_before + 1, 10000);
     sync._write_outbox({});
     finished.clear();
 
@@ -284,8 +303,8 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     QVERIFY(a.sign_in(_email));
     QVERIFY(b.sign_in(_email));
     QTRY_VERIFY_WITH_TIMEOUT(a.sync->socket->state() == QAbstractSocket::ConnectedState
-                                 && b.sync->socket->state() == QAbstractSocket::ConnectedState,
-                             10000);
+            && b.sync->socket->state() == QAbstractSocket::ConnectedState,
+        10000);
     QSignalSpy texts(b.sync.get(), &CloudSync::text_received);
     QSignalSpy images(b.sync.get(), &CloudSync::file_received);
     QSignalSpy attachments(b.sync.get(), &CloudSync::attachment_received);
@@ -309,7 +328,8 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     const QJsonObject image_event = images.first().at(3).toJsonObject();
     QCOMPARE(image_event.value(QLatin1String("category")).toString(), QStringLiteral("screenshot"));
     QCOMPARE(image_event.value(QLatin1String("is_favorite")).toBool(), true);
-    QCOMPARE(image_event.value(QLatin1String("created_at")).toString(), QStringLiteral("2025-12-20T19:46:40.500000+00:00"));
+    QCOMPARE(
+        image_event.value(QLatin1String("created_at")).toString(), QStringLiteral("2025-12-20T19:46:40.500000+00:00"));
     QTRY_COMPARE_WITH_TIMEOUT(attachments.size(), 1, 10000);
     const QJsonObject attachment = attachments.first().at(0).toJsonObject();
     QCOMPARE(attachment.value(QLatin1String("original_name")).toString(), QStringLiteral("отчёт.pdf"));
@@ -319,7 +339,7 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().at(0).toString(), QFileInfo(document).canonicalFilePath());
     QCOMPARE(finished.first().at(1).toBool(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(limits.size() >= 2, 10000);  // after each media upload
+    QTRY_VERIFY_WITH_TIMEOUT(limits.size() >= 2, 10000); // after each media upload
     QVERIFY(a.sync->_read_outbox().isEmpty());
 }
 
@@ -333,7 +353,7 @@ void TestCloudUploads::large_attachment_streams_both_ways()
     QVERIFY(vexlo::test::write_file(path, QByteArray()));
     {
         QFile file(path);
-        QVERIFY(file.resize(size));  // sparse: made at once, read back as zeros
+        QVERIFY(file.resize(size)); // sparse: made at once, read back as zeros
     }
     // Memory is sampled on every turn of the event loop while the transfers run.
     qint64 baseline = vexlo::test::resident_bytes();
@@ -344,7 +364,7 @@ void TestCloudUploads::large_attachment_streams_both_ways()
     sampler.start();
     QList<qint64> sent;
     connect(a.sync.get(), &CloudSync::attachment_upload_progress, this,
-            [&](const QString&, qint64 done, qint64) { sent.append(done); });
+        [&](const QString&, qint64 done, qint64) { sent.append(done); });
     QSignalSpy progress(a.sync.get(), &CloudSync::attachment_upload_progress);
     QSignalSpy finished(a.sync.get(), &CloudSync::attachment_upload_finished);
     QSignalSpy received(a.sync.get(), &CloudSync::attachment_received);
@@ -355,20 +375,22 @@ void TestCloudUploads::large_attachment_streams_both_ways()
     QVERIFY(progress.size() >= 2);
     QCOMPARE(progress.first().at(0).toString(), QFileInfo(path).canonicalFilePath());
     QVERIFY(std::is_sorted(sent.begin(), sent.end()));
-    QVERIFY(progress.last().at(1).toLongLong() > size);  // the whole body, parts and headers included
+    QVERIFY(progress.last().at(1).toLongLong() > size); // the whole body, parts and headers included
     QCOMPARE(progress.last().at(1), progress.last().at(2));
     QCOMPARE(received.size(), 1);
     const QJsonObject record = received.first().at(0).toJsonObject();
     QCOMPARE(record.value(QLatin1String("size_bytes")).toDouble(), double(size));
     if (MEMORY_IS_MEASURABLE)
-        QVERIFY2(peak - baseline < 32 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(peak - baseline)));
+        QVERIFY2(
+            peak - baseline < 32 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(peak - baseline)));
 
     // And back: streamed into a temporary file beside the attachments.
     baseline = vexlo::test::resident_bytes();
     peak = baseline;
     QSignalSpy downloaded(a.sync.get(), &CloudSync::save_attachment_received);
     QSignalSpy download_progress(a.sync.get(), &CloudSync::attachment_download_progress);
-    a.sync->download_attachment_for_save(record.value(QLatin1String("file_name")).toString(), QStringLiteral("large.bin"));
+    a.sync->download_attachment_for_save(
+        record.value(QLatin1String("file_name")).toString(), QStringLiteral("large.bin"));
     QVERIFY(downloaded.wait(60000));
     const QString temporary = downloaded.first().at(0).toString();
     QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(files_dir()).absoluteFilePath());
@@ -378,7 +400,8 @@ void TestCloudUploads::large_attachment_streams_both_ways()
     QCOMPARE(download_progress.last().at(0).toString(), QStringLiteral("large.bin"));
     QCOMPARE(download_progress.last().at(1).toLongLong(), size);
     if (MEMORY_IS_MEASURABLE)
-        QVERIFY2(peak - baseline < 32 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(peak - baseline)));
+        QVERIFY2(
+            peak - baseline < 32 * 1024 * 1024, qPrintable(QStringLiteral("grew by %1 bytes").arg(peak - baseline)));
     QFile::remove(temporary);
 }
 

@@ -26,7 +26,8 @@ inline const QString TEST_PASSWORD = QStringLiteral("correct horse 1");
 
 // One device: its settings record and its cloud client.
 struct Device {
-    explicit Device(const QString& url, const QString& key = QStringLiteral("device-a"), const QString& token = QString())
+    explicit Device(
+        const QString& url, const QString& key = QStringLiteral("device-a"), const QString& token = QString())
     {
         settings.cloud_url = url;
         settings.cloud_token = token;
@@ -47,7 +48,8 @@ struct Device {
 // A device with a made-up token for a hostile server; its websocket attempts are slowed down.
 inline std::unique_ptr<Device> offline_device(const QString& url)
 {
-    auto device = std::make_unique<Device>(url, QStringLiteral("dev-1"), fake_token(QStringLiteral("acc-1"), QStringLiteral("dev-1")));
+    auto device = std::make_unique<Device>(
+        url, QStringLiteral("dev-1"), fake_token(QStringLiteral("acc-1"), QStringLiteral("dev-1")));
     device->sync->reconnect_timer->setInterval(3600000);
     return device;
 }
@@ -95,13 +97,13 @@ inline QList<Part> multipart_parts(const HostileServer::Request& request)
         position += delimiter.size();
         if (request.body.mid(position, 2) == "--")
             break;
-        position += 2;  // CRLF after the delimiter
+        position += 2; // CRLF after the delimiter
         const qsizetype next = request.body.indexOf("\r\n" + delimiter, position);
         if (next < 0)
             break;
         const QByteArray chunk = request.body.mid(position, next - position);
         const qsizetype split = chunk.indexOf("\r\n\r\n");
-        parts.append(Part{chunk.left(split), chunk.mid(split + 4)});
+        parts.append(Part {chunk.left(split), chunk.mid(split + 4)});
         position = next + 2;
     }
     return parts;
@@ -133,4 +135,4 @@ inline qint64 resident_bytes()
     return 0;
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

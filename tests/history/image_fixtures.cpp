@@ -30,7 +30,7 @@ QImage test_picture(int width, int height, int variant)
     painter.setPen(QPen(QColor(255, 255, 255), std::max(1.0, w / 150)));
     for (int i = 0; i < 4; ++i)
         painter.drawLine(QPointF(w * 0.05, h * (0.7 + 0.06 * i)),
-                         QPointF(w * (0.45 - 0.05 * ((variant + i) % 3)), h * (0.7 + 0.06 * i)));
+            QPointF(w * (0.45 - 0.05 * ((variant + i) % 3)), h * (0.7 + 0.06 * i)));
     painter.end();
     return image;
 }
@@ -53,10 +53,10 @@ QByteArray with_exif_orientation(const QByteArray& jpeg, quint16 orientation)
         QDataStream out(&tiff, QIODevice::WriteOnly);
         out.setByteOrder(QDataStream::LittleEndian);
         out.writeRawData("II", 2);
-        out << quint16(42) << quint32(8);  // the first directory follows the header
-        out << quint16(1);  // one entry: Orientation, SHORT, count 1
+        out << quint16(42) << quint32(8); // the first directory follows the header
+        out << quint16(1); // one entry: Orientation, SHORT, count 1
         out << quint16(0x0112) << quint16(3) << quint32(1) << quint16(orientation) << quint16(0);
-        out << quint32(0);  // no further directory
+        out << quint32(0); // no further directory
     }
     const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
     const int length = int(payload.size()) + 2;
@@ -66,6 +66,9 @@ QByteArray with_exif_orientation(const QByteArray& jpeg, quint16 orientation)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-QImage decoded(const QByteArray& bytes) { return QImage::fromData(bytes); }
+QImage decoded(const QByteArray& bytes)
+{
+    return QImage::fromData(bytes);
+}
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -19,4 +19,4 @@ QByteArray with_exif_orientation(const QByteArray& jpeg, quint16 orientation);
 // The image as the clipboard would deliver it after another program decoded `bytes`.
 QImage decoded(const QByteArray& bytes);
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -65,7 +65,7 @@ QStringList image_folder_entries()
     return QDir(images_dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-}  // namespace
+} // namespace
 
 class TestHistoryAdd : public QObject {
     Q_OBJECT
@@ -98,28 +98,28 @@ private slots:
     {
         auto store = open_store();
         QVERIFY(store->add_text(QStringLiteral("  hello world\n"), QStringLiteral("pc"), QStringLiteral("srv-1"),
-                                QStringLiteral("other"), true, QStringLiteral("Ctrl+1")));
+            QStringLiteral("other"), true, QStringLiteral("Ctrl+1")));
         const ClipItemPtr first = store->items.first();
         QCOMPARE(first->content, QStringLiteral("hello world"));
         QCOMPARE(first->digest, sha256_hex("hello world"));
-        QCOMPARE(first->favorite_created, _now);  // a favourite without a time takes its creation time
+        QCOMPARE(first->favorite_created, _now); // a favourite without a time takes its creation time
         _now += 10;
         QVERIFY(store->add_text(QStringLiteral("another")));
         _now += 10;
         QVERIFY(!store->add_text(QStringLiteral("\thello world  "), {}, {}, QStringLiteral("link"), false, {},
-                                 QStringLiteral("<b>hello</b>")));
+            QStringLiteral("<b>hello</b>")));
         QCOMPARE(store->items.size(), 2);
         const ClipItemPtr again = store->items.first();
         QCOMPARE(again->content, QStringLiteral("hello world"));
-        QCOMPARE(again->created, _now);  // a local re-copy has the new time
+        QCOMPARE(again->created, _now); // a local re-copy has the new time
         QCOMPARE(again->category, QStringLiteral("link"));
         QCOMPARE(again->rich_html, QStringLiteral("<b>hello</b>"));
         QCOMPARE(again->server_id, QStringLiteral("srv-1"));
         QVERIFY(again->is_favorite);
         QCOMPARE(again->favorite_hotkey, QStringLiteral("Ctrl+1"));
         QCOMPARE(again->favorite_created, first->favorite_created);
-        QCOMPARE(again->storage_key, first->storage_key);  // the row is updated, not replaced
-        QCOMPARE(again->source_device, QString());  // the incoming entry's own field
+        QCOMPARE(again->storage_key, first->storage_key); // the row is updated, not replaced
+        QCOMPARE(again->source_device, QString()); // the incoming entry's own field
 
         QVERIFY(!store->add_text(QStringLiteral(" \n\t ")));
         QCOMPARE(store->items.size(), 2);
@@ -143,7 +143,7 @@ private slots:
         _now += 5;
         // Found by digest; a server id makes it a server update.
         QVERIFY(!store->add_text(QStringLiteral("shared text"), QStringLiteral("phone"), QStringLiteral("srv-9"),
-                                 QStringLiteral("other"), false, {}, {}, _now - 1000));
+            QStringLiteral("other"), false, {}, {}, _now - 1000));
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.at(1)->content, QStringLiteral("shared text"));
         QCOMPARE(store->items.at(1)->server_id, QStringLiteral("srv-9"));
@@ -237,8 +237,8 @@ private slots:
         QVERIFY(store->add_text(QStringLiteral("between")));
         _now += 60;
         // The same name and size copied from another folder is the same file.
-        QVERIFY(!store->add_attachment(QStringLiteral("plan.pdf"), 8, {}, {}, {},
-                                       _home->root() + QStringLiteral("/other/plan.pdf")));
+        QVERIFY(!store->add_attachment(
+            QStringLiteral("plan.pdf"), 8, {}, {}, {}, _home->root() + QStringLiteral("/other/plan.pdf")));
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.first()->storage_key, key);
         QCOMPARE(store->items.first()->created, _now);
@@ -258,7 +258,7 @@ private slots:
         QVERIFY(store->add_text(QStringLiteral("newer")));
         // The upload's acknowledgement comes back without a local copy.
         QVERIFY(!store->add_attachment(QStringLiteral("song.mp3"), 3, QStringLiteral("pc"), QStringLiteral("s1"),
-                                       QStringLiteral("r-song"), {}, _now + 100, true, 0));
+            QStringLiteral("r-song"), {}, _now + 100, true, 0));
         QCOMPARE(store->items.size(), 2);
         const ClipItem& item = *store->items.at(1);
         QCOMPARE(item.content, local);
@@ -294,8 +294,8 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, added);
         auto store = open_store();
-        QCOMPARE(store->add_image_bytes(bytes, {}, {}, {}, false, false, {}, QStringLiteral("C:\\pics\\cat.png")),
-                 added);
+        QCOMPARE(
+            store->add_image_bytes(bytes, {}, {}, {}, false, false, {}, QStringLiteral("C:\\pics\\cat.png")), added);
         if (!added) {
             QVERIFY(store->items.isEmpty());
             QVERIFY(image_folder_entries().isEmpty());
@@ -312,15 +312,15 @@ private slots:
     void image_names_and_categories()
     {
         auto store = open_store();
-        const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));  // local time
-        QVERIFY(store->add_image(test::test_picture(60, 40, 1), {}, {}, false, double(when.toSecsSinceEpoch()),
-                                 QStringLiteral("code")));
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9)); // local time
+        QVERIFY(store->add_image(
+            test::test_picture(60, 40, 1), {}, {}, false, double(when.toSecsSinceEpoch()), QStringLiteral("code")));
         QCOMPARE(store->items.first()->original_name, QStringLiteral("Изображение_2024-03-05_14-07-09.png"));
         QCOMPARE(store->items.first()->category, QStringLiteral("other"));
         QVERIFY(store->items.first()->content.endsWith(QStringLiteral(".png")));
         QCOMPARE(store->items.first()->digest, sha256_hex(test::read_file(store->items.first()->content)));
         QVERIFY(store->add_image_bytes(test::encode_image(test::test_picture(60, 40, 2), "JPEG"), {}, {}, {}, false,
-                                       false, double(when.toSecsSinceEpoch()), {}, QStringLiteral("screenshot")));
+            false, double(when.toSecsSinceEpoch()), {}, QStringLiteral("screenshot")));
         QCOMPARE(store->items.first()->original_name, QStringLiteral("Изображение_2024-03-05_14-07-09.jpg"));
         QCOMPARE(store->items.first()->category, QStringLiteral("screenshot"));
         QVERIFY(!store->add_image(QImage()));
@@ -379,7 +379,7 @@ private slots:
         }
         for (int i = 0; i < 15; ++i) {
             _now += 1;
-            QVERIFY(store->add_text(QStringLiteral("other %1").arg(i)));  // true even when trimmed at once
+            QVERIFY(store->add_text(QStringLiteral("other %1").arg(i))); // true even when trimmed at once
         }
         int others = 0;
         for (const ClipItemPtr& item : std::as_const(store->items))
@@ -387,8 +387,8 @@ private slots:
         QCOMPARE(others, others_kept);
         QCOMPARE(store->items.size(), favorites + others_kept);
         if (others_kept > 0)
-            QCOMPARE(store->items.first()->content, QStringLiteral("other 14"));  // the newest stay
-        QVERIFY(!QFileInfo::exists(image_file));  // trimmed with its file
+            QCOMPARE(store->items.first()->content, QStringLiteral("other 14")); // the newest stay
+        QVERIFY(!QFileInfo::exists(image_file)); // trimmed with its file
     }
 
     void size_limit_counts_the_whole_list()
@@ -407,9 +407,9 @@ private slots:
     void server_times_data()
     {
         QTest::addColumn<QString>("value");
-        QTest::addColumn<double>("fallback");  // < 0: none given
-        QTest::addColumn<double>("expected");  // < 0: now
-        const double utc = 1709647629;  // 2024-03-05T14:07:09Z
+        QTest::addColumn<double>("fallback"); // < 0: none given
+        QTest::addColumn<double>("expected"); // < 0: now
+        const double utc = 1709647629; // 2024-03-05T14:07:09Z
         const double local = double(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)).toSecsSinceEpoch());
         QTest::newRow("utc") << "2024-03-05T14:07:09Z" << -1.0 << utc;
         QTest::newRow("utc fraction") << "2024-03-05T14:07:09.250000Z" << -1.0 << utc + 0.25;

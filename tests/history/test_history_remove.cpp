@@ -17,13 +17,13 @@ QStringList contents(const HistoryStore& store)
 {
     QStringList list;
     for (const ClipItemPtr& item : store.items)
-        list.append(item->kind == QLatin1String("image") ? QStringLiteral("image:")
-                            + (item->server_id.isEmpty() ? QStringLiteral("local") : item->server_id)
-                                                         : item->content);
+        list.append(item->kind == QLatin1String("image")
+                ? QStringLiteral("image:") + (item->server_id.isEmpty() ? QStringLiteral("local") : item->server_id)
+                : item->content);
     return list;
 }
 
-}  // namespace
+} // namespace
 
 class TestHistoryRemove : public QObject {
     Q_OBJECT
@@ -106,13 +106,13 @@ private slots:
     {
         auto store = open_store();
         QVERIFY(store->add_text(QStringLiteral("shared")));
-        const ClipItemPtr held = store->items.first();  // a card holds this entry
-        QVERIFY(!store->add_text(QStringLiteral("shared"), {}, QStringLiteral("s1")));  // replaced in place
+        const ClipItemPtr held = store->items.first(); // a card holds this entry
+        QVERIFY(!store->add_text(QStringLiteral("shared"), {}, QStringLiteral("s1"))); // replaced in place
         QVERIFY(store->items.first() != held);
         store->remove(held);
         QVERIFY(store->items.isEmpty());
         const quint64 revision = store->revision;
-        store->remove(held);  // not in the list any more: nothing happens
+        store->remove(held); // not in the list any more: nothing happens
         QCOMPARE(store->revision, revision);
     }
 
@@ -126,9 +126,9 @@ private slots:
         const QStringList files = image_files_of(*store);
         QVERIFY(store->remove_by_server_id(QStringLiteral("s-img-fav")));
         QCOMPARE(image_files_of(*store).size(), files.size() - 1);
-        QVERIFY(!QFileInfo::exists(files.first()));  // the favourite image was the newest
+        QVERIFY(!QFileInfo::exists(files.first())); // the favourite image was the newest
         QVERIFY(!store->remove_by_server_id(QStringLiteral("unknown")));
-        QVERIFY(!store->remove_by_server_id(QString()));  // never-uploaded entries have no id
+        QVERIFY(!store->remove_by_server_id(QString())); // never-uploaded entries have no id
         QCOMPARE(store->items.size(), before - 2);
     }
 
@@ -154,7 +154,7 @@ private slots:
         QFETCH(bool, removed);
         QFETCH(QStringList, gone);
         auto store = filled_store();
-        QHash<QString, QString> files;  // server id → image file
+        QHash<QString, QString> files; // server id → image file
         QStringList before;
         for (const ClipItemPtr& item : std::as_const(store->items)) {
             before.append(item->server_id);
@@ -170,30 +170,31 @@ private slots:
         QStringList expected = before;
         for (const QString& id : gone)
             expected.removeOne(id);
-        QCOMPARE(after, expected);  // favourites and never-uploaded entries stay
+        QCOMPARE(after, expected); // favourites and never-uploaded entries stay
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QCOMPARE(QFileInfo::exists(it.value()), !gone.contains(it.key()));
     }
 
     void clearing_sections_keeps_favourites_data()
     {
-        QTest::addColumn<QString>("section");  // a kind, or "code" / "non-code" for the text groups
+        QTest::addColumn<QString>("section"); // a kind, or "code" / "non-code" for the text groups
         QTest::addColumn<QStringList>("kept");
         const QString fav_image = QStringLiteral("image:s-img-fav");
-        QTest::newRow("images") << "image" << QStringList {"b.pdf", "a.pdf",          fav_image,      "favourite plain",
-                                                           "plain", "favourite code", "int main() {}"};
+        QTest::newRow("images") << "image"
+                                << QStringList {"b.pdf", "a.pdf", fav_image, "favourite plain", "plain",
+                                       "favourite code", "int main() {}"};
         QTest::newRow("texts") << "text"
-                               << QStringList {"b.pdf",       "a.pdf",           fav_image,       "image:local",
-                                               "image:s-img", "favourite plain", "favourite code"};
+                               << QStringList {"b.pdf", "a.pdf", fav_image, "image:local", "image:s-img",
+                                      "favourite plain", "favourite code"};
         QTest::newRow("attachments") << "attachment"
-                                     << QStringList {fav_image, "image:local",    "image:s-img",  "favourite plain",
-                                                     "plain",   "favourite code", "int main() {}"};
+                                     << QStringList {fav_image, "image:local", "image:s-img", "favourite plain",
+                                            "plain", "favourite code", "int main() {}"};
         QTest::newRow("code texts") << "code"
-                                    << QStringList {"b.pdf",       "a.pdf",           fav_image, "image:local",
-                                                    "image:s-img", "favourite plain", "plain",   "favourite code"};
-        QTest::newRow("other texts") << "non-code" << QStringList {"b.pdf",          "a.pdf",        fav_image,
-                                                                   "image:local",    "image:s-img",  "favourite plain",
-                                                                   "favourite code", "int main() {}"};
+                                    << QStringList {"b.pdf", "a.pdf", fav_image, "image:local", "image:s-img",
+                                           "favourite plain", "plain", "favourite code"};
+        QTest::newRow("other texts") << "non-code"
+                                     << QStringList {"b.pdf", "a.pdf", fav_image, "image:local", "image:s-img",
+                                            "favourite plain", "favourite code", "int main() {}"};
     }
     void clearing_sections_keeps_favourites()
     {
@@ -223,7 +224,7 @@ private slots:
     void retention_removes_old_entries_but_not_favourites_data()
     {
         QTest::addColumn<int>("hours");
-        QTest::addColumn<double>("age");  // seconds before now
+        QTest::addColumn<double>("age"); // seconds before now
         QTest::addColumn<bool>("removed");
         QTest::newRow("24 h and a second") << 24 << 24 * 3600.0 + 1 << true;
         QTest::newRow("exactly 24 h") << 24 << 24 * 3600.0 << false;
@@ -238,7 +239,7 @@ private slots:
         QFETCH(bool, removed);
         auto store = open_store();
         QVERIFY(store->add_text(QStringLiteral("ancient favourite"), {}, {}, QStringLiteral("other"), true, {}, {},
-                                _now - 100 * 8760 * 3600.0));
+            _now - 100 * 8760 * 3600.0));
         QVERIFY(store->add_image(test::test_picture(80, 80, 1), {}, {}, false, _now - age));
         const QString file = store->items.first()->content;
         QVERIFY(store->add_text(QStringLiteral("fresh")));

@@ -53,16 +53,16 @@ QList<QStringList> query(const QString& path, const char* sql)
 }
 
 void insert_row(const QString& path, const QString& key, const QString& kind, const QString& content, double created,
-                const QString& server_id = {}, int favorite = 0, const QString& hotkey = {})
+    const QString& server_id = {}, int favorite = 0, const QString& hotkey = {})
 {
     sqlite3* db = nullptr;
     QVERIFY(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     QCOMPARE(sqlite3_prepare_v2(db,
-                                "INSERT INTO clips(storage_key, kind, content, created, digest, server_id, "
-                                "is_favorite, favorite_hotkey) VALUES(?, ?, ?, ?, 'd', ?, ?, ?)",
-                                -1, &stmt, nullptr),
-             SQLITE_OK);
+                 "INSERT INTO clips(storage_key, kind, content, created, digest, server_id, "
+                 "is_favorite, favorite_hotkey) VALUES(?, ?, ?, ?, 'd', ?, ?, ?)",
+                 -1, &stmt, nullptr),
+        SQLITE_OK);
     const QByteArray k = key.toUtf8(), t = kind.toUtf8(), c = content.toUtf8(), s = server_id.toUtf8(),
                      h = hotkey.toUtf8();
     sqlite3_bind_text(stmt, 1, k.constData(), -1, SQLITE_TRANSIENT);
@@ -85,9 +85,12 @@ QStringList contents_of(const HistoryStore& store)
     return out;
 }
 
-QByteArray legacy_json(const QJsonArray& records) { return QJsonDocument(records).toJson(); }
+QByteArray legacy_json(const QJsonArray& records)
+{
+    return QJsonDocument(records).toJson();
+}
 
-}  // namespace
+} // namespace
 
 class TestHistoryStore : public QObject {
     Q_OBJECT
@@ -129,7 +132,9 @@ private slots:
 
     void load_orders_by_created_then_latest_insertion()
     {
-        { HistoryStore store(QStringLiteral("local"), fast_options()); }
+        {
+            HistoryStore store(QStringLiteral("local"), fast_options());
+        }
         const QString db = owner_history_path("local");
         insert_row(db, "k1", "text", "first inserted", 5);
         insert_row(db, "k2", "text", "second inserted", 5);
@@ -140,7 +145,9 @@ private slots:
 
     void load_cleans_up_missing_images_and_server_duplicates()
     {
-        { HistoryStore store(QStringLiteral("local"), fast_options()); }
+        {
+            HistoryStore store(QStringLiteral("local"), fast_options());
+        }
         const QString db = owner_history_path("local");
         const QString attachment = _home->path("files/report.pdf");
         QVERIFY(test::write_file(attachment, "pdf"));
@@ -155,8 +162,8 @@ private slots:
         QCOMPARE(kept.storage_key, QStringLiteral("a1"));
         QVERIFY(kept.is_favorite);
         QCOMPARE(kept.favorite_hotkey, QStringLiteral("Ctrl+1"));
-        QCOMPARE(kept.content, attachment);  // the copy whose file exists
-        QCOMPARE(kept.created, 12.0);        // the earliest time above zero
+        QCOMPARE(kept.content, attachment); // the copy whose file exists
+        QCOMPARE(kept.created, 12.0); // the earliest time above zero
         // The clean-up is written at once.
         QCOMPARE(query(db, "SELECT storage_key FROM clips"), QList<QStringList>({{"a1"}}));
     }
@@ -182,7 +189,7 @@ private slots:
         store.save();
         QTRY_COMPARE(flushed.count(), 2);
         QCOMPARE(query(store.db_path, "SELECT rowid, is_favorite FROM clips WHERE content='t1'").first(),
-                 QStringList({before, "1"}));
+            QStringList({before, "1"}));
         QCOMPARE(query(store.db_path, "SELECT count(*) FROM clips").first().first(), QStringLiteral("2"));
     }
 
@@ -202,13 +209,19 @@ private slots:
             for (int op = 0; op < operations; ++op) {
                 const int at = random.bounded(int(store.items.size()));
                 switch (random.bounded(5)) {
-                case 0: store.items.move(at, 0); break;  // a re-copy moves to the front
-                case 1: store.items.insert(at, fresh("e")); break;
+                case 0:
+                    store.items.move(at, 0);
+                    break; // a re-copy moves to the front
+                case 1:
+                    store.items.insert(at, fresh("e"));
+                    break;
                 case 2:
                     if (store.items.size() > 5)
                         store.items.removeAt(at);
                     break;
-                case 3: store.items[at]->content += QStringLiteral("!"); break;
+                case 3:
+                    store.items[at]->content += QStringLiteral("!");
+                    break;
                 case 4: {
                     // A replacement takes over the storage key of the entry it replaces.
                     auto replacement = fresh("r");
@@ -247,14 +260,14 @@ private slots:
         store.end_batch();
         QCOMPARE(store.revision, start + 1);
         QVERIFY(store.flush_scheduled());
-        store.end_batch();  // at depth zero: nothing
+        store.end_batch(); // at depth zero: nothing
         QCOMPARE(store.revision, start + 1);
     }
 
     void closing_right_after_a_change_writes_it()
     {
         {
-            HistoryStore store;  // the real 180 ms delay: close comes long before it
+            HistoryStore store; // the real 180 ms delay: close comes long before it
             store.items.append(text_item("just copied", 3));
             store.save();
             QTest::qWait(50);
@@ -274,7 +287,7 @@ private slots:
 
         store.items.append(text_item("while locked", 1));
         store.save();
-        QVERIFY(!store.flush_save());  // waits out the busy timeout, then gives up for now
+        QVERIFY(!store.flush_save()); // waits out the busy timeout, then gives up for now
         QVERIFY(store.flush_scheduled());
         QCOMPARE(store.items.size(), 1);
 
@@ -299,7 +312,9 @@ private slots:
 
     void locked_database_is_never_moved_aside()
     {
-        { HistoryStore store(QStringLiteral("local"), fast_options()); }
+        {
+            HistoryStore store(QStringLiteral("local"), fast_options());
+        }
         insert_row(owner_history_path("local"), "k1", "text", "kept", 1);
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(QFile::encodeName(owner_history_path("local")).constData(), &other), SQLITE_OK);
@@ -319,7 +334,7 @@ private slots:
     {
         const QJsonArray records = {
             QJsonObject {{"kind", "text"}, {"content", "old one"}, {"created", 2}, {"digest", "d1"},
-                         {"is_favorite", "true"}, {"unknown", 1}},
+                {"is_favorite", "true"}, {"unknown", 1}},
             QJsonObject {{"kind", "video"}, {"content", "skipped"}, {"created", 3}, {"digest", "d2"}},
             QJsonObject {{"kind", "text"}, {"content", "older"}, {"created", "1.5"}, {"digest", "d3"}},
         };
@@ -357,8 +372,8 @@ private slots:
             store.save();
             store.close();
         }
-        QCOMPARE(query(owner_history_path("local"), "SELECT count(*) FROM metadata").first().first(),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            query(owner_history_path("local"), "SELECT count(*) FROM metadata").first().first(), QStringLiteral("0"));
         QCOMPARE(query(owner_history_path("local"), "SELECT content FROM clips"), QList<QStringList>({{"fresh"}}));
     }
 
@@ -385,7 +400,7 @@ private slots:
         QVERIFY(store.switch_owner("aaaa-1"));
         QCOMPARE(contents_of(store), QStringList({"account entry", "local entry"}));
         QCOMPARE(QJsonDocument::fromJson(test::read_file(owner_migration_file())).object().value("owner").toString(),
-                 QStringLiteral("aaaa-1"));
+            QStringLiteral("aaaa-1"));
     }
 
     void damaged_migration_record_counts_as_absent()
@@ -402,8 +417,8 @@ private slots:
 
     void account_without_local_database_imports_the_legacy_json()
     {
-        const QJsonArray records = {QJsonObject {{"kind", "text"}, {"content", "legacy"}, {"created", 2},
-                                                 {"digest", "d1"}}};
+        const QJsonArray records
+            = {QJsonObject {{"kind", "text"}, {"content", "legacy"}, {"created", 2}, {"digest", "d1"}}};
         QVERIFY(test::write_file(history_file(), legacy_json(records)));
         HistoryStore store(QStringLiteral("dddd"), fast_options());
         QCOMPARE(contents_of(store), QStringList({"legacy"}));

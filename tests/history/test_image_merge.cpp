@@ -25,16 +25,19 @@ int image_count(const HistoryStore& store)
     return count;
 }
 
-QStringList image_files() { return QDir(images_dir()).entryList(QDir::Files | QDir::Hidden); }
+QStringList image_files()
+{
+    return QDir(images_dir()).entryList(QDir::Files | QDir::Hidden);
+}
 
-}  // namespace
+} // namespace
 
 class TestImageMerge : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDataHome> _home;
     double _now = 1'700'000'000;
-    double _last_created = 0;  // the `created` of the latest add_copy
+    double _last_created = 0; // the `created` of the latest add_copy
 
     std::unique_ptr<HistoryStore> open_store()
     {
@@ -69,7 +72,7 @@ class TestImageMerge : public QObject {
         if (how == QLatin1String("server large original")) {
             _last_created = _now - 1000;
             return store.add_image_bytes(test::encode_image(large, "PNG"), {}, QStringLiteral("s1"),
-                                         QStringLiteral("r1"), false, false, _last_created);
+                QStringLiteral("r1"), false, false, _last_created);
         }
         qFatal("unknown copy");
     }
@@ -93,8 +96,8 @@ private slots:
         QVERIFY(store->add_text(QStringLiteral("in between")));
         QVERIFY(!store->add_image(picture));
         QCOMPARE(store->items.size(), 2);
-        QCOMPARE(store->items.first()->kind, QStringLiteral("image"));  // moved to the front
-        QCOMPARE(store->items.first()->created, first_created);  // but keeps its first time
+        QCOMPARE(store->items.first()->kind, QStringLiteral("image")); // moved to the front
+        QCOMPARE(store->items.first()->created, first_created); // but keeps its first time
         QCOMPARE(store->items.first()->storage_key, key);
         QCOMPARE(image_files().size(), 1);
         // A screenshot of the same picture turns the entry into a screenshot, once.
@@ -114,7 +117,7 @@ private slots:
         QTest::addColumn<bool>("incoming_survives");
         QTest::addColumn<bool>("returns");
         QTest::addColumn<QString>("category");
-        QTest::addColumn<int>("position");  // of the merged entry; a server update keeps the old place
+        QTest::addColumn<int>("position"); // of the merged entry; a server update keeps the old place
         QTest::newRow("larger earlier copy stays") << "local large"
                                                    << "local small re-encoded" << false << false << "other" << 0;
         QTest::newRow("larger new copy replaces") << "local small re-encoded"
@@ -146,7 +149,7 @@ private slots:
         QCOMPARE(store->items.size(), 2);
         const ClipItem merged = *store->items.at(position);
         QCOMPARE(merged.kind, QStringLiteral("image"));
-        QCOMPARE(merged.storage_key, before.storage_key);  // the existing row is updated
+        QCOMPARE(merged.storage_key, before.storage_key); // the existing row is updated
         QCOMPARE(merged.category, category);
         QCOMPARE(merged.content == before.content, !incoming_survives);
         // One file remains: the survivor's.
@@ -182,10 +185,10 @@ private slots:
         store->items.append(second);
         _now += 10;
         QVERIFY(store->add_image(test::decoded(test::encode_image(test::test_picture(400, 200, 2), "JPEG", 80)), {}, {},
-                                 false, {}, QStringLiteral("screenshot")));
+            false, {}, QStringLiteral("screenshot")));
         QCOMPARE(store->items.size(), 2);
         const ClipItem& merged = *store->items.first();
-        QCOMPARE(merged.content, second_path);  // the largest copy
+        QCOMPARE(merged.content, second_path); // the largest copy
         QVERIFY(merged.is_favorite);
         QCOMPARE(merged.favorite_created, 17.0);
         QCOMPARE(merged.created, _now - 60);
@@ -266,7 +269,7 @@ private slots:
 
         QVERIFY(!store->add_image_bytes(rotated));
         QCOMPARE(image_count(*store), 1);
-        QVERIFY(store->add_image_bytes(sideways));  // without the note it is another picture
+        QVERIFY(store->add_image_bytes(sideways)); // without the note it is another picture
         QCOMPARE(image_count(*store), 2);
     }
 
@@ -310,10 +313,10 @@ private slots:
         auto store = open_store();
         QVERIFY(store->add_image(test::test_picture(1920, 1080, 2)));
         const QString path = store->items.first()->content;
-        const auto remembered = store->_image_signature(path);  // signed from the picture in memory
+        const auto remembered = store->_image_signature(path); // signed from the picture in memory
         const QString copy = _home->path(QStringLiteral("copy.png"));
         QVERIFY(QFile::copy(path, copy));
-        const auto read = store->_image_signature(copy);  // decoded from the file
+        const auto read = store->_image_signature(copy); // decoded from the file
         QVERIFY(remembered && read);
         QCOMPARE(QSize(read->width, read->height), QSize(1920, 1080));
         QCOMPARE(read->file_size, remembered->file_size);
@@ -331,7 +334,7 @@ private slots:
         for (int i = 0; i < ImageSignatureCache::CAPACITY; ++i)
             cache.insert(QStringLiteral("k%1").arg(i), ImageSignature {});
         QCOMPARE(cache.size(), ImageSignatureCache::CAPACITY);
-        cache.insert(QStringLiteral("k0"), std::nullopt);  // a known key replaces its value
+        cache.insert(QStringLiteral("k0"), std::nullopt); // a known key replaces its value
         QCOMPARE(cache.size(), ImageSignatureCache::CAPACITY);
         cache.insert(QStringLiteral("one more"), ImageSignature {});
         QCOMPARE(cache.size(), 1);
@@ -356,7 +359,7 @@ private slots:
         QVERIFY(test::write_file(remote_a, test::encode_image(test::test_picture(100, 100, 1), "PNG")));
         QVERIFY(test::write_file(remote_b, test::encode_image(test::test_picture(300, 300, 4), "PNG")));
         const auto image = [](const QString& path, double created, const QString& digest, const QString& server_id,
-                              const QString& remote, bool thumb) {
+                               const QString& remote, bool thumb) {
             ClipColumns c;
             c.kind = QStringLiteral("image");
             c.content = path;
@@ -369,9 +372,8 @@ private slots:
             return c;
         };
         QList<std::pair<QString, ClipColumns>> rows;
-        rows.append(
-            {QStringLiteral("k-thumb"),
-             image(thumbnail, 500, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("r-thumb"), true)});
+        rows.append({QStringLiteral("k-thumb"),
+            image(thumbnail, 500, QStringLiteral("d1"), QStringLiteral("s1"), QStringLiteral("r-thumb"), true)});
         ClipColumns favourite = image(original, 100, QStringLiteral("d1"), QStringLiteral("s2"), {}, false);
         favourite.is_favorite = 1;
         favourite.category = QStringLiteral("screenshot");
@@ -417,7 +419,7 @@ private slots:
         store.reset();
         auto reopened = open_store();
         QCOMPARE(reopened->items.size(), 3);
-        QCOMPARE(reopened->items.at(1)->storage_key, QStringLiteral("k-original"));  // by `created`
+        QCOMPARE(reopened->items.at(1)->storage_key, QStringLiteral("k-original")); // by `created`
         QCOMPARE(reopened->items.at(1)->content, original);
     }
 };

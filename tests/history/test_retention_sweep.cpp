@@ -21,10 +21,10 @@ class TestRetentionSweep : public QObject {
         HistoryStore::Options options;
         options.now = [this] { return _now; };
         auto store = std::make_unique<HistoryStore>(QStringLiteral("local"), options);
-        store->add_text(QStringLiteral("two days old"), {}, {}, QStringLiteral("other"), false, {}, {},
-                        _now - 48 * 3600.0);
-        store->add_text(QStringLiteral("old favourite"), {}, {}, QStringLiteral("other"), true, {}, {},
-                        _now - 480 * 3600.0);
+        store->add_text(
+            QStringLiteral("two days old"), {}, {}, QStringLiteral("other"), false, {}, {}, _now - 48 * 3600.0);
+        store->add_text(
+            QStringLiteral("old favourite"), {}, {}, QStringLiteral("other"), true, {}, {}, _now - 480 * 3600.0);
         store->add_text(QStringLiteral("fresh"));
         return store;
     }
@@ -52,14 +52,14 @@ private slots:
         Settings settings;
         settings.retention_enabled = false;
         MainWindow window(qApp, *store, settings);
-        QCOMPARE(store->items.size(), 3);  // off: nothing expires however old
+        QCOMPARE(store->items.size(), 3); // off: nothing expires however old
         _now += 1000 * 3600.0;
         window.cleanup_expired();
         QCOMPARE(store->items.size(), 3);
 
         settings.retention_enabled = true;
         settings.retention_hours = 72;
-        window.cleanup_timer.setInterval(10);  // the timer itself, driven by the event loop
+        window.cleanup_timer.setInterval(10); // the timer itself, driven by the event loop
         QTRY_COMPARE(store->items.size(), 1);
         QCOMPARE(store->items.first()->content, QStringLiteral("old favourite"));
     }

@@ -16,7 +16,10 @@ using namespace vexlo;
 
 namespace {
 
-QString url_of(const QString& path) { return QUrl::fromLocalFile(path).toString(); }
+QString url_of(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
 
 QByteArray png_bytes(QColor colour)
 {
@@ -42,7 +45,7 @@ QString image_div(const QString& name, const QString& source)
         + QStringLiteral("\" style=\"max-width:100%;height:auto\"></div>");
 }
 
-}  // namespace
+} // namespace
 
 class TestClipboardPayloads : public QObject {
     Q_OBJECT
@@ -66,9 +69,10 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         const QString a = path("a.txt"), report = path("Report.pdf"), spaced = path("b c.txt");
-        QTest::newRow("three files in order") << QStringList {url_of(spaced), url_of(a), url_of(report)} << QString()
-                                              << QStringList {spaced, a, report};
-        QTest::newRow("a folder alone is no file") << QStringList {url_of(path("folder"))} << QString() << QStringList {};
+        QTest::newRow("three files in order")
+            << QStringList {url_of(spaced), url_of(a), url_of(report)} << QString() << QStringList {spaced, a, report};
+        QTest::newRow("a folder alone is no file")
+            << QStringList {url_of(path("folder"))} << QString() << QStringList {};
         QTest::newRow("missing and remote files dropped")
             << QStringList {url_of(path("gone.txt")), QStringLiteral("https://example.org/a.txt"), url_of(a)}
             << QString() << QStringList {a};
@@ -76,16 +80,16 @@ private slots:
             << QStringList {url_of(a), url_of(path("folder/inner/../../a.txt")), url_of(a)} << QString()
             << QStringList {a};
         // Another letter case names another (here missing) file on a case-sensitive file system.
-        QTest::newRow("other letter case") << QStringList {url_of(report), url_of(path("REPORT.PDF"))} << QString()
-                                           << QStringList {report};
-        QTest::newRow("file: lines of plain text")
-            << QStringList {}
-            << QStringLiteral("  %1  \r\nnot a url\nFILE://%2\n%3\nfile:%4").arg(url_of(a), report, url_of(path("gone.txt")), spaced)
-            << QStringList {a, report, spaced};
+        QTest::newRow("other letter case")
+            << QStringList {url_of(report), url_of(path("REPORT.PDF"))} << QString() << QStringList {report};
+        QTest::newRow("file: lines of plain text") << QStringList {}
+                                                   << QStringLiteral("  %1  \r\nnot a url\nFILE://%2\n%3\nfile:%4")
+                                                          .arg(url_of(a), report, url_of(path("gone.txt")), spaced)
+                                                   << QStringList {a, report, spaced};
         QTest::newRow("text naming a missing file") << QStringList {} << url_of(path("gone.txt")) << QStringList {};
-        QTest::newRow("URLs win over the text")
-            << QStringList {url_of(report)} << url_of(a) << QStringList {report};
-        QTest::newRow("an ordinary text") << QStringList {} << QStringLiteral("Встреча в 10:00\nfile") << QStringList {};
+        QTest::newRow("URLs win over the text") << QStringList {url_of(report)} << url_of(a) << QStringList {report};
+        QTest::newRow("an ordinary text")
+            << QStringList {} << QStringLiteral("Встреча в 10:00\nfile") << QStringList {};
     }
 
     void local_file_paths()
@@ -111,7 +115,8 @@ private slots:
         const QByteArray list = "copy\n" + QUrl::fromLocalFile(path("фото.png")).toEncoded() + "\r\n"
             + QUrl::fromLocalFile(path("b c.txt")).toEncoded() + "\n";
         QTest::newRow("gnome") << QStringLiteral("x-special/gnome-copied-files") << list;
-        QTest::newRow("mate") << QStringLiteral("x-special/mate-copied-files") << QByteArray(list).replace("copy", "cut");
+        QTest::newRow("mate") << QStringLiteral("x-special/mate-copied-files")
+                              << QByteArray(list).replace("copy", "cut");
         QTest::newRow("uri-list with a comment")
             << QStringLiteral("text/uri-list") << QByteArray(list).replace("copy", "# from a file manager");
     }
@@ -132,7 +137,7 @@ private slots:
         set_clipboard_file_urls(mime, urls);
         QCOMPARE(mime.urls(), urls);
         QCOMPARE(mime.data(QStringLiteral("x-special/gnome-copied-files")),
-                 "copy\n" + urls[0].toEncoded() + "\n" + urls[1].toEncoded());
+            "copy\n" + urls[0].toEncoded() + "\n" + urls[1].toEncoded());
         mime.removeFormat(QStringLiteral("text/uri-list"));
         QCOMPARE(clipboard_file_urls(mime), urls);
     }
@@ -140,14 +145,15 @@ private slots:
     void mixed_block_of_two_images_without_text()
     {
         const auto mime = build_mixed_clipboard_mime({path("red.png"), path("gone.png"), path("blue.jpg")}, {});
-        QCOMPARE(mime->urls(), (QList<QUrl> {QUrl::fromLocalFile(path("red.png")), QUrl::fromLocalFile(path("blue.jpg"))}));
+        QCOMPARE(
+            mime->urls(), (QList<QUrl> {QUrl::fromLocalFile(path("red.png")), QUrl::fromLocalFile(path("blue.jpg"))}));
         QVERIFY(mime->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
         QVERIFY(!mime->hasFormat(QStringLiteral("text/plain")));
         const QString expected = outer_open
             + image_div(QStringLiteral("red.png"),
-                        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png_bytes(Qt::red).toBase64()))
+                QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png_bytes(Qt::red).toBase64()))
             + image_div(QStringLiteral("blue.jpg"),
-                        QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(png_bytes(Qt::blue).toBase64()))
+                QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(png_bytes(Qt::blue).toBase64()))
             + QStringLiteral("</div>");
         QCOMPARE(mime->html(), expected);
     }
@@ -172,20 +178,26 @@ private slots:
         const QString expected = outer_open
             + text_div(QStringLiteral("if (a &lt; b &amp;&amp; c &gt; &quot;d&quot;) it&#x27;s\n  done"))
             + image_div(QStringLiteral("a&quot;b&amp;&#x27;.gif"),
-                        QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(png_bytes(Qt::green).toBase64()))
+                QStringLiteral("data:image/gif;base64,") + QString::fromLatin1(png_bytes(Qt::green).toBase64()))
             + QStringLiteral("</div>");
         QCOMPARE(mime->html(), expected);
     }
 
     void ordered_parts_set_the_html_order()
     {
-        const QString red = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png_bytes(Qt::red).toBase64());
+        const QString red
+            = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png_bytes(Qt::red).toBase64());
         const QList<ClipboardPart> parts = {
-            {QStringLiteral("text"), QStringLiteral("first")},   {QStringLiteral("text"), QStringLiteral("<second>")},
-            {QStringLiteral("image"), path("red.png")},          {QStringLiteral("text"), QStringLiteral("third")},
-            {QStringLiteral("image"), path("Report.pdf")},       {QStringLiteral("text"), QStringLiteral("fourth")},
-            {QStringLiteral("attachment"), path("a.txt")},       {QStringLiteral("text"), QStringLiteral("fifth")},
-            {QStringLiteral("image"), path("gone.png")},         {QStringLiteral("text"), QStringLiteral("sixth")},
+            {QStringLiteral("text"), QStringLiteral("first")},
+            {QStringLiteral("text"), QStringLiteral("<second>")},
+            {QStringLiteral("image"), path("red.png")},
+            {QStringLiteral("text"), QStringLiteral("third")},
+            {QStringLiteral("image"), path("Report.pdf")},
+            {QStringLiteral("text"), QStringLiteral("fourth")},
+            {QStringLiteral("attachment"), path("a.txt")},
+            {QStringLiteral("text"), QStringLiteral("fifth")},
+            {QStringLiteral("image"), path("gone.png")},
+            {QStringLiteral("text"), QStringLiteral("sixth")},
         };
         const auto mime = build_mixed_clipboard_mime({path("red.png")}, QStringLiteral("all of it"), parts);
         // A separator only between two text pairs that follow each other; skipped pairs still count.
@@ -204,7 +216,8 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), locked));
         QVERIFY(QFileInfo(locked).isFile());
         const auto mime = build_mixed_clipboard_mime({locked}, {});
-        QCOMPARE(mime->html(), outer_open + image_div(QStringLiteral("locked.png"), url_of(locked)) + QStringLiteral("</div>"));
+        QCOMPARE(mime->html(),
+            outer_open + image_div(QStringLiteral("locked.png"), url_of(locked)) + QStringLiteral("</div>"));
     }
 
 private:

@@ -10,12 +10,12 @@ namespace {
 
 QString token_with(const QByteArray& payload, bool padded = false)
 {
-    QByteArray encoded = payload.toBase64(QByteArray::Base64UrlEncoding
-                                          | (padded ? QByteArray::KeepTrailingEquals : QByteArray::OmitTrailingEquals));
+    QByteArray encoded = payload.toBase64(
+        QByteArray::Base64UrlEncoding | (padded ? QByteArray::KeepTrailingEquals : QByteArray::OmitTrailingEquals));
     return QString::fromLatin1(encoded) + QStringLiteral(".sig");
 }
 
-}  // namespace
+} // namespace
 
 class TestOwnerKey : public QObject {
     Q_OBJECT
@@ -33,7 +33,8 @@ private slots:
         QTest::newRow("nothing usable") << token_with(R"({"u":"xyz"})") << "local";
         QTest::newRow("no u") << token_with(R"({"d":"abc"})") << "local";
         QTest::newRow("array") << token_with(R"(["u"])") << "local";
-        QTest::newRow("not base64") << "!!!.sig" << "local";
+        QTest::newRow("not base64") << "!!!.sig"
+                                    << "local";
         QTest::newRow("not json") << token_with("abc") << "local";
     }
 

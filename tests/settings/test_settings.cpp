@@ -34,9 +34,9 @@ private slots:
         QVERIFY(!written.contains('\n'));
         const QStringList keys = QJsonDocument::fromJson(written).object().keys();
         QCOMPARE(keys.size(), 14);
-        const QStringList order = {"hotkey", "menu_hotkey", "quick_menu_trigger", "expanded_hotkey",
-                                   "expanded_layout", "view_mode", "theme", "device_name", "retention_enabled",
-                                   "retention_hours", "sounds_enabled", "cloud_url", "cloud_email", "cloud_token"};
+        const QStringList order = {"hotkey", "menu_hotkey", "quick_menu_trigger", "expanded_hotkey", "expanded_layout",
+            "view_mode", "theme", "device_name", "retention_enabled", "retention_hours", "sounds_enabled", "cloud_url",
+            "cloud_email", "cloud_token"};
         qsizetype last = -1;
         for (const QString& key : order) {
             const qsizetype at = written.indexOf(QByteArray("\"") + key.toUtf8() + "\":");
@@ -51,45 +51,59 @@ private slots:
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("hours 0 -> 1") << QByteArray(R"({"retention_hours": 0})") << "retention_hours" << "1";
+        QTest::newRow("hours 0 -> 1") << QByteArray(R"({"retention_hours": 0})") << "retention_hours"
+                                      << "1";
         QTest::newRow("hours 100000 -> 8760") << QByteArray(R"({"retention_hours": 100000})") << "retention_hours"
                                               << "8760";
-        QTest::newRow("hours 24.9 -> 24") << QByteArray(R"({"retention_hours": 24.9})") << "retention_hours" << "24";
-        QTest::newRow("hours -3.7 -> 1") << QByteArray(R"({"retention_hours": -3.7})") << "retention_hours" << "1";
+        QTest::newRow("hours 24.9 -> 24") << QByteArray(R"({"retention_hours": 24.9})") << "retention_hours"
+                                          << "24";
+        QTest::newRow("hours -3.7 -> 1") << QByteArray(R"({"retention_hours": -3.7})") << "retention_hours"
+                                         << "1";
         QTest::newRow("hours string 48") << QByteArray(R"({"retention_hours": " 48 "})") << "retention_hours"
                                          << "48";
-        QTest::newRow("hours huge string") << QByteArray(R"({"retention_hours": "+99999999999999999999"})")
-                                           << "retention_hours" << "8760";
-        QTest::newRow("hours true") << QByteArray(R"({"retention_hours": true})") << "retention_hours" << "1";
-        QTest::newRow("hours words") << QByteArray(R"({"retention_hours": "forty"})") << "retention_hours" << "24";
+        QTest::newRow("hours huge string")
+            << QByteArray(R"({"retention_hours": "+99999999999999999999"})") << "retention_hours"
+            << "8760";
+        QTest::newRow("hours true") << QByteArray(R"({"retention_hours": true})") << "retention_hours"
+                                    << "1";
+        QTest::newRow("hours words") << QByteArray(R"({"retention_hours": "forty"})") << "retention_hours"
+                                     << "24";
         QTest::newRow("hours fraction string") << QByteArray(R"({"retention_hours": "4.5"})") << "retention_hours"
                                                << "24";
         QTest::newRow("words do not stop later keys")
-            << QByteArray(R"({"retention_hours": "forty", "sounds_enabled": 1})") << "sounds_enabled" << "true";
-        QTest::newRow("theme other case") << QByteArray(R"({"theme": "Light"})") << "theme" << "dark";
-        QTest::newRow("theme glass") << QByteArray(R"({"theme": "glass"})") << "theme" << "glass";
-        QTest::newRow("view mode unknown") << QByteArray(R"({"view_mode": "tiles"})") << "view_mode" << "grid";
+            << QByteArray(R"({"retention_hours": "forty", "sounds_enabled": 1})") << "sounds_enabled"
+            << "true";
+        QTest::newRow("theme other case") << QByteArray(R"({"theme": "Light"})") << "theme"
+                                          << "dark";
+        QTest::newRow("theme glass") << QByteArray(R"({"theme": "glass"})") << "theme"
+                                     << "glass";
+        QTest::newRow("view mode unknown") << QByteArray(R"({"view_mode": "tiles"})") << "view_mode"
+                                           << "grid";
         QTest::newRow("trigger unknown") << QByteArray(R"({"quick_menu_trigger": "triple"})") << "quick_menu_trigger"
                                          << "double_ctrl";
-        QTest::newRow("trigger alt") << QByteArray(R"({"quick_menu_trigger": "double_alt"})")
-                                     << "quick_menu_trigger" << "double_alt";
+        QTest::newRow("trigger alt") << QByteArray(R"({"quick_menu_trigger": "double_alt"})") << "quick_menu_trigger"
+                                     << "double_alt";
         QTest::newRow("string false is true") << QByteArray(R"({"expanded_layout": "false"})") << "expanded_layout"
                                               << "true";
         QTest::newRow("empty list is false") << QByteArray(R"({"expanded_layout": []})") << "expanded_layout"
                                              << "false";
-        QTest::newRow("number hotkey as text") << QByteArray(R"({"hotkey": 5})") << "hotkey" << "5";
-        QTest::newRow("device name cut to 80")
-            << (QByteArray(R"({"device_name": ")") + QByteArray(100, 'x') + "\"}") << "device_name"
-            << QString(80, QLatin1Char('x'));
-        QTest::newRow("device name trimmed") << QByteArray(R"({"device_name": "  Ноутбук  "})") << "device_name"
-                                             << QStringLiteral("Ноутбук");
-        QTest::newRow("device name spaces") << QByteArray(R"({"device_name": "    "})") << "device_name" << "HOST-1";
-        QTest::newRow("url trailing slashes") << QByteArray("{\"cloud_url\": \"http://127.0.0.1:8080//\"}")
-                                              << "cloud_url" << "http://127.0.0.1:8080";
+        QTest::newRow("number hotkey as text") << QByteArray(R"({"hotkey": 5})") << "hotkey"
+                                               << "5";
+        QTest::newRow("device name cut to 80") << (QByteArray(R"({"device_name": ")") + QByteArray(100, 'x') + "\"}")
+                                               << "device_name" << QString(80, QLatin1Char('x'));
+        QTest::newRow("device name trimmed")
+            << QByteArray(R"({"device_name": "  Ноутбук  "})") << "device_name" << QStringLiteral("Ноутбук");
+        QTest::newRow("device name spaces") << QByteArray(R"({"device_name": "    "})") << "device_name"
+                                            << "HOST-1";
+        QTest::newRow("url trailing slashes")
+            << QByteArray("{\"cloud_url\": \"http://127.0.0.1:8080//\"}") << "cloud_url"
+            << "http://127.0.0.1:8080";
         QTest::newRow("legacy url") << QByteArray("{\"cloud_url\": \"https://api.vexlo.app/\"}") << "cloud_url"
                                     << Settings::DEFAULT_CLOUD_URL;
-        QTest::newRow("not json") << QByteArray("{retention_hours: 5") << "retention_hours" << "24";
-        QTest::newRow("not an object") << QByteArray("[1, 2]") << "theme" << "dark";
+        QTest::newRow("not json") << QByteArray("{retention_hours: 5") << "retention_hours"
+                                  << "24";
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << "theme"
+                                       << "dark";
     }
 
     void reading_validates_each_member()

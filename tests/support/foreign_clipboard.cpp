@@ -20,8 +20,8 @@ bool ForeignClipboard::xclip(const QString& type, const QByteArray& bytes)
     auto process = std::make_unique<QProcess>();
     // -quiet keeps xclip in the foreground, so it ends with this object.
     process->start(QStringLiteral("xclip"),
-                   {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                    QStringLiteral("-t"), type, QStringLiteral("-i")});
+        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+            type, QStringLiteral("-i")});
     if (!process->waitForStarted(5000))
         return false;
     process->write(bytes);
@@ -32,9 +32,9 @@ bool ForeignClipboard::xclip(const QString& type, const QByteArray& bytes)
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired()) {
         QProcess targets;
-        targets.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                                QStringLiteral("TARGETS")});
+        targets.start(QStringLiteral("xclip"),
+            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                QStringLiteral("TARGETS")});
         // Asking an earlier owner that no longer answers would never end.
         const QDeadlineTimer patience(300);
         while (targets.state() != QProcess::NotRunning && !patience.hasExpired())
@@ -66,4 +66,4 @@ bool ForeignClipboard::owner(const QStringList& arguments)
     return raw->canReadLine() && raw->readLine().trimmed() == "ready";
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

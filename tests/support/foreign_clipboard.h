@@ -29,4 +29,4 @@ private:
     std::vector<std::unique_ptr<QProcess>> _processes;
 };
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

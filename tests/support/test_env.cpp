@@ -14,8 +14,8 @@ TempDataHome::TempDataHome()
 {
     QDir(_dir->path()).mkpath(QStringLiteral("config"));
     QDir(_dir->path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(_dir->path() + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        _dir->path() + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("LOCALAPPDATA", QFile::encodeName(_dir->path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(_dir->path() + QStringLiteral("/config")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_dir->path() + QStringLiteral("/runtime")));
@@ -28,11 +28,20 @@ TempDataHome::~TempDataHome()
     qputenv("XDG_RUNTIME_DIR", _saved_xdg_runtime);
 }
 
-QString TempDataHome::root() const { return _dir->path(); }
+QString TempDataHome::root() const
+{
+    return _dir->path();
+}
 
-QString TempDataHome::data_dir() const { return _dir->path() + QStringLiteral("/Vexlo"); }
+QString TempDataHome::data_dir() const
+{
+    return _dir->path() + QStringLiteral("/Vexlo");
+}
 
-QString TempDataHome::path(const QString& relative) const { return data_dir() + QLatin1Char('/') + relative; }
+QString TempDataHome::path(const QString& relative) const
+{
+    return data_dir() + QLatin1Char('/') + relative;
+}
 
 bool write_file(const QString& path, const QByteArray& bytes)
 {
@@ -51,4 +60,4 @@ QByteArray read_file(const QString& path)
     return file.readAll();
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

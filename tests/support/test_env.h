@@ -32,4 +32,4 @@ private:
 bool write_file(const QString& path, const QByteArray& bytes);
 QByteArray read_file(const QString& path);
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -22,7 +22,7 @@ ClipItems text_items(int count, const QString& prefix = QStringLiteral("запи
     ClipItems items;
     for (int i = 0; i < count; ++i) {
         auto item = make_clip_item(QStringLiteral("text"), QStringLiteral("%1 %2").arg(prefix).arg(i),
-                                   1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+            1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
         item->storage_key = QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
         items.append(item);
     }
@@ -100,7 +100,7 @@ CardHostView show_view(HistoryViewCache& cache, MainScroll& main, WindowState& w
     return view;
 }
 
-}  // namespace
+} // namespace
 
 class TestCardHost : public QObject {
     Q_OBJECT
@@ -151,7 +151,7 @@ void TestCardHost::list_slots_follow_the_scroll_position()
     // Slots 11 and 12 lie between the bands: they keep their placeholders.
     QCOMPARE(materialized(*host), range(8, 10) + range(13, 23));
     QCOMPARE(host->cards_released(), 8);
-    QCOMPARE(main.bar()->maximum(), maximum);  // slots keep their heights: the range never moves
+    QCOMPARE(main.bar()->maximum(), maximum); // slots keep their heights: the range never moves
 
     // Back at the top only the cards more than 1000 px below the visible band go.
     main.bar()->setValue(0);
@@ -280,8 +280,8 @@ void TestCardHost::cache_hit_on_switching_back()
     QCOMPARE(again.key, all.key);
     QCOMPARE(cache.hosts_built(), 2);
     QCOMPARE(main.bar()->value(), 700);
-    QCOMPARE(main.scroll.widget()->y(), -700);  // placed for its scroll value
-    QCOMPARE(all.host->parentWidget(), main.scroll.widget());  // views never change their parent
+    QCOMPARE(main.scroll.widget()->y(), -700); // placed for its scroll value
+    QCOMPARE(all.host->parentWidget(), main.scroll.widget()); // views never change their parent
     QTRY_VERIFY(!static_cast<VirtualizedItemsHost*>(all.host)->update_scheduled());
     QCOMPARE(window.cards_made, cards_before);
     QCOMPARE(cache.remembered_position(text.key), 100);
@@ -348,7 +348,7 @@ void TestCardHost::shown_view_is_never_trimmed()
     QCOMPARE(cache.size(), 12);
     QVERIFY(!shown_host.isNull());
     QCOMPARE(cache.shown_host(), shown_host.data());
-    QVERIFY(built[0].isNull());  // the next least recently used went instead
+    QVERIFY(built[0].isNull()); // the next least recently used went instead
     for (int i = 1; i < 12; ++i)
         QVERIFY(!built[i].isNull());
 }
@@ -393,7 +393,7 @@ void TestCardHost::key_follows_what_the_view_shows()
     window.pages["all"] = items;
     const CardHostView plain = show_view(cache, main, window, QStringLiteral("all"));
     window.state.search_text = QStringLiteral("запись 1");
-    window.pages["all"] = ClipItems{items[1]};
+    window.pages["all"] = ClipItems {items[1]};
     show_view(cache, main, window, QStringLiteral("all"));
     window.state.search_text.clear();
     window.pages["all"] = items;
@@ -428,7 +428,7 @@ void TestCardHost::account_switch_drops_every_view()
     QCOMPARE(dropped.size(), 2);
     QCOMPARE(cache.size(), 0);
     QVERIFY(!cache.active_view_key());
-    QVERIFY(!shown.isNull());  // still on screen until the refresh replaces it
+    QVERIFY(!shown.isNull()); // still on screen until the refresh replaces it
 
     window.pages["all"] = text_items(2, QStringLiteral("другой"));
     QPointer<QWidget> fresh = show_view(cache, main, window, QStringLiteral("all")).host;

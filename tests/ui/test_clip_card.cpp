@@ -61,7 +61,7 @@ ClipCard* card_for(const ClipItemPtr& item, const QString& mode = QStringLiteral
     return new ClipCard(item, true, false, compact, mode, QStringLiteral("dark"), std::nullopt, QString());
 }
 
-}  // namespace
+} // namespace
 
 class TestClipCard : public QObject {
     Q_OBJECT
@@ -101,37 +101,56 @@ void TestClipCard::texts_and_heights_data()
 
     const QString text280 = words(280);
     const QString text281 = words(281);
-    QTest::newRow("280 characters, grid") << "text" << "other" << text280 << "grid" << 132 << text280
-                                          << "280 симв." << false;
+    QTest::newRow("280 characters, grid") << "text"
+                                          << "other" << text280 << "grid" << 132 << text280 << "280 симв." << false;
     QString cut280 = text281.left(280);
     while (cut280.endsWith(' '))
         cut280.chop(1);
-    QTest::newRow("281 characters, grid") << "text" << "other" << text281 << "grid" << 132
-                                          << cut280 + QChar(0x2026) << "281 симв." << true;
+    QTest::newRow("281 characters, grid")
+        << "text"
+        << "other" << text281 << "grid" << 132 << cut280 + QChar(0x2026) << "281 симв." << true;
     QString cut150 = text281.left(150);
     while (cut150.endsWith(' '))
         cut150.chop(1);
-    QTest::newRow("281 characters, list") << "text" << "long_text" << text281 << "list" << 90
-                                          << cut150 + QChar(0x2026) << "281 симв." << true;
-    QTest::newRow("150 characters, list") << "text" << "other" << words(150) << "list" << 90 << words(150)
-                                          << "150 симв." << false;
+    QTest::newRow("281 characters, list")
+        << "text"
+        << "long_text" << text281 << "list" << 90 << cut150 + QChar(0x2026) << "281 симв." << true;
+    QTest::newRow("150 characters, list")
+        << "text"
+        << "other" << words(150) << "list" << 90 << words(150) << "150 симв." << false;
     const QString code700 = QStringLiteral("int x = 1;\n").repeated(64).left(700);
-    QTest::newRow("700 characters of code, grid") << "text" << "code" << code700 << "grid" << 170 << QString()
-                                                  << "700 симв." << false;
-    QTest::newRow("700 characters of code, list") << "text" << "code" << code700 << "list" << 106 << QString()
-                                                  << "700 симв." << false;
-    QTest::newRow("721 characters of code") << "text" << "code" << QString(721, 'x') << "list" << 106 << QString()
-                                            << "721 симв." << true;
-    QTest::newRow("emoji count as one") << "text" << "other" << QStringLiteral("😀😀😀") << "grid" << 132
-                                        << QStringLiteral("😀😀😀") << "3 симв." << false;
-    QTest::newRow("file with size") << "attachment" << "other" << "/nowhere/отчёт.pdf" << "grid" << 132
-                                    << "отчёт.pdf" << "1.5КБ·.PDF" << false;
-    QTest::newRow("file without suffix") << "attachment" << "other" << "/nowhere/README" << "list" << 90
-                                         << "README" << "1.5КБ·.FILE" << false;
-    QTest::newRow("file of size 0") << "attachment" << "other" << "/nowhere/пусто.txt" << "list" << 90
-                                    << "пусто.txt" << ".TXT" << false;
-    QTest::newRow("file named only by a dot") << "attachment" << "other" << "/nowhere/.bashrc" << "grid" << 132
-                                              << ".bashrc" << "1.5КБ·.FILE" << false;
+    QTest::newRow("700 characters of code, grid")
+        << "text"
+        << "code" << code700 << "grid" << 170 << QString() << "700 симв." << false;
+    QTest::newRow("700 characters of code, list")
+        << "text"
+        << "code" << code700 << "list" << 106 << QString() << "700 симв." << false;
+    QTest::newRow("721 characters of code")
+        << "text"
+        << "code" << QString(721, 'x') << "list" << 106 << QString() << "721 симв." << true;
+    QTest::newRow("emoji count as one") << "text"
+                                        << "other" << QStringLiteral("😀😀😀") << "grid" << 132 << QStringLiteral("😀😀😀")
+                                        << "3 симв." << false;
+    QTest::newRow("file with size") << "attachment"
+                                    << "other"
+                                    << "/nowhere/отчёт.pdf"
+                                    << "grid" << 132 << "отчёт.pdf"
+                                    << "1.5КБ·.PDF" << false;
+    QTest::newRow("file without suffix") << "attachment"
+                                         << "other"
+                                         << "/nowhere/README"
+                                         << "list" << 90 << "README"
+                                         << "1.5КБ·.FILE" << false;
+    QTest::newRow("file of size 0") << "attachment"
+                                    << "other"
+                                    << "/nowhere/пусто.txt"
+                                    << "list" << 90 << "пусто.txt"
+                                    << ".TXT" << false;
+    QTest::newRow("file named only by a dot") << "attachment"
+                                              << "other"
+                                              << "/nowhere/.bashrc"
+                                              << "grid" << 132 << ".bashrc"
+                                              << "1.5КБ·.FILE" << false;
 }
 
 void TestClipCard::texts_and_heights()
@@ -193,10 +212,10 @@ void TestClipCard::image_card_parts()
     QCOMPARE(image_thumbnail_box(mode, compact), box);
     QVERIFY(card->preview_required());
     QCOMPARE(card->meta_label->text(),
-             QStringLiteral("640×480·%1·.PNG").arg(QString(format_bytes(double(file_size))).remove(' ')));
+        QStringLiteral("640×480·%1·.PNG").arg(QString(format_bytes(double(file_size))).remove(' ')));
     QCOMPARE(card->meta_label->property("imageDetails").toBool(), true);
     if (mode == QLatin1String("list")) {
-        QCOMPARE(card->type_icon->size(), QSize(64, 46));  // the thumbnail replaces the type icon
+        QCOMPARE(card->type_icon->size(), QSize(64, 46)); // the thumbnail replaces the type icon
         QVERIFY(card->title_label->text().startsWith(QStringLiteral("Изображение_")));
         QCOMPARE(card->title_label->height(), 32);
         QVERIFY(!card->image_label);
@@ -228,7 +247,7 @@ void TestClipCard::title_shows_whole_lines()
     const int line_height = QFontMetrics(title->font()).lineSpacing();
     QVERIFY(!lines.isEmpty());
     QVERIFY(lines.size() * line_height <= title->contentsRect().height() + 1);
-    QVERIFY(lines.last().endsWith(QChar(0x2026)));  // the text goes on
+    QVERIFY(lines.last().endsWith(QChar(0x2026))); // the text goes on
     QVERIFY(!title->hasHeightForWidth());
 
     std::unique_ptr<ClipCard> short_card(card_for(make_item(QStringLiteral("text"), QStringLiteral("Коротко"))));
@@ -277,7 +296,7 @@ void TestClipCard::properties_and_object_names()
     QCOMPARE(text->title_label->property("plainTextCard").toBool(), true);
     QCOMPARE(text->title_label->height(), 42);
     QCOMPARE(text->property("codeCard").toBool(), false);
-    QVERIFY(!text->favorite_button);  // favourites not allowed
+    QVERIFY(!text->favorite_button); // favourites not allowed
     QCOMPARE(text->favorite_button, nullptr);
 }
 
@@ -285,9 +304,8 @@ void TestClipCard::time_line_and_sync_mark()
 {
     const ClipItemPtr item = make_item(QStringLiteral("text"), QStringLiteral("текст"));
     item->source_device = QStringLiteral("Ноутбук");
-    std::unique_ptr<ClipCard> card(
-        new ClipCard(item, true, false, false, QStringLiteral("grid"), QStringLiteral("dark"), std::nullopt,
-                     QStringLiteral("Ожидает загрузки")));
+    std::unique_ptr<ClipCard> card(new ClipCard(item, true, false, false, QStringLiteral("grid"),
+        QStringLiteral("dark"), std::nullopt, QStringLiteral("Ожидает загрузки")));
     QCOMPARE(card->time_label->text(), format_card_time(item->created) + QStringLiteral("  ·  Ноутбук"));
     QCOMPARE(card->time_label->toolTip(), QStringLiteral("Дата и время копирования"));
     QCOMPARE(card->network_status->hover_text(), QStringLiteral("Ожидает загрузки"));
@@ -301,11 +319,11 @@ void TestClipCard::time_line_and_sync_mark()
     item->server_id = QStringLiteral("42");
     std::unique_ptr<ClipCard> synced(card_for(item));
     QCOMPARE(synced->network_status->hover_text(),
-             QStringLiteral("Запись синхронизирована и доступна на других устройствах"));
+        QStringLiteral("Запись синхронизирована и доступна на других устройствах"));
     item->server_id.clear();
     std::unique_ptr<ClipCard> silent(card_for(item));
     QCOMPARE(silent->network_status->hover_text(),
-             QStringLiteral("Запись пока не синхронизирована. Оригинал остаётся на устройстве"));
+        QStringLiteral("Запись пока не синхронизирована. Оригинал остаётся на устройстве"));
 }
 
 void TestClipCard::context_menu_entries_data()
@@ -316,17 +334,16 @@ void TestClipCard::context_menu_entries_data()
     QTest::addColumn<QStringList>("entries");
     const QStringList common = {"Скачать", "Копировать", "Скопировать несколько", "—"};
     QTest::newRow("text") << "text" << false << false
-                          << QStringList{"Показать весь текст"} + common + QStringList{"Удалить запись"};
-    QTest::newRow("favourite text")
-        << "text" << true << false
-        << QStringList{"Показать весь текст"} + common
-               + QStringList{"(Сначала уберите из избранного)", "Назначить горячую клавишу"};
+                          << QStringList {"Показать весь текст"} + common + QStringList {"Удалить запись"};
+    QTest::newRow("favourite text") << "text" << true << false
+                                    << QStringList {"Показать весь текст"} + common
+            + QStringList {"(Сначала уберите из избранного)", "Назначить горячую клавишу"};
     QTest::newRow("favourite image") << "image" << true << false
-                                     << QStringList{"Открыть полностью"} + common
-                                            + QStringList{"(Сначала уберите из избранного)"};
+                                     << QStringList {"Открыть полностью"} + common
+            + QStringList {"(Сначала уберите из избранного)"};
     QTest::newRow("file on disk") << "attachment" << false << true
-                                  << QStringList{"Показать в проводнике"} + common + QStringList{"Удалить запись"};
-    QTest::newRow("file moved away") << "attachment" << false << false << common + QStringList{"Удалить запись"};
+                                  << QStringList {"Показать в проводнике"} + common + QStringList {"Удалить запись"};
+    QTest::newRow("file moved away") << "attachment" << false << false << common + QStringList {"Удалить запись"};
 }
 
 void TestClipCard::context_menu_entries()
@@ -359,7 +376,7 @@ void TestClipCard::context_menu_entries()
     for (QAction* action : menu->actions()) {
         const QString text = action->text();
         if (text.startsWith(QStringLiteral("Показать весь")) || text.startsWith(QStringLiteral("Открыть")))
-            continue;  // they open popups
+            continue; // they open popups
         if (action->isEnabled())
             action->trigger();
     }
@@ -386,11 +403,11 @@ void TestClipCard::copy_clicks_within_two_seconds_copy_once()
     now += 1.2;
     card->copy_button->click();
     QCOMPARE(copies.count(), 1);
-    QVERIFY(card->copy_button->icon().pixmap(17).toImage() != copy_icon);  // the check mark
+    QVERIFY(card->copy_button->icon().pixmap(17).toImage() != copy_icon); // the check mark
 
     now += 1.0;
     QTRY_COMPARE(finished.count(), 1);
-    QCOMPARE(card->copy_button->icon().pixmap(17).toImage(), copy_icon);  // restored
+    QCOMPARE(card->copy_button->icon().pixmap(17).toImage(), copy_icon); // restored
     card->copy_button->click();
     QCOMPARE(copies.count(), 2);
 }
@@ -410,9 +427,9 @@ void TestClipCard::selection_by_click()
     QTest::mouseClick(card->title_label, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(selections.count(), 2);
     QTest::mouseClick(card->meta_label, Qt::RightButton, {}, QPoint(2, 2));
-    QCOMPARE(selections.count(), 2);  // other buttons pass on
+    QCOMPARE(selections.count(), 2); // other buttons pass on
     QTest::mouseClick(card->copy_button, Qt::LeftButton);
-    QCOMPARE(selections.count(), 2);  // the card's buttons work normally
+    QCOMPARE(selections.count(), 2); // the card's buttons work normally
     QCOMPARE(copies.count(), 1);
 
     card->set_selected(true);
@@ -461,8 +478,8 @@ void TestClipCard::transfer_states()
     state.done = 512;
     state.total = 2048;
     state.started_at = 1.0;
-    std::unique_ptr<ClipCard> card(new ClipCard(file, true, false, false, QStringLiteral("grid"),
-                                                QStringLiteral("light"), state, {}));
+    std::unique_ptr<ClipCard> card(
+        new ClipCard(file, true, false, false, QStringLiteral("grid"), QStringLiteral("light"), state, {}));
     card->resize(180, card->height());
     card->show();
     QVERIFY(card->transfer_overlay);
@@ -471,7 +488,7 @@ void TestClipCard::transfer_states()
     QCOMPARE(card->transfer_overlay->geometry(), card->rect());
     QCOMPARE(card->transfer_overlay->target_ratio, 0.25);
 
-    state.action.clear();  // no action: the upload's
+    state.action.clear(); // no action: the upload's
     state.failed = true;
     card->set_transfer_progress(state);
     QCOMPARE(card->transfer_overlay->action, QStringLiteral("Загрузка"));
@@ -481,7 +498,7 @@ void TestClipCard::transfer_states()
     QVERIFY(card->transfer_overlay->isHidden());
 
     std::unique_ptr<ClipCard> text(card_for(make_item(QStringLiteral("text"), QStringLiteral("a"))));
-    text->set_transfer_progress(state);  // texts have no overlay
+    text->set_transfer_progress(state); // texts have no overlay
     QVERIFY(!text->transfer_overlay);
 }
 
@@ -513,11 +530,11 @@ void TestClipCard::factory_builds_and_registers()
     QCOMPARE(card->property("compactGrid").toBool(), true);
     QCOMPARE(card->theme(), QStringLiteral("glass"));
     QCOMPARE(card->network_status->hover_text(), QStringLiteral("Сохранено локально"));
-    QCOMPARE(factory.copy_buttons_for(text->storage_key), QList<AnimatedCopyButton*>{card->copy_button});
+    QCOMPARE(factory.copy_buttons_for(text->storage_key), QList<AnimatedCopyButton*> {card->copy_button});
 
     view_mode = QStringLiteral("list");
     std::unique_ptr<ClipCard> list_card(factory.make_card_for_item(text));
-    QCOMPARE(list_card->property("compactGrid").toBool(), false);  // compact only in the grid
+    QCOMPARE(list_card->property("compactGrid").toBool(), false); // compact only in the grid
     QCOMPARE(factory.copy_buttons_for(text->storage_key).size(), 2);
 
     const ClipItemPtr file = make_item(QStringLiteral("attachment"), QStringLiteral("/x/Архив.ZIP"));
@@ -527,7 +544,7 @@ void TestClipCard::factory_builds_and_registers()
     QCOMPARE(attachment_transfer_key(*file), QStringLiteral("архив.zip|100"));
     std::unique_ptr<ClipCard> file_card(factory.make_card_for_item(file));
     QVERIFY(file_card->transfer_overlay->active);
-    QCOMPARE(factory.cards_for_transfer_key(QStringLiteral("архив.zip|100")), QList<ClipCard*>{file_card.get()});
+    QCOMPARE(factory.cards_for_transfer_key(QStringLiteral("архив.zip|100")), QList<ClipCard*> {file_card.get()});
     QVERIFY(!file_card->selected());
 
     // Notifications reach the factory's own.
@@ -555,18 +572,24 @@ void TestClipCard::sync_status_texts_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("synced") << "text" << "7" << false << qint64(0) << QString()
+    QTest::newRow("synced") << "text"
+                            << "7" << false << qint64(0) << QString()
                             << "Запись синхронизирована и доступна на других устройствах";
-    QTest::newRow("signed out") << "image" << "" << false << qint64(10) << QString()
+    QTest::newRow("signed out") << "image"
+                                << "" << false << qint64(10) << QString()
                                 << "Сохранено локально. Войдите в аккаунт для синхронизации";
-    QTest::newRow("over the limit") << "attachment" << "" << true << qint64(2 * 1048576) << QString()
+    QTest::newRow("over the limit") << "attachment"
+                                    << "" << true << qint64(2 * 1048576) << QString()
                                     << "Только локально: размер превышает лимит сервера 1.0 МБ";
-    QTest::newRow("cloud full") << "image" << "" << true << qint64(4096) << QString()
+    QTest::newRow("cloud full") << "image"
+                                << "" << true << qint64(4096) << QString()
                                 << "Не синхронизировано: в облаке свободно 1.0 КБ, нужно 4.0 КБ. Освободите место и "
                                    "нажмите «Обновить». Оригинал сохранён локально";
-    QTest::newRow("upload notice") << "text" << "" << true << qint64(0) << "Сервер недоступен"
+    QTest::newRow("upload notice") << "text"
+                                   << "" << true << qint64(0) << "Сервер недоступен"
                                    << "Сервер недоступен";
-    QTest::newRow("waiting") << "text" << "" << true << qint64(0) << QString()
+    QTest::newRow("waiting") << "text"
+                             << "" << true << qint64(0) << QString()
                              << "Ожидает загрузки на сервер. При доступном интернете отправится автоматически; "
                                 "кнопка «Обновить» повторяет отправку";
 }

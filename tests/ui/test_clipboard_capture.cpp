@@ -48,7 +48,8 @@ QStringList kinds_and_contents(const ClipItems& items)
 {
     QStringList out;
     for (const ClipItemPtr& item : items)
-        out.append(item->kind + QLatin1Char(':') + (item->kind == QLatin1String("image") ? item->category : item->content));
+        out.append(
+            item->kind + QLatin1Char(':') + (item->kind == QLatin1String("image") ? item->category : item->content));
     return out;
 }
 
@@ -58,7 +59,7 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-}  // namespace
+} // namespace
 
 class TestClipboardCapture : public QObject {
     Q_OBJECT
@@ -112,10 +113,13 @@ private slots:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("category");
-        QTest::newRow("plain") << QStringLiteral("  Встреча в 10:00\n") << QString() << QString() << QStringLiteral("other");
-        QTest::newRow("with html") << QStringLiteral(" anna.petrova@example.org ") << QStringLiteral("<b>anna.petrova@example.org</b>")
-                                   << QString() << QStringLiteral("email");
-        QTest::newRow("folder falls through to text") << QDir::tempPath() << QString() << QDir::tempPath() << QStringLiteral("other");
+        QTest::newRow("plain") << QStringLiteral("  Встреча в 10:00\n") << QString() << QString()
+                               << QStringLiteral("other");
+        QTest::newRow("with html") << QStringLiteral(" anna.petrova@example.org ")
+                                   << QStringLiteral("<b>anna.petrova@example.org</b>") << QString()
+                                   << QStringLiteral("email");
+        QTest::newRow("folder falls through to text")
+            << QDir::tempPath() << QString() << QDir::tempPath() << QStringLiteral("other");
     }
 
     void texts()
@@ -165,7 +169,7 @@ private slots:
     {
         QVERIFY(write(QStringLiteral("p.png"), png_of(Qt::red)));
         QVERIFY(_foreign->owner({QStringLiteral("image=@") + path(QStringLiteral("p.png")),
-                                 QStringLiteral("text/plain=a picture"), QStringLiteral("text/html=<img>")}));
+            QStringLiteral("text/plain=a picture"), QStringLiteral("text/html=<img>")}));
         QTRY_COMPARE(_store->items.size(), 1);
         const ClipItemPtr item = _store->items.first();
         QCOMPARE(item->kind, QStringLiteral("image"));
@@ -186,25 +190,24 @@ private slots:
             QVERIFY(write(name, name.toUtf8()));
         QVERIFY(QDir(_files.path()).mkdir(QStringLiteral("folder")));
         const QStringList urls = {url(QStringLiteral("отчёт.pdf")), url(QStringLiteral("folder")),
-                                  url(QStringLiteral("b c.txt")), url(QStringLiteral("Data.csv")),
-                                  url(QStringLiteral("DATA.CSV")), url(QStringLiteral("folder/../b c.txt"))};
+            url(QStringLiteral("b c.txt")), url(QStringLiteral("Data.csv")), url(QStringLiteral("DATA.CSV")),
+            url(QStringLiteral("folder/../b c.txt"))};
         QVERIFY(write(QStringLiteral("p.png"), png_of(Qt::green)));
         // A file copy never also yields its image or text.
         QVERIFY(_foreign->owner({QStringLiteral("text/uri-list=") + urls.join(QStringLiteral("\r\n")),
-                                 QStringLiteral("text/plain=three files"),
-                                 QStringLiteral("image=@") + path(QStringLiteral("p.png"))}));
+            QStringLiteral("text/plain=three files"), QStringLiteral("image=@") + path(QStringLiteral("p.png"))}));
         QTRY_COMPARE(_store->items.size(), 3);
         QCOMPARE(kinds_and_contents(_store->items),
-                 (QStringList {QStringLiteral("attachment:") + path(QStringLiteral("Data.csv")),
-                               QStringLiteral("attachment:") + path(QStringLiteral("b c.txt")),
-                               QStringLiteral("attachment:") + path(QStringLiteral("отчёт.pdf"))}));
+            (QStringList {QStringLiteral("attachment:") + path(QStringLiteral("Data.csv")),
+                QStringLiteral("attachment:") + path(QStringLiteral("b c.txt")),
+                QStringLiteral("attachment:") + path(QStringLiteral("отчёт.pdf"))}));
         QCOMPARE(_store->items.first()->original_name, QStringLiteral("Data.csv"));
         QCOMPARE(_store->items.first()->size_bytes, qint64(8));
         QCOMPARE(_captured->count(), 1);
 
         // The same files again: nothing new, but still one refresh and flash.
         QVERIFY(_foreign->xclip(QStringLiteral("x-special/gnome-copied-files"),
-                                "copy\n" + QUrl::fromLocalFile(path(QStringLiteral("b c.txt"))).toEncoded()));
+            "copy\n" + QUrl::fromLocalFile(path(QStringLiteral("b c.txt"))).toEncoded()));
         QTRY_COMPARE(_captured->count(), 2);
         QCOMPARE(_store->items.size(), 3);
         QCOMPARE(durable_contents(), sorted(kinds_and_contents(_store->items)));
@@ -269,7 +272,8 @@ private slots:
         _ignore = true;
         QGuiApplication::clipboard()->setText(QStringLiteral("own write"));
         QVERIFY(!_ignore);
-        QVERIFY(_foreign->owner({QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
+        QVERIFY(_foreign->owner(
+            {QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "after"));
         QTRY_COMPARE(_store->items.size(), 1);
         QCOMPARE(_store->items.first()->content, QStringLiteral("after"));
@@ -282,7 +286,8 @@ private slots:
     {
         CloudSync cloud(*_settings);
         _capture->connect_uploads(cloud);
-        QVERIFY(_foreign->owner({QStringLiteral("text/plain= upload me "), QStringLiteral("text/html=<i>upload me</i>")}));
+        QVERIFY(
+            _foreign->owner({QStringLiteral("text/plain= upload me "), QStringLiteral("text/html=<i>upload me</i>")}));
         QTRY_COMPARE(_store->items.size(), 1);
         QVERIFY(write(QStringLiteral("up.png"), png_of(Qt::magenta)));
         QVERIFY(_foreign->owner({QStringLiteral("image=@") + path(QStringLiteral("up.png"))}));
@@ -299,7 +304,7 @@ private slots:
         for (const QJsonValue& value : outbox)
             (value[QLatin1String("kind")] == QLatin1String("text") ? text_entry : image_entry) = value.toObject();
         QCOMPARE(text_entry[QLatin1String("digest")].toString(), text->digest);
-        QCOMPARE(text_entry[QLatin1String("text")].toString(), QStringLiteral(" upload me "));  // as copied
+        QCOMPARE(text_entry[QLatin1String("text")].toString(), QStringLiteral(" upload me ")); // as copied
         QCOMPARE(text_entry[QLatin1String("html")].toString(), QStringLiteral("<i>upload me</i>"));
         QCOMPARE(image_entry[QLatin1String("digest")].toString(), image->digest);
         QCOMPARE(image_entry[QLatin1String("path")].toString(), image->content);

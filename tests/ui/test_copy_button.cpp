@@ -12,10 +12,13 @@ namespace {
 
 struct FakeClock {
     double now = 100.0;
-    MonotonicClock clock() { return [this] { return now; }; }
+    MonotonicClock clock()
+    {
+        return [this] { return now; };
+    }
 };
 
-}  // namespace
+} // namespace
 
 class TestCopyButton : public QObject {
     Q_OBJECT
@@ -36,20 +39,20 @@ void TestCopyButton::progress_follows_the_start_time()
 
     button.start_copy_animation();
     QVERIFY(button.animation_active());
-    QCOMPARE(button.border_progress(), 0.002);  // visible at once
+    QCOMPARE(button.border_progress(), 0.002); // visible at once
     time.now += 0.5;
     button.advance_animation();
     QCOMPARE(button.border_progress(), 0.25);
     time.now += 1.6;
     button.advance_animation();
     QCOMPARE(button.border_progress(), 1.0);
-    QVERIFY(button.animation_active());  // the short pause before the end
+    QVERIFY(button.animation_active()); // the short pause before the end
     QCOMPARE(finished.count(), 0);
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(button.border_progress(), 0.0);
     QVERIFY(!button.animation_active());
 
-    button.start_copy_animation(false, std::nullopt, 0.01);  // the duration is at least 0.1 s
+    button.start_copy_animation(false, std::nullopt, 0.01); // the duration is at least 0.1 s
     QCOMPARE(button.animation_duration(), 0.1);
 }
 
@@ -63,7 +66,7 @@ void TestCopyButton::running_line_restarts_only_on_request()
     button.advance_animation();
     QCOMPARE(button.border_progress(), 0.5);
 
-    button.start_copy_animation();  // ignored while running
+    button.start_copy_animation(); // ignored while running
     QCOMPARE(button.animation_started_at(), 100.0);
     button.advance_animation();
     QCOMPARE(button.border_progress(), 0.5);
@@ -81,7 +84,7 @@ void TestCopyButton::buttons_with_one_start_time_run_in_step()
     second.set_clock(time.clock());
     first.start_copy_animation(false, 99.0);
     time.now += 0.7;
-    second.start_copy_animation(true, 99.0);  // joins later with the same start
+    second.start_copy_animation(true, 99.0); // joins later with the same start
     first.advance_animation();
     second.advance_animation();
     QCOMPARE(first.border_progress(), second.border_progress());
@@ -96,7 +99,7 @@ void TestCopyButton::stop_ends_without_notification()
     button.stop_copy_animation();
     QVERIFY(!button.animation_active());
     QCOMPARE(button.border_progress(), 0.0);
-    QTest::qWait(250);  // well past the duration: nothing may arrive
+    QTest::qWait(250); // well past the duration: nothing may arrive
     QCOMPARE(finished.count(), 0);
 }
 

@@ -34,16 +34,13 @@ class TestMainWindow : public QObject {
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<HistoryStore> _store;
 
-    std::unique_ptr<MainWindow> make_window()
-    {
-        return std::make_unique<MainWindow>(qApp, *_store, *_settings);
-    }
+    std::unique_ptr<MainWindow> make_window() { return std::make_unique<MainWindow>(qApp, *_store, *_settings); }
 
     void fill_texts(int count)
     {
         for (int i = 0; i < count; ++i)
-            add_entry(*_store, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')), "text", QStringLiteral("entry %1").arg(i),
-                      10000 - i);
+            add_entry(*_store, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')), "text",
+                QStringLiteral("entry %1").arg(i), 10000 - i);
         _store->save();
     }
 
@@ -68,7 +65,7 @@ private slots:
     {
         QTest::addColumn<QString>("object_name");
         QTest::addColumn<int>("count");
-        QTest::addColumn<QSize>("size");  // -1 for a dimension that is not fixed
+        QTest::addColumn<QSize>("size"); // -1 for a dimension that is not fixed
         QTest::newRow("title bar") << "titleBar" << 1 << QSize(-1, 52);
         QTest::newRow("window buttons") << "windowButton" << 4 << QSize(32, 32);
         QTest::newRow("toolbar") << "toolbar" << 1 << QSize(-1, 48);
@@ -80,9 +77,9 @@ private slots:
         QTest::newRow("footer") << "footer" << 1 << QSize(-1, 44);
         QTest::newRow("footer refresh") << "footerRefresh" << 1 << QSize(30, 30);
         QTest::newRow("storage bar") << "storageProgress" << 1 << QSize(-1, 4);
-        for (const char* name : {"outer", "shell", "appTitle", "searchRow", "viewSwitch", "fileTransferRow", "selectionBar",
-                                 "selectionLabel", "selectionPrimaryButton", "scrollWrap", "historyScroll",
-                                 "historyViewport", "itemsCount", "storageInfo", "pageNavigation", "content"})
+        for (const char* name : {"outer", "shell", "appTitle", "searchRow", "viewSwitch", "fileTransferRow",
+                 "selectionBar", "selectionLabel", "selectionPrimaryButton", "scrollWrap", "historyScroll",
+                 "historyViewport", "itemsCount", "storageInfo", "pageNavigation", "content"})
             QTest::newRow(name) << name << 1 << QSize(-1, -1);
         QTest::newRow("selection actions") << "selectionActionButton" << 2 << QSize(-1, -1);
     }
@@ -110,13 +107,13 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Vexlo"));
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
-        QVERIFY(!window->isVisible());  // start-up decides whether to show it
-        const QList<AnimatedCopyButton*> tabs = {window->all_tab, window->text_tab, window->image_tab, window->file_tab,
-                                          window->favorite_tab};
+        QVERIFY(!window->isVisible()); // start-up decides whether to show it
+        const QList<AnimatedCopyButton*> tabs
+            = {window->all_tab, window->text_tab, window->image_tab, window->file_tab, window->favorite_tab};
         for (AnimatedCopyButton* tab : tabs) {
             QVERIFY(tab->property("tab").toBool());
             QVERIFY(tab->isCheckable());
-            QVERIFY(tab->text().isEmpty());  // compact: icons only
+            QVERIFY(tab->text().isEmpty()); // compact: icons only
         }
         QVERIFY(window->all_tab->isChecked());
         QCOMPARE(window->favorite_tab->toolTip(), QStringLiteral("Избранное"));
@@ -140,7 +137,7 @@ private slots:
     void layout_switch()
     {
         auto window = make_window();
-        window->toggle_expanded_layout();  // hidden: applied at once
+        window->toggle_expanded_layout(); // hidden: applied at once
         QCOMPARE(window->size(), QSize(620, 740));
         QCOMPARE(window->geometry().bottomRight(), available().bottomRight());
         QVERIFY(!window->geometry_animation);
@@ -157,7 +154,7 @@ private slots:
 
         window->show_and_raise();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->toggle_expanded_layout();  // visible: animated for 110 ms
+        window->toggle_expanded_layout(); // visible: animated for 110 ms
         QVERIFY(window->geometry_animation);
         QCOMPARE(window->geometry_animation->duration(), 110);
         QTRY_VERIFY(!window->geometry_animation);
@@ -189,7 +186,7 @@ private slots:
         QVERIFY(window->tray_flash_timer.isActive());
         QCOMPARE(window->tray_flash_timer.interval(), 160);
         QSignalSpy ticks(&window->tray_flash_timer, &QTimer::timeout);
-        window->flash_tray_copy();  // a new flash restarts the running one
+        window->flash_tray_copy(); // a new flash restarts the running one
         QTRY_VERIFY(!window->tray_flash_timer.isActive());
         QCOMPARE(ticks.size(), 1);
         QCOMPARE(window->tray_icon->icon().cacheKey(), normal);
@@ -205,14 +202,14 @@ private slots:
         QVERIFY(!window->previous_page_button->isEnabled());
         const int refreshes = window->refresh_count;
         window->next_page_button->click();
-        window->next_page_button->click();  // past the end: nothing more
+        window->next_page_button->click(); // past the end: nothing more
         QCOMPARE(window->page_label->text(), QStringLiteral("2 / 2"));
         QTRY_COMPARE(window->refresh_count, refreshes + 1);
         QCOMPARE(window->items_count_label->text(), QStringLiteral("25\u201325 из 25"));
         QVERIFY(!window->next_page_button->isEnabled());
         QCOMPARE(window->text_tab->toolTip(), QStringLiteral("Сохранено текстов: 25 \u00B7 код: 0"));
 
-        _store->items.removeFirst();  // the last page empties: the new last page shows
+        _store->items.removeFirst(); // the last page empties: the new last page shows
         _store->save();
         window->refresh();
         QCOMPARE(window->items_count_label->text(), QStringLiteral("24 элементов"));
@@ -232,8 +229,9 @@ private slots:
             if (action->text() == QStringLiteral("Код"))
                 code = action;
         }
-        QCOMPARE(labels, (QStringList {"Все записи", "Текст", "Код", "Изображения", "Файлы", "Избранное",
-                                       "Категории текста", "-", "Сбросить поиск и фильтр"}));
+        QCOMPARE(labels,
+            (QStringList {"Все записи", "Текст", "Код", "Изображения", "Файлы", "Избранное", "Категории текста", "-",
+                "Сбросить поиск и фильтр"}));
         QVERIFY(window->filter_menu->actions()[0]->isChecked());
         QVERIFY(qobject_cast<StyledMenu*>(window->filter_menu->actions()[6]->menu()));
         code->trigger();
@@ -241,7 +239,7 @@ private slots:
         QVERIFY(window->text_tab->isChecked());
         QVERIFY(window->filter_button->property("activeFilter").toBool());
         QCOMPARE(window->items_count_label->text(), QStringLiteral("0 элементов"));
-        window->text_tab->click();  // the current tab again: both kinds of text
+        window->text_tab->click(); // the current tab again: both kinds of text
         QVERIFY(!window->filter_button->property("activeFilter").toBool());
         QCOMPARE(window->items_count_label->text(), QStringLiteral("3 элементов"));
 
@@ -262,25 +260,33 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("content_type");
         QTest::addColumn<bool>("empty_history");
-        QTest::addColumn<QString>("question");  // empty: no dialog
+        QTest::addColumn<QString>("question"); // empty: no dialog
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<QStringList>("server_ids");
         const QString tail = QStringLiteral("?\nЭто действие нельзя отменить.");
-        QTest::newRow("all") << "all" << "all" << false << "Удалить все сохранённые элементы" + tail
-                             << QStringList {"fav_text"} << QStringList {};
-        QTest::newRow("all empty") << "all" << "all" << true << "" << QStringList {} << QStringList {};
-        QTest::newRow("texts") << "text" << "all" << false << "Удалить все сохранённые тексты" + tail
+        QTest::newRow("all") << "all"
+                             << "all" << false << "Удалить все сохранённые элементы" + tail << QStringList {"fav_text"}
+                             << QStringList {};
+        QTest::newRow("all empty") << "all"
+                                   << "all" << true << "" << QStringList {} << QStringList {};
+        QTest::newRow("texts") << "text"
+                               << "all" << false << "Удалить все сохранённые тексты" + tail
                                << QStringList {"img", "file", "fav_text"} << QStringList {"s-code", "s-plain"};
-        QTest::newRow("code only") << "text" << "code" << false << "Удалить все сохранённые фрагменты кода" + tail
+        QTest::newRow("code only") << "text"
+                                   << "code" << false << "Удалить все сохранённые фрагменты кода" + tail
                                    << QStringList {"img", "file", "plain", "fav_text"} << QStringList {"s-code"};
-        QTest::newRow("plain texts only") << "text" << "text" << false << "Удалить все сохранённые тексты" + tail
+        QTest::newRow("plain texts only") << "text"
+                                          << "text" << false << "Удалить все сохранённые тексты" + tail
                                           << QStringList {"img", "file", "code", "fav_text"} << QStringList {"s-plain"};
-        QTest::newRow("images") << "image" << "all" << false << "Удалить все сохранённые изображения" + tail
+        QTest::newRow("images") << "image"
+                                << "all" << false << "Удалить все сохранённые изображения" + tail
                                 << QStringList {"file", "code", "plain", "fav_text"} << QStringList {};
-        QTest::newRow("files") << "attachment" << "all" << false << "Удалить все сохранённые файлы" + tail
+        QTest::newRow("files") << "attachment"
+                               << "all" << false << "Удалить все сохранённые файлы" + tail
                                << QStringList {"img", "code", "plain", "fav_text"} << QStringList {};
-        QTest::newRow("favourites never") << "favorite" << "all" << false << ""
-                                          << QStringList {"img", "file", "code", "plain", "fav_text"} << QStringList {};
+        QTest::newRow("favourites never")
+            << "favorite"
+            << "all" << false << "" << QStringList {"img", "file", "code", "plain", "fav_text"} << QStringList {};
     }
 
     void clear_current()
@@ -342,14 +348,16 @@ private slots:
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
             QCOMPARE(dialog->objectName(), QStringLiteral("styledDialog"));
-            seen << dialog->findChild<QLabel*>("dialogTitle")->text() << dialog->findChild<QLabel*>("dialogText")->text()
+            seen << dialog->findChild<QLabel*>("dialogTitle")->text()
+                 << dialog->findChild<QLabel*>("dialogText")->text()
                  << dialog->findChild<QPushButton*>("dialogPrimaryButton")->text()
                  << dialog->findChild<QPushButton*>("dialogSecondaryButton")->text();
             dialog->findChild<QPushButton*>("dialogSecondaryButton")->click();
         });
         window->clear_current();
-        QCOMPARE(seen, (QStringList {"Очистить историю", "Удалить все сохранённые элементы?\nЭто действие нельзя отменить.",
-                                     "Удалить", "Отмена"}));
+        QCOMPARE(seen,
+            (QStringList {"Очистить историю", "Удалить все сохранённые элементы?\nЭто действие нельзя отменить.",
+                "Удалить", "Отмена"}));
         QCOMPARE(_store->items.size(), 1);
     }
 

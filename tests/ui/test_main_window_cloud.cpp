@@ -49,7 +49,7 @@ private slots:
         // The first account takes over a copy of the local history.
         QCOMPARE(store.items.size(), 1);
 
-        emit window.cloud_sync->account_owner_changed(QStringLiteral("abcd-1"));  // same owner: nothing
+        emit window.cloud_sync->account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
         QCOMPARE(store.owner, QStringLiteral("abcd-1"));
     }
 };

@@ -43,9 +43,12 @@ QString write_image(const test::TempDataHome& home, const QString& name, QSize s
     return path;
 }
 
-QRect available_area() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+QRect available_area()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
 
-}  // namespace
+} // namespace
 
 class TestPreviewPopups : public QObject {
     Q_OBJECT
@@ -136,7 +139,7 @@ void TestPreviewPopups::unreadable_image()
     QCOMPARE(popup->canvas->objectName(), QStringLiteral("imageViewerError"));
     QCOMPARE(popup->canvas->text(), QStringLiteral("Не удалось открыть изображение"));
     QVERIFY(popup->canvas->minimumWidth() >= 300 && popup->canvas->minimumHeight() >= 190);
-    popup->zoom_button->setChecked(true);  // zooming does nothing
+    popup->zoom_button->setChecked(true); // zooming does nothing
     QCoreApplication::processEvents();
     QCOMPARE(popup->details->text(), QStringLiteral(".JPG"));
 
@@ -148,8 +151,7 @@ void TestPreviewPopups::unreadable_image()
 void TestPreviewPopups::image_larger_than_screen_fills_the_area()
 {
     const QRect area = available_area();
-    const QString path =
-        write_image(_home, QStringLiteral("images/huge.png"), QSize(area.width() * 3, area.height()));
+    const QString path = write_image(_home, QStringLiteral("images/huge.png"), QSize(area.width() * 3, area.height()));
     QWidget window;
     window.resize(340, 650);
     window.show();
@@ -181,7 +183,7 @@ void TestPreviewPopups::text_popup_size()
     QCOMPARE(preview->size(), popup);
     QCOMPARE(preview->viewer->toPlainText(), item->content);
     QVERIFY(preview->viewer->isReadOnly());
-    QCOMPARE(preview->count_label->text(), QStringLiteral("22 симв."));  // the emoji is one character
+    QCOMPARE(preview->count_label->text(), QStringLiteral("22 симв.")); // the emoji is one character
     QCOMPARE(preview->windowTitle(), QStringLiteral("Полный текст"));
 }
 
@@ -235,7 +237,7 @@ void TestPreviewPopups::copy_pauses_and_favourite_flips()
     QSignalSpy favourites(popup.data(), &PreviewPopup::favorite_requested);
 
     popup->copy_button->click();
-    popup->copy_button->click();  // disabled for 900 ms: no second copy
+    popup->copy_button->click(); // disabled for 900 ms: no second copy
     QCOMPARE(copies.count(), 1);
     QTRY_VERIFY(popup->copy_button->isEnabled());
     popup->copy_button->click();
@@ -247,7 +249,7 @@ void TestPreviewPopups::copy_pauses_and_favourite_flips()
     QCOMPARE(favourites.count(), 1);
     QCOMPARE(favourites.at(0).at(0).toBool(), false);
     QCOMPARE(popup->favorite_button->toolTip(), QStringLiteral("В избранное"));
-    QVERIFY(item->is_favorite);  // the popup only asks
+    QVERIFY(item->is_favorite); // the popup only asks
 
     // A popup closed while its copy pause runs is gone before the pause ends: nothing touches it.
     popup->copy_button->click();
@@ -271,14 +273,14 @@ void TestPreviewPopups::title_bar_drags_the_popup()
     QVERIFY(bar);
     QCOMPARE(bar->height(), 40);
     QTest::mousePress(bar, Qt::RightButton, {}, QPoint(20, 20));
-    QVERIFY(!bar->drag_offset());  // other buttons pass on
+    QVERIFY(!bar->drag_offset()); // other buttons pass on
     QTest::mouseRelease(bar, Qt::RightButton, {}, QPoint(20, 20));
     const QPoint start = popup->pos();
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 20));
     if (!bar->drag_offset())
         QSKIP("the platform moves the window itself");
     QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), bar->mapToGlobal(QPointF(50, 45)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &move);
     QCOMPARE(popup->pos(), start + QPoint(30, 25));
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(50, 45));

@@ -36,7 +36,7 @@ private slots:
         QVERIFY(dark.contains("\"Segoe UI Variable\", \"Segoe UI\""));
         QCOMPARE(ui_font_families().mid(0, 2), (QStringList {"Segoe UI Variable", "Segoe UI"}));
         QCOMPARE(code_font_families().first(), QStringLiteral("Consolas"));
-        QVERIFY(ui_font_families().size() > 2);  // the platform's own font as fallback
+        QVERIFY(ui_font_families().size() > 2); // the platform's own font as fallback
         QCOMPARE(theme_names().size(), 3);
         QCOMPARE(theme_names()[2].label, QStringLiteral("Liquid Glass"));
     }
@@ -48,17 +48,39 @@ private slots:
         QTest::addColumn<QString>("object_name");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QColor>("expected");
-        QTest::newRow("dark shell") << "dark" << "shell" << "" << QColor("#0D1622");
-        QTest::newRow("light shell") << "light" << "shell" << "" << QColor("#FBFCFE");
-        QTest::newRow("dark card") << "dark" << "card" << "" << QColor("#152233");
-        QTest::newRow("dark text card") << "dark" << "card" << "textCard" << QColor("#151F36");
-        QTest::newRow("dark selected card") << "dark" << "card" << "selected" << QColor("#242044");
-        QTest::newRow("light card") << "light" << "card" << "" << QColor("#FFFFFF");
-        QTest::newRow("light selected card") << "light" << "card" << "selected" << QColor("#F1ECFF");
-        QTest::newRow("dark dialog") << "dark" << "dialogPanel" << "" << QColor("#151821");
-        QTest::newRow("dark active filter") << "dark" << "filterButton" << "activeFilter" << QColor("#2A2250");
-        QTest::newRow("light active filter") << "light" << "filterButton" << "activeFilter" << QColor("#EEE9FF");
-        QTest::newRow("unknown is dark") << "sepia" << "shell" << "" << QColor("#0D1622");
+        QTest::newRow("dark shell") << "dark"
+                                    << "shell"
+                                    << "" << QColor("#0D1622");
+        QTest::newRow("light shell") << "light"
+                                     << "shell"
+                                     << "" << QColor("#FBFCFE");
+        QTest::newRow("dark card") << "dark"
+                                   << "card"
+                                   << "" << QColor("#152233");
+        QTest::newRow("dark text card") << "dark"
+                                        << "card"
+                                        << "textCard" << QColor("#151F36");
+        QTest::newRow("dark selected card") << "dark"
+                                            << "card"
+                                            << "selected" << QColor("#242044");
+        QTest::newRow("light card") << "light"
+                                    << "card"
+                                    << "" << QColor("#FFFFFF");
+        QTest::newRow("light selected card") << "light"
+                                             << "card"
+                                             << "selected" << QColor("#F1ECFF");
+        QTest::newRow("dark dialog") << "dark"
+                                     << "dialogPanel"
+                                     << "" << QColor("#151821");
+        QTest::newRow("dark active filter") << "dark"
+                                            << "filterButton"
+                                            << "activeFilter" << QColor("#2A2250");
+        QTest::newRow("light active filter") << "light"
+                                             << "filterButton"
+                                             << "activeFilter" << QColor("#EEE9FF");
+        QTest::newRow("unknown is dark") << "sepia"
+                                         << "shell"
+                                         << "" << QColor("#0D1622");
     }
 
     void rendered_palette()

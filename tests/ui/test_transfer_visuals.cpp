@@ -16,7 +16,10 @@ namespace {
 
 struct FakeClock {
     double now = 50.0;
-    MonotonicClock clock() { return [this] { return now; }; }
+    MonotonicClock clock()
+    {
+        return [this] { return now; };
+    }
 };
 
 // A shown card with an overlay over it, on a clock the test moves.
@@ -43,7 +46,7 @@ struct OverlayOnCard {
     }
 };
 
-}  // namespace
+} // namespace
 
 class TestTransferVisuals : public QObject {
     Q_OBJECT
@@ -82,8 +85,8 @@ void TestTransferVisuals::instant_upload_fills_over_the_ramp()
         fixture.run(0.25);
         const double ramp = (fixture.time.now - start) / 1.5;
         QVERIFY2(overlay.display_ratio <= ramp + 1e-9, qPrintable(QString::number(t)));
-        QVERIFY(overlay.display_ratio >= previous);  // never backwards
-        QVERIFY(overlay.display_ratio > ramp - 0.15);  // follows the ramp closely
+        QVERIFY(overlay.display_ratio >= previous); // never backwards
+        QVERIFY(overlay.display_ratio > ramp - 0.15); // follows the ramp closely
         previous = overlay.display_ratio;
     }
     QVERIFY(overlay.display_ratio < 1.0);
@@ -137,7 +140,7 @@ void TestTransferVisuals::unknown_total_then_known_and_failure()
     overlay.set_progress(QStringLiteral("Загрузка"), 100, 0);
     const double phase = overlay.phase;
     fixture.run(0.03);
-    QCOMPARE(overlay.phase, phase + 0.022);  // the segment circles
+    QCOMPARE(overlay.phase, phase + 0.022); // the segment circles
     QCOMPARE(overlay.display_ratio, 0.0);
     fixture.run(0.6);
     overlay.set_progress(QStringLiteral("Загрузка"), 500, 1000);
@@ -164,7 +167,7 @@ void TestTransferVisuals::clear_then_new_ramp_and_timer_only_while_shown()
     QCOMPARE(overlay.display_ratio, 0.0);
     QCOMPARE(overlay.animation_started_at, fixture.time.now);
 
-    fixture.card.hide();  // a card scrolled away or cached: no repainting
+    fixture.card.hide(); // a card scrolled away or cached: no repainting
     QVERIFY(!overlay.animation_timer.isActive());
     fixture.card.show();
     QVERIFY(overlay.animation_timer.isActive());
@@ -196,7 +199,7 @@ void TestTransferVisuals::progress_card_texts()
 
     // A long name is shortened in the middle: both ends stay.
     card->set_progress(QStringLiteral("Скачивание"),
-                       QStringLiteral("очень-длинное-имя-файла-которое-не-помещается-в-карточку-итог.pdf"), 5, 0);
+        QStringLiteral("очень-длинное-имя-файла-которое-не-помещается-в-карточку-итог.pdf"), 5, 0);
     const QString title = card->title_text(180);
     QVERIFY(title.contains(QChar(0x2026)));
     QVERIFY(title.startsWith(QStringLiteral("Скач")));
@@ -221,7 +224,7 @@ void TestTransferVisuals::segments_wrap_at_the_outline_start()
     const QRectF rect(0, 0, 200, 100);
     const QPainterPath outline = rounded_outline_path(rect, 8);
     const OutlineMeasure measure(outline);
-    QCOMPARE(measure.point_at(0), QPointF(8, 0));  // starts at the top-left, runs along the top
+    QCOMPARE(measure.point_at(0), QPointF(8, 0)); // starts at the top-left, runs along the top
     QVERIFY(measure.point_at(0.1).x() > 8 && qFuzzyIsNull(measure.point_at(0.1).y()));
 
     // A segment from 0.9 over 0.24 crosses the start: two sub-paths, no chord through the inside.
@@ -264,7 +267,7 @@ void TestTransferVisuals::painting_does_not_crash()
         int coloured = 0;
         for (int x = 0; x < card_image.width(); ++x)
             coloured += qAlpha(card_image.pixel(x, 46)) > 0;
-        QVERIFY(coloured > 200);  // the filled border rectangle is painted
+        QVERIFY(coloured > 200); // the filled border rectangle is painted
     }
 }
 

@@ -42,7 +42,7 @@ class TestViewModel : public QObject {
     {
         for (int i = 0; i < count; ++i)
             add_entry(*_store, QStringLiteral("d%1").arg(i, 4, 10, QLatin1Char('0')), "text",
-                      QStringLiteral("entry %1").arg(i), 10000 - i);
+                QStringLiteral("entry %1").arg(i), 10000 - i);
         _store->save();
     }
 
@@ -73,54 +73,152 @@ private slots:
         QTest::addColumn<QStringList>("expected");
 
         const QStringList all = {"fav_image", "f1", "img2", "img1", "p1", "c1", "t2", "t1", "fav_code", "fav_text"};
-        QTest::newRow("all") << "all" << "all" << "" << "all" << "" << all;
-        QTest::newRow("text kind holds code") << "text" << "all" << "" << "all" << ""
-                                              << QStringList {"p1", "c1", "t2", "t1", "fav_code", "fav_text"};
-        QTest::newRow("image kind") << "image" << "all" << "" << "all" << ""
-                                    << QStringList {"fav_image", "img2", "img1"};
-        QTest::newRow("attachment kind") << "attachment" << "all" << "" << "all" << "" << QStringList {"f1"};
-        QTest::newRow("favorites by favourite time")
-            << "favorite" << "all" << "" << "all" << "" << QStringList {"fav_text", "fav_code", "fav_image"};
-        QTest::newRow("content text excludes code")
-            << "all" << "text" << "" << "all" << "" << QStringList {"p1", "t2", "t1", "fav_text"};
-        QTest::newRow("content code") << "all" << "code" << "" << "all" << "" << QStringList {"c1", "fav_code"};
-        QTest::newRow("content image") << "all" << "image" << "" << "all" << ""
-                                       << QStringList {"fav_image", "img2", "img1"};
-        QTest::newRow("content attachment") << "all" << "attachment" << "" << "all" << "" << QStringList {"f1"};
-        QTest::newRow("content screenshot") << "image" << "screenshot" << "" << "all" << "" << QStringList {"img1"};
-        QTest::newRow("content regular image")
-            << "image" << "regular_image" << "" << "all" << "" << QStringList {"fav_image", "img2"};
-        QTest::newRow("content favourite in all")
-            << "all" << "favorite" << "" << "all" << "" << QStringList {"fav_image", "fav_code", "fav_text"};
-        QTest::newRow("category phone in all drops files") << "all" << "all" << "phone" << "all" << ""
-                                                           << QStringList {"p1"};
-        QTest::newRow("category code in text") << "text" << "all" << "code" << "all" << ""
-                                               << QStringList {"c1", "fav_code"};
-        QTest::newRow("category ignored in images") << "image" << "all" << "phone" << "all" << ""
-                                                    << QStringList {"fav_image", "img2", "img1"};
-        QTest::newRow("category ignored in files") << "attachment" << "all" << "phone" << "all" << ""
-                                                   << QStringList {"f1"};
-        QTest::newRow("category in favourites") << "favorite" << "all" << "code" << "all" << ""
-                                                << QStringList {"fav_code"};
-        QTest::newRow("favourite sub-filter text") << "favorite" << "all" << "" << "text" << ""
-                                                   << QStringList {"fav_text"};
-        QTest::newRow("favourite sub-filter code") << "favorite" << "all" << "" << "code" << ""
-                                                   << QStringList {"fav_code"};
-        QTest::newRow("favourite sub-filter image") << "favorite" << "all" << "" << "image" << ""
-                                                    << QStringList {"fav_image"};
+        QTest::newRow("all") << "all"
+                             << "all"
+                             << ""
+                             << "all"
+                             << "" << all;
+        QTest::newRow("text kind holds code") << "text"
+                                              << "all"
+                                              << ""
+                                              << "all"
+                                              << "" << QStringList {"p1", "c1", "t2", "t1", "fav_code", "fav_text"};
+        QTest::newRow("image kind") << "image"
+                                    << "all"
+                                    << ""
+                                    << "all"
+                                    << "" << QStringList {"fav_image", "img2", "img1"};
+        QTest::newRow("attachment kind") << "attachment"
+                                         << "all"
+                                         << ""
+                                         << "all"
+                                         << "" << QStringList {"f1"};
+        QTest::newRow("favorites by favourite time") << "favorite"
+                                                     << "all"
+                                                     << ""
+                                                     << "all"
+                                                     << "" << QStringList {"fav_text", "fav_code", "fav_image"};
+        QTest::newRow("content text excludes code") << "all"
+                                                    << "text"
+                                                    << ""
+                                                    << "all"
+                                                    << "" << QStringList {"p1", "t2", "t1", "fav_text"};
+        QTest::newRow("content code") << "all"
+                                      << "code"
+                                      << ""
+                                      << "all"
+                                      << "" << QStringList {"c1", "fav_code"};
+        QTest::newRow("content image") << "all"
+                                       << "image"
+                                       << ""
+                                       << "all"
+                                       << "" << QStringList {"fav_image", "img2", "img1"};
+        QTest::newRow("content attachment") << "all"
+                                            << "attachment"
+                                            << ""
+                                            << "all"
+                                            << "" << QStringList {"f1"};
+        QTest::newRow("content screenshot") << "image"
+                                            << "screenshot"
+                                            << ""
+                                            << "all"
+                                            << "" << QStringList {"img1"};
+        QTest::newRow("content regular image") << "image"
+                                               << "regular_image"
+                                               << ""
+                                               << "all"
+                                               << "" << QStringList {"fav_image", "img2"};
+        QTest::newRow("content favourite in all") << "all"
+                                                  << "favorite"
+                                                  << ""
+                                                  << "all"
+                                                  << "" << QStringList {"fav_image", "fav_code", "fav_text"};
+        QTest::newRow("category phone in all drops files") << "all"
+                                                           << "all"
+                                                           << "phone"
+                                                           << "all"
+                                                           << "" << QStringList {"p1"};
+        QTest::newRow("category code in text") << "text"
+                                               << "all"
+                                               << "code"
+                                               << "all"
+                                               << "" << QStringList {"c1", "fav_code"};
+        QTest::newRow("category ignored in images") << "image"
+                                                    << "all"
+                                                    << "phone"
+                                                    << "all"
+                                                    << "" << QStringList {"fav_image", "img2", "img1"};
+        QTest::newRow("category ignored in files") << "attachment"
+                                                   << "all"
+                                                   << "phone"
+                                                   << "all"
+                                                   << "" << QStringList {"f1"};
+        QTest::newRow("category in favourites") << "favorite"
+                                                << "all"
+                                                << "code"
+                                                << "all"
+                                                << "" << QStringList {"fav_code"};
+        QTest::newRow("favourite sub-filter text") << "favorite"
+                                                   << "all"
+                                                   << ""
+                                                   << "text"
+                                                   << "" << QStringList {"fav_text"};
+        QTest::newRow("favourite sub-filter code") << "favorite"
+                                                   << "all"
+                                                   << ""
+                                                   << "code"
+                                                   << "" << QStringList {"fav_code"};
+        QTest::newRow("favourite sub-filter image") << "favorite"
+                                                    << "all"
+                                                    << ""
+                                                    << "image"
+                                                    << "" << QStringList {"fav_image"};
         QTest::newRow("favourite sub-filter ignored elsewhere")
-            << "text" << "all" << "" << "image" << "" << QStringList {"p1", "c1", "t2", "t1", "fav_code", "fav_text"};
-        QTest::newRow("search latin capitals") << "all" << "all" << "" << "all" << "HELLO" << QStringList {"t1"};
-        QTest::newRow("search cyrillic capitals") << "all" << "all" << "" << "all" << "  ПРИВЕТ " << QStringList {"t2"};
-        QTest::newRow("search only spaces") << "all" << "all" << "" << "all" << "   " << all;
-        QTest::newRow("search image by stored file name")
-            << "all" << "all" << "" << "all" << "sunset" << QStringList {"img1"};
-        QTest::newRow("search original name first") << "image" << "all" << "" << "all" << "кот.png"
-                                                    << QStringList {"img2"};
-        QTest::newRow("search not in folders") << "all" << "all" << "" << "all" << "images" << QStringList {};
-        QTest::newRow("search attachment") << "attachment" << "all" << "" << "all" << "REPORT" << QStringList {"f1"};
-        QTest::newRow("search is a plain substring") << "all" << "all" << "" << "all" << "o w"
-                                                     << QStringList {"t1"};
+            << "text"
+            << "all"
+            << ""
+            << "image"
+            << "" << QStringList {"p1", "c1", "t2", "t1", "fav_code", "fav_text"};
+        QTest::newRow("search latin capitals") << "all"
+                                               << "all"
+                                               << ""
+                                               << "all"
+                                               << "HELLO" << QStringList {"t1"};
+        QTest::newRow("search cyrillic capitals") << "all"
+                                                  << "all"
+                                                  << ""
+                                                  << "all"
+                                                  << "  ПРИВЕТ " << QStringList {"t2"};
+        QTest::newRow("search only spaces") << "all"
+                                            << "all"
+                                            << ""
+                                            << "all"
+                                            << "   " << all;
+        QTest::newRow("search image by stored file name") << "all"
+                                                          << "all"
+                                                          << ""
+                                                          << "all"
+                                                          << "sunset" << QStringList {"img1"};
+        QTest::newRow("search original name first") << "image"
+                                                    << "all"
+                                                    << ""
+                                                    << "all"
+                                                    << "кот.png" << QStringList {"img2"};
+        QTest::newRow("search not in folders") << "all"
+                                               << "all"
+                                               << ""
+                                               << "all"
+                                               << "images" << QStringList {};
+        QTest::newRow("search attachment") << "attachment"
+                                           << "all"
+                                           << ""
+                                           << "all"
+                                           << "REPORT" << QStringList {"f1"};
+        QTest::newRow("search is a plain substring") << "all"
+                                                     << "all"
+                                                     << ""
+                                                     << "all"
+                                                     << "o w" << QStringList {"t1"};
     }
 
     void matching()
@@ -146,14 +244,22 @@ private slots:
         QTest::addColumn<QString>("content");
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("found");
-        QTest::newRow("yo") << "Ёлка у ЁЖИКА" << "ёжика" << true;
-        QTest::newRow("cyrillic extended") << "ЂЉЊЋ" << "ђљњћ" << true;
-        QTest::newRow("latin mixed") << "Hello WORLD" << "o wor" << true;
-        QTest::newRow("greek falls back") << "ΣΟΦΊΑ" << "σοφία" << true;
-        QTest::newRow("accented latin") << "CAFÉ CRÈME" << "café crème" << true;
-        QTest::newRow("lower case search needs lower text") << "ПРИВЕТ" << "ПРИВЕТ" << true;
-        QTest::newRow("no match") << "Привет" << "пока" << false;
-        QTest::newRow("digits and symbols") << "A-1_Б/2" << "a-1_б/2" << true;
+        QTest::newRow("yo") << "Ёлка у ЁЖИКА"
+                            << "ёжика" << true;
+        QTest::newRow("cyrillic extended") << "ЂЉЊЋ"
+                                           << "ђљњћ" << true;
+        QTest::newRow("latin mixed") << "Hello WORLD"
+                                     << "o wor" << true;
+        QTest::newRow("greek falls back") << "ΣΟΦΊΑ"
+                                          << "σοφία" << true;
+        QTest::newRow("accented latin") << "CAFÉ CRÈME"
+                                        << "café crème" << true;
+        QTest::newRow("lower case search needs lower text") << "ПРИВЕТ"
+                                                            << "ПРИВЕТ" << true;
+        QTest::newRow("no match") << "Привет"
+                                  << "пока" << false;
+        QTest::newRow("digits and symbols") << "A-1_Б/2"
+                                            << "a-1_б/2" << true;
     }
 
     void search_folds_like_unicode_lower_casing()
@@ -165,7 +271,7 @@ private slots:
         _store->save();
         _view->set_search_text(search);
         QCOMPARE(_view->matching_items_for_kind("all").size() == 1, found);
-        QCOMPARE(content.toLower().contains(search.toLower()), found);  // the rule the matching follows
+        QCOMPARE(content.toLower().contains(search.toLower()), found); // the rule the matching follows
     }
 
     void in_place_changes_are_seen_after_save()
@@ -175,9 +281,9 @@ private slots:
         QCOMPARE(digests_of(_view->matching_items_for_kind("all")), QStringList {"t1"});
         ClipItemPtr t2 = _store->items[5];
         QCOMPARE(t2->digest, QStringLiteral("t2"));
-        t2->content += QStringLiteral(" HELLO");  // edited in place, then saved
+        t2->content += QStringLiteral(" HELLO"); // edited in place, then saved
         _store->items.prepend(make_clip_item("text", "hello again", 999, "new"));
-        _store->items.move(3, 8);  // and a move inside the list
+        _store->items.move(3, 8); // and a move inside the list
         _store->items[2]->category = "screenshot";
         _store->save();
         QCOMPARE(digests_of(_view->matching_items_for_kind("all")), (QStringList {"new", "t2", "t1"}));
@@ -194,14 +300,14 @@ private slots:
     {
         fill_texts(30);
         _view->set_search_text("entry 2");
-        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 11);  // entry 2, 20..29
-        _store->items[3]->content = QStringLiteral("entry 2 rewritten");  // edited, then new clips in front
-        _store->items[3]->created = 20000;                                // and moves in time
+        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 11); // entry 2, 20..29
+        _store->items[3]->content = QStringLiteral("entry 2 rewritten"); // edited, then new clips in front
+        _store->items[3]->created = 20000; // and moves in time
         _store->items.prepend(make_clip_item("text", "entry 2 new", 30000, "n1"));
-        _store->items.removeLast();  // the oldest drops out
+        _store->items.removeLast(); // the oldest drops out
         _store->save();
         const QStringList found = digests_of(_view->matching_items_for_kind("all"));
-        QCOMPARE(found.size(), 12);  // + the new clip, + the rewritten entry, - the dropped one
+        QCOMPARE(found.size(), 12); // + the new clip, + the rewritten entry, - the dropped one
         QCOMPARE(found.mid(0, 3), (QStringList {"n1", "d0003", "d0002"}));
         QVERIFY(!found.contains("d0029"));
     }
@@ -229,13 +335,18 @@ private slots:
         QTest::addColumn<bool>("previous_enabled");
         QTest::addColumn<bool>("next_enabled");
 
-        QTest::newRow("empty") << 0 << 0 << 0 << "0 элементов" << "1 / 1" << false << false << false;
-        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элементов" << "1 / 1" << false << false << false;
-        QTest::newRow("25 first page") << 25 << 0 << 24 << "1\u201324 из 25" << "1 / 2" << true << false << true;
-        QTest::newRow("25 second page") << 25 << 1 << 1 << "25\u201325 из 25" << "2 / 2" << true << true << false;
-        QTest::newRow("past the end is clamped") << 30 << 7 << 6 << "25\u201330 из 30" << "2 / 2" << true << true
-                                                 << false;
-        QTest::newRow("middle page") << 60 << 1 << 24 << "25\u201348 из 60" << "2 / 3" << true << true << true;
+        QTest::newRow("empty") << 0 << 0 << 0 << "0 элементов"
+                               << "1 / 1" << false << false << false;
+        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элементов"
+                                        << "1 / 1" << false << false << false;
+        QTest::newRow("25 first page") << 25 << 0 << 24 << "1\u201324 из 25"
+                                       << "1 / 2" << true << false << true;
+        QTest::newRow("25 second page") << 25 << 1 << 1 << "25\u201325 из 25"
+                                        << "2 / 2" << true << true << false;
+        QTest::newRow("past the end is clamped") << 30 << 7 << 6 << "25\u201330 из 30"
+                                                 << "2 / 2" << true << true << false;
+        QTest::newRow("middle page") << 60 << 1 << 24 << "25\u201348 из 60"
+                                     << "2 / 3" << true << true << true;
     }
 
     void paging()
@@ -270,11 +381,11 @@ private slots:
         QSignalSpy to_top(_view.get(), &ViewModel::scroll_to_top_requested);
         _view->next_page();
         _view->next_page();
-        _view->next_page();  // past the last page: nothing
+        _view->next_page(); // past the last page: nothing
         QCOMPARE(navigation.size(), 2);
         QCOMPARE(navigation.last()[0].value<PageNavigationState>().label, QStringLiteral("3 / 3"));
         QVERIFY(!navigation.last()[0].value<PageNavigationState>().next_enabled);
-        QCOMPARE(_view->page_index("all"), 0);  // nothing rendered yet
+        QCOMPARE(_view->page_index("all"), 0); // nothing rendered yet
         QTRY_COMPARE(refreshes.size(), 1);
         QCOMPARE(_view->page_index("all"), 2);
         QCOMPARE(to_top.size(), 1);
@@ -287,7 +398,7 @@ private slots:
         fill_texts(60);
         _view->update_page_navigation(60);
         _view->next_page();
-        _view->current_kind = "text";  // another kind became current without cancelling
+        _view->current_kind = "text"; // another kind became current without cancelling
         QSignalSpy refreshes(_view.get(), &ViewModel::refresh_requested);
         _view->apply_queued_page_transition();
         QCOMPARE(refreshes.size(), 0);
@@ -314,14 +425,14 @@ private slots:
         _view->matching_items_for_kind("all");
         QCOMPARE(_view->matching_cache_misses(), 1);
         QCOMPARE(_view->matching_cache_hits(), 1);
-        _view->matching_items_for_kind("text");  // another key misses
+        _view->matching_items_for_kind("text"); // another key misses
         QCOMPARE(_view->matching_cache_misses(), 2);
         _store->items.removeFirst();
-        _store->save();  // a new revision misses even with the same filters
+        _store->save(); // a new revision misses even with the same filters
         QCOMPARE(int(_view->matching_items_for_kind("text").size()), 6);
         QCOMPARE(int(_view->matching_items_for_kind("all").size()), 9);
         QCOMPARE(_view->matching_cache_misses(), 4);
-        _view->set_search_text("  ");  // trims to the same key
+        _view->set_search_text("  "); // trims to the same key
         _view->matching_items_for_kind("all");
         QCOMPARE(_view->matching_cache_hits(), 2);
         const HistoryCounts counts = _view->counts();
@@ -348,18 +459,18 @@ private slots:
         QCOMPARE(digests_of(_view->matching_items_for_kind("text")), (QStringList {"p1", "t2", "t1", "fav_text"}));
         _view->set_content_type_filter("code");
         QCOMPARE(digests_of(_view->matching_items_for_kind("text")), (QStringList {"c1", "fav_code"}));
-        _view->switch_kind("text");  // clicking the current tab shows both again
+        _view->switch_kind("text"); // clicking the current tab shows both again
         QCOMPARE(_view->content_type_filter, QStringLiteral("all"));
         QVERIFY(!_view->filter_active);
         QCOMPARE(int(_view->matching_items_for_kind("text").size()), 6);
 
         _view->switch_kind("all");
-        _view->set_content_type_filter("image");  // narrows "all" in place
+        _view->set_content_type_filter("image"); // narrows "all" in place
         QCOMPARE(_view->current_kind, QStringLiteral("all"));
-        _view->set_category_filter_from_menu("phone");  // a category resets the content type
+        _view->set_category_filter_from_menu("phone"); // a category resets the content type
         QCOMPARE(_view->content_type_filter, QStringLiteral("all"));
         QCOMPARE(digests_of(_view->matching_items_for_kind("all")), QStringList {"p1"});
-        _view->set_content_type_filter("attachment");  // a content type resets the category
+        _view->set_content_type_filter("attachment"); // a content type resets the category
         QCOMPARE(_view->current_category_value(), QString());
         _view->set_content_type_filter("bogus");
         _view->set_category_filter_from_menu("bogus");
@@ -407,12 +518,10 @@ private slots:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("checked");
         QTest::addColumn<bool>("submenu");
-        QTest::newRow("all") << "all"
-                             << QStringList {"Все записи", "Текст", "Код", "Изображения", "Файлы", "Избранное"}
+        QTest::newRow("all") << "all" << QStringList {"Все записи", "Текст", "Код", "Изображения", "Файлы", "Избранное"}
                              << "Все записи" << true;
         QTest::newRow("text") << "text"
-                              << QStringList {"Все", "Телефоны", "Email", "Ссылки", "Код", "Длинный", "Имена",
-                                              "Адреса"}
+                              << QStringList {"Все", "Телефоны", "Email", "Ссылки", "Код", "Длинный", "Имена", "Адреса"}
                               << "Все" << false;
         QTest::newRow("image") << "image" << QStringList {"Все изображения", "Скриншоты", "Остальные"}
                                << "Все изображения" << false;
@@ -449,7 +558,7 @@ private slots:
     void view_mode_saved_once()
     {
         QSignalSpy refreshes(_view.get(), &ViewModel::refresh_requested);
-        _view->set_view_mode("grid");  // already in force
+        _view->set_view_mode("grid"); // already in force
         _view->set_view_mode("tiles");
         QCOMPARE(refreshes.size(), 0);
         _view->set_view_mode("list");

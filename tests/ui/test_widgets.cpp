@@ -49,7 +49,7 @@ private slots:
 
     void dialog_frame_and_actions()
     {
-        StyledDialog dialog(nullptr, "Заголовок", 100);  // narrower than the minimum
+        StyledDialog dialog(nullptr, "Заголовок", 100); // narrower than the minimum
         QCOMPARE(dialog.maximumWidth(), 265);
         QVERIFY(dialog.isModal());
         QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
@@ -75,8 +75,8 @@ private slots:
         QWidget* header = dialog.findChild<QWidget*>("dialogHeader");
         const QPoint press = header->rect().center();
         QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, press);
-        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(30, 20)), QPointF(header->mapToGlobal(press + QPoint(30, 20))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(30, 20)),
+            QPointF(header->mapToGlobal(press + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(header, &move);
         QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier, press + QPoint(30, 20));
         QCOMPARE(dialog.pos(), QPoint(130, 120));
@@ -87,11 +87,21 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("favorite") << "favorite" << "★" << "Добавьте важный текст в избранное.";
-        QTest::newRow("attachment") << "attachment" << "📎" << "Перетащите сюда файлы — они будут доступны 6 часов.";
-        QTest::newRow("text") << "text" << "T" << "Скопируйте любой текст — он появится здесь.";
-        QTest::newRow("all") << "all" << "▧" << "Скопируйте изображение — оно появится здесь.";
-        QTest::newRow("image") << "image" << "▧" << "Скопируйте изображение — оно появится здесь.";
+        QTest::newRow("favorite") << "favorite"
+                                  << "★"
+                                  << "Добавьте важный текст в избранное.";
+        QTest::newRow("attachment") << "attachment"
+                                    << "📎"
+                                    << "Перетащите сюда файлы — они будут доступны 6 часов.";
+        QTest::newRow("text") << "text"
+                              << "T"
+                              << "Скопируйте любой текст — он появится здесь.";
+        QTest::newRow("all") << "all"
+                             << "▧"
+                             << "Скопируйте изображение — оно появится здесь.";
+        QTest::newRow("image") << "image"
+                               << "▧"
+                               << "Скопируйте изображение — оно появится здесь.";
     }
 
     void empty_state()
@@ -143,7 +153,7 @@ private slots:
         QCOMPARE(fade.geometry(), QRect(0, 0, 300, 34));
         QVERIFY(fade.testAttribute(Qt::WA_TransparentForMouseEvents));
         viewport.resize(260, 400);
-        QTRY_COMPARE(fade.width(), 260);  // repositioned on the next turn
+        QTRY_COMPARE(fade.width(), 260); // repositioned on the next turn
         const QImage top = render(fade);
         QVERIFY(top.pixelColor(10, 0).alpha() > 215);
         QVERIFY(top.pixelColor(10, 33).alpha() < 10);
@@ -153,7 +163,7 @@ private slots:
         GlassInnerGlow glow(&window);
         QCOMPARE(glow.geometry(), window.rect());
         const QImage rings = render(glow);
-        QVERIFY(rings.pixelColor(100, 2).alpha() > 40);  // the 2.2 px ring
+        QVERIFY(rings.pixelColor(100, 2).alpha() > 40); // the 2.2 px ring
         QCOMPARE(rings.pixelColor(100, 100).alpha(), 0);
 
         FrostedBackdrop backdrop(&window);
@@ -164,8 +174,8 @@ private slots:
         const QImage frosted = render(backdrop);
         const QColor middle = frosted.pixelColor(100, 100);
         QCOMPARE(middle.alpha(), 255);
-        QVERIFY(middle.red() > 160 && middle.red() < 200);  // tint alpha ~190 over black
-        QCOMPARE(frosted.pixelColor(1, 1).alpha(), 0);       // outside the 20 px corner
+        QVERIFY(middle.red() > 160 && middle.red() < 200); // tint alpha ~190 over black
+        QCOMPARE(frosted.pixelColor(1, 1).alpha(), 0); // outside the 20 px corner
     }
 };
 

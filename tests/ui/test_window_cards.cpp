@@ -35,7 +35,7 @@ void TestWindowCards::pages_of_real_cards()
     settings.view_mode = QStringLiteral("list");
     for (int i = 0; i < 30; ++i) {
         auto item = make_clip_item(i % 3 ? QStringLiteral("text") : QStringLiteral("attachment"),
-                                   QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+            QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
         if (item->kind == QLatin1String("attachment"))
             item->original_name = QStringLiteral("файл-%1.pdf").arg(i);
         store.items.append(item);
@@ -53,8 +53,8 @@ void TestWindowCards::pages_of_real_cards()
     auto* card = window.view_cache()->shown_host()->findChild<ClipCard*>();
     QVERIFY(card);
     QCOMPARE(card->view_mode(), QStringLiteral("list"));
-    QCOMPARE(card->network_status->hover_text(),
-             QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
+    QCOMPARE(
+        card->network_status->hover_text(), QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
     QVERIFY(qobject_cast<AnimatedCopyButton*>(window.all_tab));
 
     // A tab and back: the cached view at its position.
@@ -92,8 +92,8 @@ void TestWindowCards::pages_of_real_cards()
     // Signed in: the waiting text until an upload notice or the limits say otherwise.
     settings.cloud_token = QStringLiteral("token");
     QCOMPARE(window.describe_sync_status(*store.items[1]),
-             QStringLiteral("Ожидает загрузки на сервер. При доступном интернете отправится автоматически; кнопка "
-                            "«Обновить» повторяет отправку"));
+        QStringLiteral("Ожидает загрузки на сервер. При доступном интернете отправится автоматически; кнопка "
+                       "«Обновить» повторяет отправку"));
 }
 
 QTEST_MAIN(TestWindowCards)

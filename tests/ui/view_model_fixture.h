@@ -8,8 +8,8 @@ namespace vexlo::test {
 
 // Appends one entry to the store's list (newest first order is the caller's business) and returns it.
 inline ClipItemPtr add_entry(HistoryStore& store, const QString& digest, const QString& kind, const QString& content,
-                             double created, const QString& category = QStringLiteral("other"), bool favorite = false,
-                             double favorite_created = 0, const QString& original_name = QString())
+    double created, const QString& category = QStringLiteral("other"), bool favorite = false,
+    double favorite_created = 0, const QString& original_name = QString())
 {
     auto item = make_clip_item(kind, content, created, digest);
     item->category = category;
@@ -28,4 +28,4 @@ inline QStringList digests_of(const ClipItems& items)
     return digests;
 }
 
-}  // namespace vexlo::test
+} // namespace vexlo::test

@@ -49,8 +49,8 @@ QPixmap wallpaper(const QSize& size)
         qreal radius;
         QColor colour;
     } blobs[] = {{{size.width() * 0.8, size.height() * 0.55}, 260, QColor(255, 196, 120, 200)},
-                 {{size.width() * 0.95, size.height() * 0.95}, 300, QColor(236, 110, 160, 170)},
-                 {{size.width() * 0.62, size.height() * 0.85}, 200, QColor(120, 230, 200, 170)}};
+        {{size.width() * 0.95, size.height() * 0.95}, 300, QColor(236, 110, 160, 170)},
+        {{size.width() * 0.62, size.height() * 0.85}, 200, QColor(120, 230, 200, 170)}};
     for (const auto& blob : blobs) {
         QRadialGradient light(blob.centre, blob.radius);
         light.setColorAt(0, blob.colour);
@@ -74,7 +74,8 @@ QString write_image(const QString& dir, const QString& name, const QColor& top, 
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPointF(470, 110), 50, 50);
     painter.setBrush(QColor(30, 60, 50));
-    painter.drawPolygon(QPolygonF({QPointF(0, 400), QPointF(220, 190), QPointF(360, 320), QPointF(480, 230), QPointF(640, 400)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(0, 400), QPointF(220, 190), QPointF(360, 320), QPointF(480, 230), QPointF(640, 400)}));
     painter.end();
     const QString path = dir + QLatin1Char('/') + name;
     image.save(path);
@@ -87,7 +88,8 @@ void fill_history(HistoryStore& store, const QString& image_dir)
     int serial = 0;
     const auto add = [&](const QString& kind, const QString& content, double age, const QString& category,
                          bool favorite = false, const QString& name = QString(), qint64 size = 0) {
-        auto item = make_clip_item(kind, content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
+        auto item
+            = make_clip_item(kind, content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
         item->category = category;
         item->is_favorite = favorite;
         item->favorite_created = favorite ? now - age / 2 : 0;
@@ -176,7 +178,7 @@ void select_one(MainWindow& window, const HistoryStore& store)
 
 // The text and image previews a card opens, and a file card while its upload runs.
 bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
-                        const QDir& output, QStringList& written)
+    const QDir& output, QStringList& written)
 {
     bool ok = true;
     for (const ThemeName& theme : theme_names()) {
@@ -191,7 +193,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 
         const ClipItemPtr text = first_of_kind(store, QStringLiteral("text"), QStringLiteral("long_text"));
         const ClipItemPtr image = first_of_kind(store, QStringLiteral("image"));
-        for (const auto& [item, name] : {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
+        for (const auto& [item, name] :
+            {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
             ClipCard* card = item ? card_of(window, item) : nullptr;
             if (!card) {
                 ok = false;
@@ -227,7 +230,7 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -246,7 +249,8 @@ int main(int argc, char** argv)
 
     vexlo::test::TempDataHome home;
     Settings settings;
-    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(1280, 1024);
+    const QSize screen
+        = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize(1280, 1024);
     const QPixmap desktop = wallpaper(screen);
     // On a real X server the stand-in desktop is put on the screen, so the glass window blurs what it
     // actually grabs; offscreen platforms grab nothing and get the same picture handed over instead.
@@ -281,7 +285,7 @@ int main(int argc, char** argv)
                 select_one(window, store);
                 const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
                                                          .arg(theme.name, expanded ? "expanded" : "compact",
-                                                              mode == QLatin1String("list") ? "-list" : ""));
+                                                             mode == QLatin1String("list") ? "-list" : ""));
                 ok = render(window, desktop, file) && ok;
                 written << file;
             }

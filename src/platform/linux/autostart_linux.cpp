@@ -42,7 +42,7 @@ QString read_exec_line(const QString& path)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 QString executable_command()
 {
@@ -50,7 +50,10 @@ QString executable_command()
         + QStringLiteral("\" --background");
 }
 
-bool is_autostart_enabled() { return !read_exec_line(autostart_file()).isEmpty(); }
+bool is_autostart_enabled()
+{
+    return !read_exec_line(autostart_file()).isEmpty();
+}
 
 void set_autostart(bool enabled)
 {
@@ -71,4 +74,4 @@ void set_autostart(bool enabled)
     file.commit();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

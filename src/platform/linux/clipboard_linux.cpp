@@ -34,4 +34,4 @@ bool set_windows_file_text_clipboard(const QStringList& paths, const QString& te
     return false;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -23,7 +23,7 @@ void run_job(QKeychain::Job& job)
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.setAutoDelete(false);
-    job.setInsecureFallback(false);  // the fallback would keep the key in a plain file
+    job.setInsecureFallback(false); // the fallback would keep the key in a plain file
     job.start();
     loop.exec();
 }
@@ -73,7 +73,7 @@ void set_error(QString* error, const char* text)
         *error = QString::fromLatin1(text);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> protect_secret(const QByteArray& data, QString* error)
 {
@@ -81,8 +81,8 @@ std::optional<QByteArray> protect_secret(const QByteArray& data, QString* error)
     if (!key)
         return std::nullopt;
     const QByteArray nonce = secure_random_bytes(AEAD_NONCE_BYTES);
-    const auto sealed = nonce.size() == AEAD_NONCE_BYTES ? aes256gcm_seal(*key, nonce, data, ASSOCIATED_DATA)
-                                                         : std::nullopt;
+    const auto sealed
+        = nonce.size() == AEAD_NONCE_BYTES ? aes256gcm_seal(*key, nonce, data, ASSOCIATED_DATA) : std::nullopt;
     if (!sealed) {
         set_error(error, "encryption failed");
         return std::nullopt;
@@ -99,11 +99,11 @@ std::optional<QByteArray> unprotect_secret(const QByteArray& blob, QString* erro
     const auto key = master_key(error);
     if (!key)
         return std::nullopt;
-    const auto opened = aes256gcm_open(*key, blob.mid(1, AEAD_NONCE_BYTES), blob.mid(1 + AEAD_NONCE_BYTES),
-                                       ASSOCIATED_DATA);
+    const auto opened
+        = aes256gcm_open(*key, blob.mid(1, AEAD_NONCE_BYTES), blob.mid(1 + AEAD_NONCE_BYTES), ASSOCIATED_DATA);
     if (!opened)
         set_error(error, "the protected data was made for another user or is damaged");
     return opened;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -28,4 +28,4 @@ bool local_peer_is_current_user(qintptr socket_descriptor)
     return credentials.uid == getuid();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -73,7 +73,7 @@ int select_raw_keys(Display* display)
     return opcode;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<PrintScreenKey> open_printscreen_key()
 {
@@ -90,4 +90,4 @@ std::unique_ptr<PrintScreenKey> open_printscreen_key()
     return std::make_unique<X11PrintScreenKey>(display, keycode, select_raw_keys(display));
 }
 
-}  // namespace vexlo
+} // namespace vexlo

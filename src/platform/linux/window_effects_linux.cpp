@@ -5,8 +5,17 @@
 
 namespace vexlo {
 
-bool clear_window_accent(quintptr) { return false; }
-bool clear_window_region(quintptr) { return false; }
-bool run_native_window_move(quintptr) { return false; }
+bool clear_window_accent(quintptr)
+{
+    return false;
+}
+bool clear_window_region(quintptr)
+{
+    return false;
+}
+bool run_native_window_move(quintptr)
+{
+    return false;
+}
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -33,22 +33,24 @@
 namespace vexlo {
 namespace {
 
-constexpr int slot_count = 16;         // changes read side by side
-constexpr int transfers_per_slot = 8;  // formats asked for per change
-constexpr int quiet_limit_ms = 1000;   // an owner silent this long is given up on
-constexpr int total_limit_ms = 20000;  // nor does a trickle of pieces hold a change up longer
-constexpr qsizetype max_transfer_bytes = qsizetype(256) << 20;  // an endless stream is cut off here
+constexpr int slot_count = 16; // changes read side by side
+constexpr int transfers_per_slot = 8; // formats asked for per change
+constexpr int quiet_limit_ms = 1000; // an owner silent this long is given up on
+constexpr int total_limit_ms = 20000; // nor does a trickle of pieces hold a change up longer
+constexpr qsizetype max_transfer_bytes = qsizetype(256) << 20; // an endless stream is cut off here
 
-const char* const file_list_targets[] = {"text/uri-list", "x-special/gnome-copied-files",
-                                         "x-special/mate-copied-files"};
-const char* const image_targets[] = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg",
-                                     "image/gif", "image/webp", "image/tiff"};
+const char* const file_list_targets[]
+    = {"text/uri-list", "x-special/gnome-copied-files", "x-special/mate-copied-files"};
+const char* const image_targets[]
+    = {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/webp", "image/tiff"};
 // Text targets besides UTF8_STRING, best first.
-const char* const text_targets[] = {"text/plain;charset=utf-8", "text/plain;charset=UTF-8", "STRING",
-                                    "text/plain"};
+const char* const text_targets[] = {"text/plain;charset=utf-8", "text/plain;charset=UTF-8", "STRING", "text/plain"};
 const char password_hint[] = "x-kde-passwordManagerHint";
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_x_errors(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 QString decode_html(const QByteArray& bytes)
 {
@@ -95,7 +97,7 @@ public:
     ~X11ClipboardReader() override
     {
         _notifier.reset();
-        XCloseDisplay(_display);  // destroys the windows
+        XCloseDisplay(_display); // destroys the windows
     }
 
     void read(Done done) override
@@ -119,7 +121,7 @@ private:
         bool incremental = false;
         bool answered = false;
         bool done = false;
-        bool received = false;  // the whole value arrived (not refused, not cut off)
+        bool received = false; // the whole value arrived (not refused, not cut off)
     };
 
     struct Session {
@@ -140,7 +142,7 @@ private:
             if (window)
                 XDestroyWindow(_display, window);
             window = XCreateWindow(_display, DefaultRootWindow(_display), -10, -10, 1, 1, 0, 0, InputOnly, nullptr,
-                                   CWEventMask, &attributes);
+                CWEventMask, &attributes);
         }
     }
 
@@ -197,8 +199,8 @@ private:
             unsigned long count = 0, remaining = 0;
             unsigned char* bytes = nullptr;
             // Lengths are in 32-bit units; read in large pieces and delete with the last one.
-            if (XGetWindowProperty(_display, window, _property, offset, 1 << 22, False, AnyPropertyType,
-                                   &actual_type, &format, &count, &remaining, &bytes)
+            if (XGetWindowProperty(_display, window, _property, offset, 1 << 22, False, AnyPropertyType, &actual_type,
+                    &format, &count, &remaining, &bytes)
                     != Success
                 || actual_type == 0) {
                 if (bytes)
@@ -262,7 +264,7 @@ private:
                 if (event.type == SelectionNotify)
                     on_selection_notify(event.xselection);
                 else if (event.type == PropertyNotify && event.xproperty.atom == _property
-                         && event.xproperty.state == PropertyNewValue)
+                    && event.xproperty.state == PropertyNewValue)
                     on_property_notify(event.xproperty);
             }
             deliver();
@@ -305,10 +307,10 @@ private:
         if (!take_property(transfer->window, piece, type))
             return;
         if (piece.isEmpty()) {
-            transfer->done = true;  // the empty piece ends the transfer
+            transfer->done = true; // the empty piece ends the transfer
             transfer->received = true;
         } else if (transfer->data.size() + piece.size() > max_transfer_bytes) {
-            transfer->done = true;  // dropped whole: a cut-off image or text is no copy
+            transfer->done = true; // dropped whole: a cut-off image or text is no copy
             transfer->data.clear();
         } else
             transfer->data.append(piece);
@@ -421,7 +423,7 @@ private:
         if (data.contains(password_hint)) {
             content->setData(QString::fromLatin1(password_hint), data.value(password_hint));
             if (data.value(password_hint).trimmed() == "secret")
-                return content;  // what else arrived of a secret is dropped here
+                return content; // what else arrived of a secret is dropped here
         }
         for (const char* name : file_list_targets) {
             if (!data.value(name).isEmpty()) {
@@ -495,7 +497,7 @@ private:
     std::vector<Done> _waiting;
 };
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<ClipboardReader> open_clipboard_reader(QClipboard* clipboard)
 {
@@ -506,4 +508,4 @@ std::unique_ptr<ClipboardReader> open_clipboard_reader(QClipboard* clipboard)
     return make_qt_clipboard_reader(clipboard);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

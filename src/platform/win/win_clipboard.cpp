@@ -71,16 +71,16 @@ bool set_clipboard_block(UINT format, const void* bytes, std::size_t size)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 Bytes hdrop_payload(const std::vector<std::wstring>& paths)
 {
     Bytes out;
-    put_u32(out, 20);  // pFiles
-    put_u32(out, 0);   // pt.x
-    put_u32(out, 0);   // pt.y
-    put_u32(out, 0);   // fNC
-    put_u32(out, 1);   // fWide
+    put_u32(out, 20); // pFiles
+    put_u32(out, 0); // pt.x
+    put_u32(out, 0); // pt.y
+    put_u32(out, 0); // fNC
+    put_u32(out, 1); // fWide
     for (const std::wstring& path : paths)
         put_utf16(out, path);
     out.push_back(0);
@@ -144,4 +144,4 @@ KeyPoll poll_printscreen_key()
     return poll;
 }
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

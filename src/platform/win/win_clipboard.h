@@ -31,10 +31,10 @@ ClipboardPrivacy read_clipboard_privacy();
 
 // One query of the PrintScreen key (VK_SNAPSHOT) with GetAsyncKeyState.
 struct KeyPoll {
-    bool ok = false;                  // false: the query is not possible (no input desktop)
-    bool down_now = false;            // bit 0x8000
-    bool pressed_since_last = false;  // bit 0x0001
+    bool ok = false; // false: the query is not possible (no input desktop)
+    bool down_now = false; // bit 0x8000
+    bool pressed_since_last = false; // bit 0x0001
 };
 KeyPoll poll_printscreen_key();
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

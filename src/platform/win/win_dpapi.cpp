@@ -23,7 +23,7 @@ Bytes take_output(DATA_BLOB& out)
     return copy;
 }
 
-}  // namespace
+} // namespace
 
 Result<Bytes> dpapi_protect(const Bytes& data)
 {
@@ -43,4 +43,4 @@ Result<Bytes> dpapi_unprotect(const Bytes& blob)
     return {take_output(out), 0};
 }
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

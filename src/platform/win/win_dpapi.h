@@ -9,4 +9,4 @@ Result<Bytes> dpapi_protect(const Bytes& data);
 // CryptUnprotectData: no description out-parameter, no entropy, no prompt, flags 0.
 Result<Bytes> dpapi_unprotect(const Bytes& blob);
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

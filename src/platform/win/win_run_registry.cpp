@@ -7,7 +7,7 @@ namespace {
 
 const wchar_t* const RUN_KEY = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-}  // namespace
+} // namespace
 
 Result<std::wstring> read_run_value(const std::wstring& name)
 {
@@ -41,7 +41,7 @@ unsigned long write_run_value(const std::wstring& name, const std::wstring& data
     if (status != ERROR_SUCCESS)
         return static_cast<unsigned long>(status);
     status = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                            static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+        static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return static_cast<unsigned long>(status);
 }
@@ -74,4 +74,4 @@ std::wstring current_executable_path()
     }
 }
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

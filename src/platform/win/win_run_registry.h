@@ -17,4 +17,4 @@ unsigned long delete_run_value(const std::wstring& name);
 // Full path of the running executable.
 std::wstring current_executable_path();
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

@@ -16,7 +16,7 @@ SetWindowCompositionAttributeFn composition_function()
         reinterpret_cast<void*>(GetProcAddress(user32, "SetWindowCompositionAttribute")));
 }
 
-}  // namespace
+} // namespace
 
 bool disable_window_accent(void* hwnd)
 {
@@ -55,4 +55,4 @@ bool begin_caption_drag(void* hwnd)
     return true;
 }
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

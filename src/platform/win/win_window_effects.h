@@ -6,7 +6,7 @@ namespace vexlo::win {
 
 // The record that SetWindowCompositionAttribute takes for attribute 19 (WCA_ACCENT_POLICY).
 struct AccentPolicy {
-    int accent_state = 0;  // 0: disabled
+    int accent_state = 0; // 0: disabled
     int accent_flags = 0;
     unsigned gradient_color = 0;
     int animation_id = 0;
@@ -29,4 +29,4 @@ bool remove_window_region(void* hwnd);
 // runs the system's move loop until the button is released.
 bool begin_caption_drag(void* hwnd);
 
-}  // namespace vexlo::win
+} // namespace vexlo::win

@@ -20,7 +20,10 @@ AnimatedCopyButton::AnimatedCopyButton(const QString& text, QWidget* parent)
     connect(&_finish_timer, &QTimer::timeout, this, &AnimatedCopyButton::finish_animation);
 }
 
-void AnimatedCopyButton::set_clock(MonotonicClock clock) { _clock = std::move(clock); }
+void AnimatedCopyButton::set_clock(MonotonicClock clock)
+{
+    _clock = std::move(clock);
+}
 
 bool AnimatedCopyButton::animation_active() const
 {
@@ -33,7 +36,7 @@ void AnimatedCopyButton::start_copy_animation(bool restart, std::optional<double
         return;
     _animation_timer.stop();
     _finish_timer.stop();
-    _border_progress = 0.002;  // the border shows at once
+    _border_progress = 0.002; // the border shows at once
     _animation_duration = std::max(0.1, duration);
     _animation_started_at = started_at.value_or(now());
     _animation_timer.start();
@@ -105,4 +108,4 @@ void AnimatedCopyButton::paintEvent(QPaintEvent* event)
     painter.drawPath(line);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -16,12 +16,15 @@ class AnimatedCopyButton : public QPushButton {
 
 public:
     explicit AnimatedCopyButton(const QString& text = QString(), QWidget* parent = nullptr);
-    explicit AnimatedCopyButton(QWidget* parent) : AnimatedCopyButton(QString(), parent) {}
+    explicit AnimatedCopyButton(QWidget* parent)
+        : AnimatedCopyButton(QString(), parent)
+    {
+    }
 
     // Starts the border line; while one runs, only `restart` starts it again. `started_at` is monotonic
     // seconds (now when absent); the duration is at least 0.1 s.
-    void start_copy_animation(bool restart = false, std::optional<double> started_at = std::nullopt,
-                              double duration = 2.0);
+    void start_copy_animation(
+        bool restart = false, std::optional<double> started_at = std::nullopt, double duration = 2.0);
     // Ends the line at once, without `animation_finished`.
     void stop_copy_animation();
     bool animation_active() const;
@@ -54,4 +57,4 @@ private:
     MonotonicClock _clock;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

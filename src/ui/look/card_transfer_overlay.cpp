@@ -14,7 +14,7 @@ namespace {
 
 constexpr double ramp_seconds = 1.5;
 
-}  // namespace
+} // namespace
 
 CardTransferOverlay::CardTransferOverlay(QWidget* parent)
     : QWidget(parent)
@@ -37,8 +37,8 @@ double CardTransferOverlay::ramp_limit() const
     return std::clamp((now() - animation_started_at) / ramp_seconds, 0.0, 1.0);
 }
 
-void CardTransferOverlay::set_progress(const QString& new_action, qint64 new_done, qint64 new_total, bool new_failed,
-                                       double started_at)
+void CardTransferOverlay::set_progress(
+    const QString& new_action, qint64 new_done, qint64 new_total, bool new_failed, double started_at)
 {
     action = new_action;
     done = std::max<qint64>(0, new_done);
@@ -199,4 +199,4 @@ void CardTransferOverlay::paintEvent(QPaintEvent*)
     painter.drawText(badge, Qt::AlignCenter, badge_text());
 }
 
-}  // namespace vexlo
+} // namespace vexlo

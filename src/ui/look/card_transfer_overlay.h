@@ -53,4 +53,4 @@ private:
     MonotonicClock _clock;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

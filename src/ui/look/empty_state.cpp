@@ -56,4 +56,4 @@ EmptyState::EmptyState(const QString& kind, QWidget* parent)
     layout->addWidget(hint, 0, Qt::AlignHCenter);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

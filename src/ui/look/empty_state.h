@@ -15,4 +15,4 @@ public:
     static QString hint_for(const QString& kind);
 };
 
-}  // namespace vexlo
+} // namespace vexlo

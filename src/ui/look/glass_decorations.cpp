@@ -105,4 +105,4 @@ void FrostedBackdrop::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), tint);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -42,4 +42,4 @@ void HoverInfoLabel::leaveEvent(QEvent* event)
     QLabel::leaveEvent(event);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -33,4 +33,4 @@ private:
     QTimer _timer;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

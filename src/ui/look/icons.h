@@ -23,14 +23,14 @@ QPixmap sharp_icon_pixmap(const QIcon& icon, int size);
 
 // The application icon (window, tray, dialogs); with the default colours `vxl.png` next to the program
 // is used when it exists.
-QIcon make_icon(int size = 64, const QColor& foreground = QColor("#F8FAFC"),
-                const QColor& background = QColor("#7C5CFC"));
+QIcon make_icon(
+    int size = 64, const QColor& foreground = QColor("#F8FAFC"), const QColor& background = QColor("#7C5CFC"));
 // The painted application icon, never the image file.
 QPixmap paint_app_icon(int size, const QColor& foreground, const QColor& background);
 
 QIcon make_action_icon(const QString& kind, int size = 16, const QColor& color = QColor("#F8FAFC"));
-QIcon make_ui_icon(const QString& kind, int size = 22, const QColor& color = QColor("#687087"),
-                   bool emphasized = false);
+QIcon make_ui_icon(
+    const QString& kind, int size = 22, const QColor& color = QColor("#687087"), bool emphasized = false);
 QIcon make_titlebar_icon(const QString& kind, int size = 22, const QColor& color = QColor("#748096"));
 QPixmap make_network_status_icon(bool synced, const QString& theme, int size = 13);
 QIcon make_favorite_icon(bool active, const QString& theme, int size = 25);
@@ -41,8 +41,8 @@ QIcon make_content_type_icon(const QString& kind, int size = 48);
 QPainterPath make_star_path(qreal size);
 
 // Paints a badge label in the 3 × 5 pixel font, centred on `badge`.
-void draw_icon_extension_label(QPainter& painter, const QString& label, const QRectF& badge, const QColor& color,
-                               int icon_size);
+void draw_icon_extension_label(
+    QPainter& painter, const QString& label, const QRectF& badge, const QColor& color, int icon_size);
 // The characters a badge shows for a label: upper case, only letters and digits of the pixel font,
 // at most four, "FILE" when none remain.
 QString badge_text(const QString& label);
@@ -63,9 +63,9 @@ ImagePreview cached_image_preview(const QString& path, qint64 size_bytes, qint64
 struct IconCacheStats {
     int entries = 0;
     int capacity = 0;
-    quint64 paints = 0;  // misses that painted
+    quint64 paints = 0; // misses that painted
 };
 IconCacheStats icon_cache_stats(const QString& family);
 void clear_icon_caches();
 
-}  // namespace vexlo
+} // namespace vexlo

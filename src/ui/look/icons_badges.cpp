@@ -13,15 +13,42 @@ namespace {
 const QHash<QChar, const char*>& pixel_font()
 {
     static const QHash<QChar, const char*> font = {
-        {'A', "010101111101101"}, {'B', "110101110101110"}, {'C', "011100100100011"}, {'D', "110101101101110"},
-        {'E', "111100110100111"}, {'F', "111100110100100"}, {'G', "011100101101011"}, {'H', "101101111101101"},
-        {'I', "111010010010111"}, {'J', "001001001101010"}, {'K', "101101110101101"}, {'L', "100100100100111"},
-        {'M', "101111111101101"}, {'N', "101111111111101"}, {'O', "010101101101010"}, {'P', "110101110100100"},
-        {'Q', "010101101111011"}, {'R', "110101110101101"}, {'S', "011100010001110"}, {'T', "111010010010010"},
-        {'U', "101101101101111"}, {'V', "101101101101010"}, {'W', "101101111111101"}, {'X', "101101010101101"},
-        {'Y', "101101010010010"}, {'Z', "111001010100111"}, {'0', "111101101101111"}, {'1', "010110010010111"},
-        {'2', "110001010100111"}, {'3', "110001010001110"}, {'4', "101101111001001"}, {'5', "111100110001110"},
-        {'6', "011100111101111"}, {'7', "111001010010010"}, {'8', "111101111101111"}, {'9', "111101111001110"},
+        {'A', "010101111101101"},
+        {'B', "110101110101110"},
+        {'C', "011100100100011"},
+        {'D', "110101101101110"},
+        {'E', "111100110100111"},
+        {'F', "111100110100100"},
+        {'G', "011100101101011"},
+        {'H', "101101111101101"},
+        {'I', "111010010010111"},
+        {'J', "001001001101010"},
+        {'K', "101101110101101"},
+        {'L', "100100100100111"},
+        {'M', "101111111101101"},
+        {'N', "101111111111101"},
+        {'O', "010101101101010"},
+        {'P', "110101110100100"},
+        {'Q', "010101101111011"},
+        {'R', "110101110101101"},
+        {'S', "011100010001110"},
+        {'T', "111010010010010"},
+        {'U', "101101101101111"},
+        {'V', "101101101101010"},
+        {'W', "101101111111101"},
+        {'X', "101101010101101"},
+        {'Y', "101101010010010"},
+        {'Z', "111001010100111"},
+        {'0', "111101101101111"},
+        {'1', "010110010010111"},
+        {'2', "110001010100111"},
+        {'3', "110001010001110"},
+        {'4', "101101111001001"},
+        {'5', "111100110001110"},
+        {'6', "011100111101111"},
+        {'7', "111001010010010"},
+        {'8', "111101111101111"},
+        {'9', "111101111001110"},
     };
     return font;
 }
@@ -63,9 +90,12 @@ BadgeColours content_type_colours(const QString& kind)
     return {QColor("#64748B"), QColor("#EEF0F4")};
 }
 
-}  // namespace
+} // namespace
 
-const char* pixel_glyph(QChar glyph) { return pixel_font().value(glyph, nullptr); }
+const char* pixel_glyph(QChar glyph)
+{
+    return pixel_font().value(glyph, nullptr);
+}
 
 QString badge_text(const QString& label)
 {
@@ -79,8 +109,8 @@ QString badge_text(const QString& label)
     return text.isEmpty() ? QStringLiteral("FILE") : text;
 }
 
-void draw_icon_extension_label(QPainter& painter, const QString& label, const QRectF& badge, const QColor& color,
-                               int icon_size)
+void draw_icon_extension_label(
+    QPainter& painter, const QString& label, const QRectF& badge, const QColor& color, int icon_size)
 {
     const QString text = badge_text(label);
     const qreal unit = std::max(1.0, std::floor(0.052 * icon_size));
@@ -95,7 +125,8 @@ void draw_icon_extension_label(QPainter& painter, const QString& label, const QR
         for (int row = 0; row < 5; ++row)
             for (int column = 0; column < 3; ++column)
                 if (rows[row * 3 + column] == '1')
-                    painter.drawRect(QRectF(origin.x() + (index * 4 + column) * unit, origin.y() + row * unit, unit, unit));
+                    painter.drawRect(
+                        QRectF(origin.x() + (index * 4 + column) * unit, origin.y() + row * unit, unit, unit));
     }
     painter.restore();
 }
@@ -126,7 +157,8 @@ QIcon make_file_type_icon(const QString& file_name, int size)
 
 QIcon make_content_type_icon(const QString& kind, int size)
 {
-    const QString family = kind == QLatin1String("text") || kind == QLatin1String("code") ? kind : QStringLiteral("other:") + kind;
+    const QString family
+        = kind == QLatin1String("text") || kind == QLatin1String("code") ? kind : QStringLiteral("other:") + kind;
     const QString key = QStringLiteral("%1|%2").arg(family).arg(size);
     return icons::cached_icon("content_type", key, [&] {
         const BadgeColours colours = content_type_colours(kind);
@@ -148,10 +180,11 @@ QIcon make_content_type_icon(const QString& kind, int size)
             } else {
                 p.setBrush(colours.foreground);
                 p.drawEllipse(QRectF(0.25 * s, 0.23 * s, 0.13 * s, 0.13 * s));
-                p.drawPolygon(QPolygonF({pt(0.17, 0.72), pt(0.39, 0.46), pt(0.53, 0.6), pt(0.67, 0.43), pt(0.84, 0.72)}));
+                p.drawPolygon(
+                    QPolygonF({pt(0.17, 0.72), pt(0.39, 0.46), pt(0.53, 0.6), pt(0.67, 0.43), pt(0.84, 0.72)}));
             }
         });
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

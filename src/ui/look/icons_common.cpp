@@ -29,8 +29,14 @@ GlyphCache& family_cache(const QString& family)
     static QHash<QString, std::shared_ptr<GlyphCache>> caches = [] {
         QHash<QString, std::shared_ptr<GlyphCache>> made;
         const std::pair<const char*, int> sizes[] = {
-            {"action", 96},           {"ui", 256},       {"titlebar", 24},  {"network_status", 12},
-            {"favorite", 24},         {"file_type", 256}, {"content_type", 24}, {"app", 16},
+            {"action", 96},
+            {"ui", 256},
+            {"titlebar", 24},
+            {"network_status", 12},
+            {"favorite", 24},
+            {"file_type", 256},
+            {"content_type", 24},
+            {"app", 16},
         };
         for (const auto& [name, capacity] : sizes)
             made.insert(QString::fromLatin1(name), std::make_shared<GlyphCache>(capacity));
@@ -57,7 +63,7 @@ const CachedGlyph& cached_glyph(const char* family, const QString& key, const st
     return cache.insert(key, std::move(glyph));
 }
 
-}  // namespace
+} // namespace
 
 namespace icons {
 
@@ -89,9 +95,12 @@ QPen stroke_pen(const QColor& color, qreal width)
     return pen;
 }
 
-QString colour_key(const QColor& color) { return color.name(QColor::HexArgb); }
+QString colour_key(const QColor& color)
+{
+    return color.name(QColor::HexArgb);
+}
 
-}  // namespace icons
+} // namespace icons
 
 qreal hidpi_render_ratio()
 {
@@ -131,9 +140,9 @@ QPixmap paint_app_icon(int size, const QColor& foreground, const QColor& backgro
         p.setPen(Qt::NoPen);
         p.setBrush(background);
         p.drawRoundedRect(QRectF(2, 2, s - 4, s - 4), 0.25 * s, 0.25 * s);
-        p.setBrush(foreground);  // the clipboard board
+        p.setBrush(foreground); // the clipboard board
         p.drawRoundedRect(QRectF((s - 0.45 * s) / 2, 0.3 * s, 0.45 * s, 0.48 * s), 0.06 * s, 0.06 * s);
-        p.setBrush(background);  // the clip
+        p.setBrush(background); // the clip
         p.drawRoundedRect(QRectF(0.4 * s, 0.21 * s, 0.2 * s, 0.17 * s), 4, 4);
     });
 }
@@ -149,8 +158,8 @@ QIcon make_icon(int size, const QColor& foreground, const QColor& background)
                 return icon;
         }
     }
-    const QString key = QStringLiteral("%1|%2|%3").arg(size).arg(icons::colour_key(foreground),
-                                                               icons::colour_key(background));
+    const QString key
+        = QStringLiteral("%1|%2|%3").arg(size).arg(icons::colour_key(foreground), icons::colour_key(background));
     return icons::cached_icon("app", key, [&] { return paint_app_icon(size, foreground, background); });
 }
 
@@ -181,10 +190,10 @@ IconCacheStats icon_cache_stats(const QString& family)
 
 void clear_icon_caches()
 {
-    for (const char* family : {"action", "ui", "titlebar", "network_status", "favorite", "file_type", "content_type",
-                               "app"})
+    for (const char* family :
+        {"action", "ui", "titlebar", "network_status", "favorite", "file_type", "content_type", "app"})
         family_cache(QString::fromLatin1(family)).clear();
     clear_image_preview_cache();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -22,10 +22,10 @@ QPen stroke_pen(const QColor& color, qreal width);
 
 QString colour_key(const QColor& color);
 
-}  // namespace vexlo::icons
+} // namespace vexlo::icons
 
 namespace vexlo {
 struct IconCacheStats;
 IconCacheStats image_preview_cache_stats();
 void clear_image_preview_cache();
-}  // namespace vexlo
+} // namespace vexlo

@@ -13,7 +13,10 @@ struct Scale {
     qreal s;
     QPointF p(qreal x, qreal y) const { return {x * s, y * s}; }
     QRectF r(qreal x, qreal y, qreal w, qreal h) const { return {x * s, y * s, w * s, h * s}; }
-    void line(QPainter& painter, qreal x1, qreal y1, qreal x2, qreal y2) const { painter.drawLine(p(x1, y1), p(x2, y2)); }
+    void line(QPainter& painter, qreal x1, qreal y1, qreal x2, qreal y2) const
+    {
+        painter.drawLine(p(x1, y1), p(x2, y2));
+    }
 };
 
 void polyline(QPainter& painter, const Scale& k, std::initializer_list<QPointF> points, bool closed)
@@ -66,8 +69,7 @@ void paint_ui_kind(QPainter& painter, const QString& kind, qreal s, const QColor
     } else if (kind == QLatin1String("grid")) {
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 2; ++column)
-                painter.drawRoundedRect(k.r(0.16 + 0.38 * column, 0.16 + 0.38 * row, 0.26, 0.26), 0.035 * s,
-                                        0.035 * s);
+                painter.drawRoundedRect(k.r(0.16 + 0.38 * column, 0.16 + 0.38 * row, 0.26, 0.26), 0.035 * s, 0.035 * s);
     } else if (kind == QLatin1String("list")) {
         for (const qreal y : {0.25, 0.5, 0.75}) {
             painter.save();
@@ -139,14 +141,15 @@ void paint_ui_kind(QPainter& painter, const QString& kind, qreal s, const QColor
     }
 }
 
-}  // namespace
+} // namespace
 
 QIcon make_ui_icon(const QString& kind, int size, const QColor& color, bool emphasized)
 {
     const QString key = QStringLiteral("%1|%2|%3|%4").arg(kind).arg(size).arg(icons::colour_key(color)).arg(emphasized);
     return icons::cached_icon("ui", key, [&] {
-        return icons::paint_icon(size, [&](QPainter& painter, qreal s) { paint_ui_kind(painter, kind, s, color, emphasized); });
+        return icons::paint_icon(
+            size, [&](QPainter& painter, qreal s) { paint_ui_kind(painter, kind, s, color, emphasized); });
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -17,7 +17,8 @@ void paint_action(QPainter& painter, const QString& kind, qreal size, const QCol
     painter.scale(size / 16.0, size / 16.0);
     painter.setPen(stroke_pen(color, 1.5));
     painter.setBrush(Qt::NoBrush);
-    const auto line = [&](qreal x1, qreal y1, qreal x2, qreal y2) { painter.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
+    const auto line
+        = [&](qreal x1, qreal y1, qreal x2, qreal y2) { painter.drawLine(QPointF(x1, y1), QPointF(x2, y2)); };
     if (kind == QLatin1String("copy")) {
         painter.drawRoundedRect(QRectF(5, 3, 8, 9), 1.5, 1.5);
         painter.drawRoundedRect(QRectF(3, 5, 8, 9), 1.5, 1.5);
@@ -28,7 +29,7 @@ void paint_action(QPainter& painter, const QString& kind, qreal size, const QCol
         line(3, 3, 7, 7);
         painter.drawPolyline(QPolygonF({QPointF(13, 9), QPointF(13, 13), QPointF(9, 13)}));
         line(13, 13, 9, 9);
-    } else {  // "collapse"
+    } else { // "collapse"
         line(7, 7, 3, 7);
         line(3, 7, 3, 3);
         line(3, 7, 7, 3);
@@ -44,9 +45,9 @@ void paint_titlebar(QPainter& painter, const QString& kind, qreal s, const QColo
     if (kind == QLatin1String("pin")) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
-        painter.drawPolygon(QPolygonF({p(0.35, 0.16), p(0.65, 0.16), p(0.62, 0.37), p(0.73, 0.5), p(0.73, 0.58),
-                                       p(0.54, 0.58), p(0.54, 0.8), p(0.5, 0.92), p(0.46, 0.8), p(0.46, 0.58),
-                                       p(0.27, 0.58), p(0.27, 0.5), p(0.38, 0.37)}));
+        painter.drawPolygon(
+            QPolygonF({p(0.35, 0.16), p(0.65, 0.16), p(0.62, 0.37), p(0.73, 0.5), p(0.73, 0.58), p(0.54, 0.58),
+                p(0.54, 0.8), p(0.5, 0.92), p(0.46, 0.8), p(0.46, 0.58), p(0.27, 0.58), p(0.27, 0.5), p(0.38, 0.37)}));
         return;
     }
     if (kind == QLatin1String("settings")) {
@@ -93,7 +94,7 @@ void paint_titlebar(QPainter& painter, const QString& kind, qreal s, const QColo
     }
 }
 
-}  // namespace
+} // namespace
 
 QIcon make_action_icon(const QString& kind, int size, const QColor& color)
 {
@@ -113,7 +114,9 @@ QIcon make_titlebar_icon(const QString& kind, int size, const QColor& color)
 
 QPixmap make_network_status_icon(bool synced, const QString& theme, int size)
 {
-    const QColor color = synced ? QColor("#36D17E") : theme == QLatin1String("dark") ? QColor("#758196") : QColor("#9AA3B2");
+    const QColor color = synced          ? QColor("#36D17E")
+        : theme == QLatin1String("dark") ? QColor("#758196")
+                                         : QColor("#9AA3B2");
     const QString key = QStringLiteral("%1|%2|%3").arg(synced).arg(color.name()).arg(size);
     return icons::cached_pixmap("network_status", key, [&] {
         return icons::paint_icon(size, [&](QPainter& painter, qreal s) {
@@ -151,4 +154,4 @@ QIcon make_favorite_icon(bool active, const QString& theme, int size)
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -16,7 +16,7 @@ LruCache<QString, ImagePreview>& preview_cache()
 ImagePreview decode_preview(const QString& path, int width, int height)
 {
     QImageReader reader(path);
-    reader.setAutoTransform(true);  // the orientation stored in the file
+    reader.setAutoTransform(true); // the orientation stored in the file
     QSize original = reader.size();
     if (!original.isValid())
         return {};
@@ -40,11 +40,12 @@ ImagePreview decode_preview(const QString& path, int width, int height)
     return {pixmap, original.width(), original.height()};
 }
 
-}  // namespace
+} // namespace
 
 ImagePreview cached_image_preview(const QString& path, qint64 size_bytes, qint64 modified_ns, int width, int height)
 {
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(path).arg(size_bytes).arg(modified_ns).arg(width).arg(height);
+    const QString key
+        = QStringLiteral("%1|%2|%3|%4|%5").arg(path).arg(size_bytes).arg(modified_ns).arg(width).arg(height);
     if (const ImagePreview* hit = preview_cache().find(key))
         return *hit;
     return preview_cache().insert(key, decode_preview(path, width, height));
@@ -55,6 +56,9 @@ IconCacheStats image_preview_cache_stats()
     return {preview_cache().size(), preview_cache().capacity(), preview_cache().inserts()};
 }
 
-void clear_image_preview_cache() { preview_cache().clear(); }
+void clear_image_preview_cache()
+{
+    preview_cache().clear();
+}
 
-}  // namespace vexlo
+} // namespace vexlo

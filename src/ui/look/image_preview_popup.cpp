@@ -23,8 +23,8 @@ namespace {
 
 constexpr int maximum_width = 1200;
 constexpr int maximum_height = 700;
-constexpr int frame_width = 48;    // panel, margins and body around the picture
-constexpr int frame_height = 106;  // the same plus header and details
+constexpr int frame_width = 48; // panel, margins and body around the picture
+constexpr int frame_height = 106; // the same plus header and details
 
 // A label that shortens its text at the right when the header is too narrow.
 class ElidedLabel : public QLabel {
@@ -37,8 +37,8 @@ protected:
     {
         QPainter painter(this);
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown,
-                              foregroundRole());
+        style()->drawItemText(
+            &painter, contentsRect(), int(alignment()), palette(), isEnabled(), shown, foregroundRole());
     }
 };
 
@@ -53,7 +53,7 @@ QString path_suffix(const QString& path)
     return dot > start ? name.mid(dot + 1) : QString();
 }
 
-}  // namespace
+} // namespace
 
 QSize image_preview_preferred_size(const QSize& image_size)
 {
@@ -64,13 +64,12 @@ QSize image_preview_preferred_size(const QSize& image_size)
     if (fitted.width() > box.width() || fitted.height() > box.height())
         fitted = image_size.scaled(box, Qt::KeepAspectRatio);
     return QSize(std::min(maximum_width, std::max(320, fitted.width() + frame_width)),
-                 std::min(maximum_height, std::max(240, fitted.height() + frame_height)));
+        std::min(maximum_height, std::max(240, fitted.height() + frame_height)));
 }
 
-ImagePreviewPopup::ImagePreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name,
-                                     bool allow_favorites)
+ImagePreviewPopup::ImagePreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites)
     : PreviewPopup(parent, std::move(clip), theme_name, allow_favorites, QStringLiteral("imageViewerPopup"),
-                   QStringLiteral("imageViewerHeader"))
+        QStringLiteral("imageViewerHeader"))
 {
     setWindowTitle(QStringLiteral("Просмотр изображения"));
     setMaximumSize(maximum_width, maximum_height);
@@ -87,8 +86,8 @@ ImagePreviewPopup::ImagePreviewPopup(QWidget* parent, ClipItemPtr clip, const QS
     const QString suffix = path_suffix(path);
     QString name = item ? item->original_name : QString();
     if (name.isEmpty())
-        name = image_display_name(item ? item->created : 0,
-                                  suffix.isEmpty() ? QStringLiteral(".png") : QLatin1Char('.') + suffix);
+        name = image_display_name(
+            item ? item->created : 0, suffix.isEmpty() ? QStringLiteral(".png") : QLatin1Char('.') + suffix);
     auto* title = new ElidedLabel(name, header);
     title->setObjectName(QStringLiteral("imageViewerTitle"));
     title->setToolTip(name);
@@ -170,10 +169,10 @@ void ImagePreviewPopup::_update_image_scale()
     canvas->setPixmap(picture);
     canvas->resize(shown);
     _shown_size = shown;
-    zoom_button->setToolTip(actual_size ? QStringLiteral("Вписать изображение в окно")
-                                        : QStringLiteral("Показать в исходном масштабе"));
-    details->setText(details_base + QStringLiteral("  ·  ")
-                     + (actual_size ? QStringLiteral("100%") : QStringLiteral("вписано")));
+    zoom_button->setToolTip(
+        actual_size ? QStringLiteral("Вписать изображение в окно") : QStringLiteral("Показать в исходном масштабе"));
+    details->setText(
+        details_base + QStringLiteral("  ·  ") + (actual_size ? QStringLiteral("100%") : QStringLiteral("вписано")));
 }
 
 bool ImagePreviewPopup::fit_into_available_area(const QRect& area)
@@ -190,4 +189,4 @@ bool ImagePreviewPopup::fit_into_available_area(const QRect& area)
     return false;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -39,4 +39,4 @@ private:
 // The popup's size for an image of `image_size` (empty: unreadable image).
 QSize image_preview_preferred_size(const QSize& image_size);
 
-}  // namespace vexlo
+} // namespace vexlo

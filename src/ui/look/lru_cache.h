@@ -8,8 +8,7 @@
 namespace vexlo {
 
 // A least-recently-used map of bounded size.
-template <typename Key, typename Value>
-class LruCache {
+template<typename Key, typename Value> class LruCache {
 public:
     explicit LruCache(int capacity)
         : _capacity(capacity)
@@ -59,4 +58,4 @@ private:
     quint64 _inserts = 0;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

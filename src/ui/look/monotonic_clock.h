@@ -15,4 +15,4 @@ inline double monotonic_seconds()
 // A source of monotonic seconds. Widgets that measure time take one, so tests can drive them.
 using MonotonicClock = std::function<double()>;
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -68,7 +68,7 @@ QPainterPath outline_segment(const OutlineMeasure& outline, qreal start, qreal l
         const qreal raw = start + length * i / steps;
         qreal fraction = raw - std::floor(raw);
         if (fraction == 0 && raw > start)
-            fraction = 1;  // the end of a lap is the outline's end, not a new start
+            fraction = 1; // the end of a lap is the outline's end, not a new start
         const QPointF point = outline.point_at(fraction);
         if (i == 0 || fraction < previous)
             segment.moveTo(point);
@@ -79,4 +79,4 @@ QPainterPath outline_segment(const OutlineMeasure& outline, qreal start, qreal l
     return segment;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -22,7 +22,7 @@ public:
 
 private:
     QPolygonF _points;
-    QVector<qreal> _lengths;  // cumulative length at each point
+    QVector<qreal> _lengths; // cumulative length at each point
     qreal _total = 0;
 };
 
@@ -30,4 +30,4 @@ private:
 // max(8, ⌊length × 180⌋) + 1 points; a segment running past the end continues as a new sub-path at the start.
 QPainterPath outline_segment(const OutlineMeasure& outline, qreal start, qreal length);
 
-}  // namespace vexlo
+} // namespace vexlo

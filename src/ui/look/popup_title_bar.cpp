@@ -49,4 +49,4 @@ void PopupTitleBar::mouseReleaseEvent(QMouseEvent* event)
     QFrame::mouseReleaseEvent(event);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -27,4 +27,4 @@ private:
     std::optional<QPoint> _drag_offset;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -17,7 +17,7 @@
 namespace vexlo {
 
 PreviewPopup::PreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites,
-                           const QString& panel_name, const QString& header_name)
+    const QString& panel_name, const QString& header_name)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , item(std::move(clip))
     , theme(theme_name)
@@ -111,11 +111,14 @@ void PreviewPopup::update_favorite_button()
     if (!favorite_button)
         return;
     favorite_button->setIcon(make_favorite_icon(favorite_state, theme, 19));
-    favorite_button->setToolTip(favorite_state ? QStringLiteral("Убрать из избранного")
-                                               : QStringLiteral("В избранное"));
+    favorite_button->setToolTip(
+        favorite_state ? QStringLiteral("Убрать из избранного") : QStringLiteral("В избранное"));
 }
 
-bool PreviewPopup::fit_into_available_area(const QRect&) { return false; }
+bool PreviewPopup::fit_into_available_area(const QRect&)
+{
+    return false;
+}
 
 void PreviewPopup::show_near(QWidget* anchor)
 {
@@ -147,4 +150,4 @@ void PreviewPopup::show_near(QWidget* anchor)
     raise();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

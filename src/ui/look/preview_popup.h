@@ -34,7 +34,7 @@ signals:
 
 protected:
     PreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites,
-                 const QString& panel_name, const QString& header_name);
+        const QString& panel_name, const QString& header_name);
 
     // A chance to take the whole available area instead of being placed (true: shown already).
     virtual bool fit_into_available_area(const QRect& area);
@@ -58,4 +58,4 @@ private:
     bool _allow_favorites = true;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

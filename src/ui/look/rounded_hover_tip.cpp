@@ -30,8 +30,8 @@ RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, const QStr
                        "#roundedHoverTipText { color: %3; font-size: 12px; font-weight: 500; background: "
                        "transparent; border: none; }")
             .arg(dark ? QStringLiteral("rgba(20, 27, 40, 232)") : QStringLiteral("rgba(255, 255, 255, 235)"),
-                 dark ? QStringLiteral("#8169F6") : QStringLiteral("#8E73F0"),
-                 dark ? QStringLiteral("#F4F2FF") : QStringLiteral("#302B48")));
+                dark ? QStringLiteral("#8169F6") : QStringLiteral("#8E73F0"),
+                dark ? QStringLiteral("#F4F2FF") : QStringLiteral("#302B48")));
     auto* shadow = new QGraphicsDropShadowEffect(panel);
     shadow->setBlurRadius(24);
     shadow->setOffset(0, 5);
@@ -57,7 +57,10 @@ RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, const QStr
     set_text(text);
 }
 
-QString RoundedHoverTip::text() const { return label->text(); }
+QString RoundedHoverTip::text() const
+{
+    return label->text();
+}
 
 void RoundedHoverTip::set_text(const QString& text)
 {
@@ -94,4 +97,4 @@ void RoundedHoverTip::show_near(QWidget* anchor)
     _fade->start();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -26,4 +26,4 @@ private:
     QPropertyAnimation* _fade = nullptr;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

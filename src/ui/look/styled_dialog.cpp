@@ -122,4 +122,4 @@ void show_styled_information(const QString& title, const QString& message, QWidg
     dialog.exec();
 }
 
-}  // namespace vexlo
+} // namespace vexlo

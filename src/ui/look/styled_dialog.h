@@ -39,4 +39,4 @@ private:
 // A dialog of width 390 with the message and the single button "Понятно"; returns when it is closed.
 void show_styled_information(const QString& title, const QString& message, QWidget* parent = nullptr);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -43,7 +43,7 @@ void StyledComboBox::prepare_popup_window()
     window->setAttribute(Qt::WA_TranslucentBackground);
     const Qt::WindowFlags wanted = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     if ((window->windowFlags() & wanted) != wanted) {
-        const bool visible = window->isVisible();  // changing the flags hides a window
+        const bool visible = window->isVisible(); // changing the flags hides a window
         window->setWindowFlags(window->windowFlags() | wanted);
         if (visible)
             window->show();
@@ -66,4 +66,4 @@ void StyledComboBox::showPopup()
     });
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -35,4 +35,4 @@ private:
     void prepare_popup_window();
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -23,12 +23,11 @@ qsizetype character_count(const QString& text)
     return count;
 }
 
-}  // namespace
+} // namespace
 
-TextPreviewPopup::TextPreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name,
-                                   bool allow_favorites)
+TextPreviewPopup::TextPreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites)
     : PreviewPopup(parent, std::move(clip), theme_name, allow_favorites, QStringLiteral("textPreviewPopup"),
-                   QStringLiteral("textPreviewHeader"))
+        QStringLiteral("textPreviewHeader"))
 {
     setWindowTitle(QStringLiteral("Полный текст"));
     const QString content = item ? item->content : QString();
@@ -36,7 +35,7 @@ TextPreviewPopup::TextPreviewPopup(QWidget* parent, ClipItemPtr clip, const QStr
     // Sized from the main window, so the compact window gets a narrower reader.
     const QSize window_size = parent ? parent->window()->size() : QSize(340, 650);
     resize(std::min(420, std::max(300, window_size.width() - 24)),
-           std::min(360, std::max(230, window_size.height() - 80)));
+        std::min(360, std::max(230, window_size.height() - 80)));
 
     auto* title = new QLabel(QStringLiteral("Полный текст"), header);
     title->setObjectName(QStringLiteral("textPreviewTitle"));
@@ -72,4 +71,4 @@ void TextPreviewPopup::show_near(QWidget* anchor)
     viewer->setFocus(Qt::PopupFocusReason);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

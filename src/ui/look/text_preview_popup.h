@@ -21,4 +21,4 @@ public:
     QLabel* count_label = nullptr;
 };
 
-}  // namespace vexlo
+} // namespace vexlo

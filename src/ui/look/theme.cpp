@@ -22,7 +22,7 @@ void append_unique(QStringList& families, const QString& family)
         families << family;
 }
 
-}  // namespace
+} // namespace
 
 const QList<ThemeName>& theme_names()
 {
@@ -72,4 +72,4 @@ QString app_style(const QString& theme)
     return sheet;
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -7,7 +7,7 @@ namespace vexlo {
 
 struct ThemeName {
     QString name;
-    QString label;  // as the settings dialog shows it
+    QString label; // as the settings dialog shows it
 };
 
 // "dark" (the default), "light" and "glass", in the order the settings dialog lists them.
@@ -23,4 +23,4 @@ QString app_style(const QString& theme);
 QStringList ui_font_families();
 QStringList code_font_families();
 
-}  // namespace vexlo
+} // namespace vexlo

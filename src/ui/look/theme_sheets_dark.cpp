@@ -121,4 +121,4 @@ QPushButton[tab="true"]:checked { color: #A77BFF; border-bottom: 3px solid #A77B
 #settingsStack { background: #172332; border-radius: 12px; }
 )QSS");
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -52,4 +52,4 @@ QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background: rgba(10
 #textPreviewPopup, #imageViewerPopup { background: rgba(248, 252, 252, 236); border: 1px solid rgba(255, 255, 255, 235); }
 )QSS");
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -80,4 +80,4 @@ QPushButton[tab="true"]:checked { color: #6545F5; border-bottom: 3px solid #6545
 #settingsStack { background: #F7F9FC; }
 )QSS");
 
-}  // namespace vexlo
+} // namespace vexlo

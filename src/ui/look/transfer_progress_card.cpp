@@ -33,8 +33,8 @@ void TransferProgressCard::set_theme(const QString& theme)
     update();
 }
 
-void TransferProgressCard::set_progress(const QString& new_action, const QString& new_file_name, qint64 new_done,
-                                        qint64 new_total)
+void TransferProgressCard::set_progress(
+    const QString& new_action, const QString& new_file_name, qint64 new_done, qint64 new_total)
 {
     action = new_action;
     file_name = new_file_name;
@@ -150,8 +150,8 @@ void TransferProgressCard::paintEvent(QPaintEvent*)
     detail_font.setWeight(QFont::Normal);
     painter.setFont(detail_font);
     painter.setPen(dark ? QColor(0x96, 0xA5, 0xB9) : QColor(0x71, 0x78, 0x8A));
-    painter.drawText(QRectF(border.left() + 14, border.bottom() - 22, border.width() - 28, 16), Qt::AlignCenter,
-                     detail_text());
+    painter.drawText(
+        QRectF(border.left() + 14, border.bottom() - 22, border.width() - 28, 16), Qt::AlignCenter, detail_text());
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -46,4 +46,4 @@ private:
     QString _theme = QStringLiteral("dark");
 };
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -20,7 +20,7 @@ quintptr native_handle(QWidget* widget)
     return quintptr(top->winId());
 }
 
-}  // namespace
+} // namespace
 
 bool begin_native_window_drag(QWidget* widget)
 {
@@ -48,4 +48,4 @@ void set_windows_glass_region(QWidget* widget, bool enabled)
         clear_window_region(handle);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

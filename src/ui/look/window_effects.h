@@ -13,4 +13,4 @@ bool begin_native_window_drag(QWidget* widget);
 void set_windows_acrylic(QWidget* widget, bool enabled);
 void set_windows_glass_region(QWidget* widget, bool enabled);
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -46,7 +46,7 @@ QImage pattern(int width, int height)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 class TestClipboardX11 : public QObject {
     Q_OBJECT
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png_of(picture)) > 0);
         file.close();
         QVERIFY(_foreign->owner({QStringLiteral("image=@") + file.fileName(), QStringLiteral("text/plain=picture"),
-                                 QStringLiteral("text/html=<img src=\"x\">")}));
+            QStringLiteral("text/html=<img src=\"x\">")}));
         const auto content = copy_out();
         QVERIFY(content->hasImage());
         const QImage image = qvariant_cast<QImage>(content->imageData());
@@ -143,7 +143,8 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
         }
-        const QByteArray list = prefix + QUrl::fromLocalFile(one).toEncoded() + "\n" + QUrl::fromLocalFile(two).toEncoded();
+        const QByteArray list
+            = prefix + QUrl::fromLocalFile(one).toEncoded() + "\n" + QUrl::fromLocalFile(two).toEncoded();
         QVERIFY(_foreign->xclip(format, list));
         const auto content = copy_out();
         QCOMPARE(clipboard_local_file_paths(*content), (QStringList {one, two}));
@@ -151,12 +152,14 @@ private slots:
 
     void password_manager_secret_is_not_read()
     {
-        QVERIFY(_foreign->owner({QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
+        QVERIFY(_foreign->owner(
+            {QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
         const auto content = copy_out();
         QVERIFY(clipboard_privacy(*content).exclude);
         QVERIFY(!content->hasText());
 
-        QVERIFY(_foreign->owner({QStringLiteral("text/plain=public"), QStringLiteral("x-kde-passwordManagerHint=other")}));
+        QVERIFY(
+            _foreign->owner({QStringLiteral("text/plain=public"), QStringLiteral("x-kde-passwordManagerHint=other")}));
         const auto plain = copy_out();
         QVERIFY(!clipboard_privacy(*plain).exclude);
         QCOMPARE(plain->text(), QStringLiteral("public"));
@@ -240,15 +243,15 @@ private slots:
                 if (request.target == targets) {
                     const long listed[] = {long(targets), 0x7fffff0, long(utf8), 0x7ffffff, long(html)};
                     XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(listed), 5);
+                        reinterpret_cast<const unsigned char*>(listed), 5);
                 } else if (request.target == utf8) {
                     const char text[] = "still a text";
                     XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(text), int(sizeof(text) - 1));
+                        reinterpret_cast<const unsigned char*>(text), int(sizeof(text) - 1));
                 } else {
                     const long junk[] = {1, 2, 3};
-                    XChangeProperty(display, request.requestor, request.property, XA_INTEGER, 32,
-                                    PropModeReplace, reinterpret_cast<const unsigned char*>(junk), 3);
+                    XChangeProperty(display, request.requestor, request.property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(junk), 3);
                 }
                 XEvent reply {};
                 reply.xselection.type = SelectionNotify;
@@ -263,7 +266,7 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(content != nullptr, 5000);
         QCOMPARE(content->text(), QStringLiteral("still a text"));
-        QVERIFY(content->hasHtml());  // twelve bytes of junk, kept as what the owner called HTML
+        QVERIFY(content->hasHtml()); // twelve bytes of junk, kept as what the owner called HTML
         XDestroyWindow(display, window);
         XCloseDisplay(display);
     }

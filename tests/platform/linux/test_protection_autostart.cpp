@@ -67,7 +67,7 @@ private slots:
 
         set_autostart(false);
         QVERIFY(!QFile::exists(file));
-        set_autostart(false);  // already gone: nothing happens
+        set_autostart(false); // already gone: nothing happens
         QVERIFY(!is_autostart_enabled());
     }
 };

@@ -156,7 +156,7 @@ void check_key_poll()
     WIN_CHECK(up.ok && !up.down_now);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {

@@ -21,18 +21,18 @@ int main()
     static_assert(sizeof(WindowCompositionAttributeData) == 8 + 2 * sizeof(void*), "attribute, pointer, size");
 
     // A message-only window when there is no desktop to put a visible one on (headless test runs).
-    HWND window = CreateWindowExW(0, L"STATIC", L"effects", WS_POPUP, 0, 0, 200, 120, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(
+        0, L"STATIC", L"effects", WS_POPUP, 0, 0, 200, 120, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
-        window = CreateWindowExW(0, L"STATIC", L"effects", 0, 0, 0, 200, 120, HWND_MESSAGE, nullptr,
-                                 GetModuleHandleW(nullptr), nullptr);
+        window = CreateWindowExW(
+            0, L"STATIC", L"effects", 0, 0, 0, 200, 120, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     WIN_CHECK(window != nullptr);
     HRGN region = CreateRoundRectRgn(0, 0, 200, 120, 20, 20);
-    WIN_CHECK(SetWindowRgn(window, region, FALSE) != 0);  // the window owns the region now
+    WIN_CHECK(SetWindowRgn(window, region, FALSE) != 0); // the window owns the region now
     HRGN probe = CreateRectRgn(0, 0, 0, 0);
     WIN_CHECK(GetWindowRgn(window, probe) != ERROR);
     WIN_CHECK(remove_window_region(window));
-    WIN_CHECK(GetWindowRgn(window, probe) == ERROR);  // no region any more
+    WIN_CHECK(GetWindowRgn(window, probe) == ERROR); // no region any more
     DeleteObject(probe);
 
     // Present on Windows 10 and later; either way the call returns normally.

@@ -10,7 +10,7 @@ namespace {
 
 const std::wstring VALUE_NAME = L"Vexlo";
 
-}  // namespace
+} // namespace
 
 QString executable_command()
 {
@@ -33,4 +33,4 @@ void set_autostart(bool enabled)
         win::delete_run_value(VALUE_NAME);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

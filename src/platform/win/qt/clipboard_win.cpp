@@ -31,7 +31,7 @@ std::wstring wide(const QString& text)
     return std::wstring(reinterpret_cast<const wchar_t*>(text.utf16()), std::size_t(text.size()));
 }
 
-}  // namespace
+} // namespace
 
 ClipboardPrivacy clipboard_privacy(const QMimeData& content)
 {
@@ -59,11 +59,14 @@ bool set_windows_file_text_clipboard(const QStringList& paths, const QString& te
     return win::write_file_list_clipboard(absolute, wide(text_payload));
 }
 
-std::unique_ptr<PrintScreenKey> open_printscreen_key() { return std::make_unique<WinPrintScreenKey>(); }
+std::unique_ptr<PrintScreenKey> open_printscreen_key()
+{
+    return std::make_unique<WinPrintScreenKey>();
+}
 
 std::unique_ptr<ClipboardReader> open_clipboard_reader(QClipboard* clipboard)
 {
     return make_qt_clipboard_reader(clipboard);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -6,7 +6,10 @@
 namespace vexlo {
 namespace {
 
-win::Bytes to_bytes(const QByteArray& data) { return win::Bytes(data.begin(), data.end()); }
+win::Bytes to_bytes(const QByteArray& data)
+{
+    return win::Bytes(data.begin(), data.end());
+}
 
 QByteArray from_bytes(const win::Bytes& data)
 {
@@ -23,7 +26,7 @@ std::optional<QByteArray> finish(const win::Result<win::Bytes>& result, QString*
     return from_bytes(result.value);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<QByteArray> protect_secret(const QByteArray& data, QString* error)
 {
@@ -35,4 +38,4 @@ std::optional<QByteArray> unprotect_secret(const QByteArray& blob, QString* erro
     return finish(win::dpapi_unprotect(to_bytes(blob)), error);
 }
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -2,10 +2,16 @@
 
 namespace vexlo {
 
-QString local_server_path(const QString& name) { return name; }
+QString local_server_path(const QString& name)
+{
+    return name;
+}
 
 // The pipe is created with access for the current user only (QLocalServer::UserAccessOption), so every
 // client that reaches it already is this user.
-bool local_peer_is_current_user(qintptr) { return true; }
+bool local_peer_is_current_user(qintptr)
+{
+    return true;
+}
 
-}  // namespace vexlo
+} // namespace vexlo

@@ -20,4 +20,4 @@ bool run_native_window_move(quintptr native_window)
     return win::begin_caption_drag(reinterpret_cast<void*>(native_window));
 }
 
-}  // namespace vexlo
+} // namespace vexlo

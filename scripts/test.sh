@@ -9,6 +9,9 @@ scripts/install-deps.sh --test
 jobs=$(nproc)
 werror=(-DVEXLO_WERROR=ON)
 
+echo "== code style"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
 echo "== regular build"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${werror[@]}"
 cmake --build build/test -j "$jobs"

@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     dbus dbus-x11 gnome-keyring libsecret-tools
     python3 python3-aiohttp python3-pil python3-pytest
     g++-mingw-w64-x86-64 wine wine64
-    zbar-tools clang-format
+    zbar-tools clang-format openssl
   )
 fi
 

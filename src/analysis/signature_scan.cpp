@@ -269,16 +269,13 @@ bool has_python_def(Text s, const Starts& starts)
     return false;
 }
 
-bool has_kotlin_fun(Text s, const Starts& starts)
+// A declaration at one of the line starts: `keyword_end` gives where its keyword ends (npos when none is
+// there), then a name, "(" and whatever `after` requires behind the matching ")".
+template<typename Tail, typename KeywordEnd>
+bool any_declaration(Text s, const Starts& starts, AfterCloseParen<Tail>& after, KeywordEnd keyword_end)
 {
-    AfterCloseParen after([](Text t, std::size_t close) {
-        std::size_t k = skip_space(t, close + 1);
-        if (char_at(t, k, ':'))
-            k = skip_type(t, k + 1);
-        return k != npos && (char_at(t, k, '=') || char_at(t, k, '{'));
-    });
     for (std::size_t x : starts) {
-        const std::size_t k = keyword_with_prefix(s, x, "suspend", "fun");
+        const std::size_t k = keyword_end(x);
         if (k == npos)
             continue;
         const std::size_t open = name_then_paren(s, k);
@@ -292,6 +289,18 @@ bool has_kotlin_fun(Text s, const Starts& starts)
     return false;
 }
 
+bool has_kotlin_fun(Text s, const Starts& starts)
+{
+    AfterCloseParen after([](Text t, std::size_t close) {
+        std::size_t k = skip_space(t, close + 1);
+        if (char_at(t, k, ':'))
+            k = skip_type(t, k + 1);
+        return k != npos && (char_at(t, k, '=') || char_at(t, k, '{'));
+    });
+    return any_declaration(
+        s, starts, after, [s](std::size_t x) { return keyword_with_prefix(s, x, "suspend", "fun"); });
+}
+
 bool has_swift_func(Text s, const Starts& starts)
 {
     AfterCloseParen after([](Text t, std::size_t close) {
@@ -300,18 +309,7 @@ bool has_swift_func(Text s, const Starts& starts)
             k = skip_type(t, k + 2);
         return k != npos && char_at(t, k, '{');
     });
-    for (std::size_t x : starts) {
-        if (!at_ci(s, x, "func"))
-            continue;
-        const std::size_t open = name_then_paren(s, x + 4);
-        if (open == npos)
-            continue;
-        if (after.test(s, open))
-            return true;
-        if (after.exhausted)
-            return false;
-    }
-    return false;
+    return any_declaration(s, starts, after, [s](std::size_t x) { return at_ci(s, x, "func") ? x + 4 : npos; });
 }
 
 bool has_go_package_func(Text s, const Starts& starts)
@@ -356,19 +354,7 @@ bool has_rust_fn(Text s, const Starts& starts)
         return b != npos && b > k + 2;
     };
     AfterCloseParen after(tail);
-    for (std::size_t x : starts) {
-        const std::size_t k = keyword_with_prefix(s, x, "pub", "fn");
-        if (k == npos)
-            continue;
-        const std::size_t open = name_then_paren(s, k);
-        if (open == npos)
-            continue;
-        if (after.test(s, open))
-            return true;
-        if (after.exhausted)
-            return false;
-    }
-    return false;
+    return any_declaration(s, starts, after, [s](std::size_t x) { return keyword_with_prefix(s, x, "pub", "fn"); });
 }
 
 bool has_shell_for(Text s, const Starts& starts)

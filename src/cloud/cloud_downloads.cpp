@@ -101,34 +101,33 @@ void CloudSync::download_thumbnail(const QString& file_name, const QString& sour
         });
 }
 
+// The three in-memory downloads of an original differ only in who gets the bytes and what a failure says.
+void CloudSync::_download_original(
+    const QString& file_name, void (CloudSync::*received)(const QByteArray&, const QString&), const QString& failure)
+{
+    _download_to_memory(file_path(file_name), [this, file_name, received, failure](const CloudReply& result) {
+        if (result.status == 200)
+            emit(this->*received)(result.body, file_name);
+        else
+            emit operation_error(failure);
+    });
+}
+
 void CloudSync::download_original_for_copy(const QString& file_name)
 {
-    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
-        if (result.status == 200)
-            emit copy_file_received(result.body, file_name);
-        else
-            emit operation_error(QStringLiteral("Не удалось загрузить оригинал изображения"));
-    });
+    _download_original(
+        file_name, &CloudSync::copy_file_received, QStringLiteral("Не удалось загрузить оригинал изображения"));
 }
 
 void CloudSync::download_original_for_save(const QString& file_name)
 {
-    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
-        if (result.status == 200)
-            emit save_file_received(result.body, file_name);
-        else
-            emit operation_error(QStringLiteral("Не удалось скачать изображение"));
-    });
+    _download_original(file_name, &CloudSync::save_file_received, QStringLiteral("Не удалось скачать изображение"));
 }
 
 void CloudSync::download_original_for_multi_copy(const QString& file_name)
 {
-    _download_to_memory(file_path(file_name), [this, file_name](const CloudReply& result) {
-        if (result.status == 200)
-            emit multi_copy_file_received(result.body, file_name);
-        else
-            emit operation_error(QStringLiteral("Не удалось загрузить одно из изображений"));
-    });
+    _download_original(
+        file_name, &CloudSync::multi_copy_file_received, QStringLiteral("Не удалось загрузить одно из изображений"));
 }
 
 void CloudSync::download_attachment_for_save(const QString& file_name, const QString& original_name)

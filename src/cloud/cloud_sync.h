@@ -212,6 +212,8 @@ private:
 
     // ---- transfers and pages (private helpers) ----
     void _download_to_memory(const QString& path, std::function<void(const CloudReply&)> done);
+    void _download_original(const QString& file_name, void (CloudSync::*received)(const QByteArray&, const QString&),
+        const QString& failure);
     void _download_attachment(const QString& file_name, const QString& original_name, bool for_copy);
     void _walk_history(const QString& kind, int page, const QJsonObject& after, std::shared_ptr<int> walks_left);
 };

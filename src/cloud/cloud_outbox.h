@@ -45,6 +45,8 @@ public:
     const QHash<QString, double>& retry_times() const { return _retry_after; }
     void defer(const QString& digest, double until) { _retry_after.insert(digest, until); }
     bool waiting(const QString& digest, double now) const;
+    // Every entry may be tried at once again (the user asked for a refresh).
+    void clear_retry_times() { _retry_after.clear(); }
     const QHash<QString, int>& failure_counts() const { return _failures; }
     const QHash<QString, QString>& notices() const { return _notices; }
 

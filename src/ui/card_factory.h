@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/clip_item.h"
-#include "ui/transfer_state.h"
+#include "controller/transfer_state.h"
 
 #include <QHash>
 #include <QList>

@@ -8,7 +8,7 @@
 #include "ui/card_factory.h"
 #include "ui/clip_card.h"
 #include "ui/history_view_cache.h"
-#include "ui/sync_status.h"
+#include "controller/sync_status.h"
 
 #include <QStringList>
 

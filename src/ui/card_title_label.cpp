@@ -8,6 +8,19 @@
 
 namespace vexlo {
 
+namespace {
+
+// The characters of one laid-out line without the forced break that ends it.
+QString line_text(const QString& text, const QTextLine& line)
+{
+    QString part = text.mid(line.textStart(), line.textLength());
+    while (part.endsWith(QChar::LineSeparator))
+        part.chop(1);
+    return part;
+}
+
+} // namespace
+
 CardTitleLabel::~CardTitleLabel() = default;
 
 QSize CardTitleLabel::sizeHint() const
@@ -30,7 +43,13 @@ void CardTitleLabel::lay_out_text()
     _laid_out_text = text();
     _laid_out_font = font();
     _lines.clear();
-    _layout = std::make_unique<QTextLayout>(_laid_out_text, _laid_out_font);
+    // A text layout takes only the line separator as a forced break; a plain "\n" would glue the words of two
+    // lines together.
+    QString text = _laid_out_text;
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    _layout = std::make_unique<QTextLayout>(text, _laid_out_font);
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _layout->setTextOption(option);
@@ -49,14 +68,12 @@ void CardTitleLabel::lay_out_text()
         ++shown;
     }
     _layout->endLayout();
-    for (int i = 0; i < shown; ++i) {
-        const QTextLine line = _layout->lineAt(i);
-        _lines << _laid_out_text.mid(line.textStart(), line.textLength());
-    }
+    for (int i = 0; i < shown; ++i)
+        _lines << line_text(text, _layout->lineAt(i));
     const int covered
         = shown > 0 ? _layout->lineAt(shown - 1).textStart() + _layout->lineAt(shown - 1).textLength() : 0;
-    if (shown > 0 && covered < _laid_out_text.size()) {
-        const QString rest = _laid_out_text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
+    if (shown > 0 && covered < text.size()) {
+        const QString rest = text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
         _lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
     }
 }
@@ -83,8 +100,7 @@ void CardTitleLabel::paintEvent(QPaintEvent* event)
     const QFontMetricsF metrics(_laid_out_font);
     for (int i = 0; i < _lines.size(); ++i) {
         const QTextLine line = _layout->lineAt(i);
-        const bool elided
-            = i == _lines.size() - 1 && _lines[i] != _laid_out_text.mid(line.textStart(), line.textLength());
+        const bool elided = i == _lines.size() - 1 && _lines[i] != line_text(_layout->text(), line);
         if (elided)
             painter.drawText(QPointF(area.left(), area.top() + line.y() + line.ascent()), _lines[i]);
         else

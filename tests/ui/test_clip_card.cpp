@@ -255,6 +255,22 @@ void TestClipCard::title_shows_whole_lines()
     short_card->show();
     auto* short_title = dynamic_cast<CardTitleLabel*>(short_card->title_label);
     QCOMPARE(short_title->shown_lines(), QStringList {QStringLiteral("Коротко")});
+
+    // Line breaks of the text start new lines in both view modes; a break never glues two words together.
+    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        std::unique_ptr<ClipCard> lines_card(
+            card_for(make_item(QStringLiteral("text"), QStringLiteral("Итоги за квартал\r\nВыручка\nРасходы")), mode));
+        lines_card->resize(mode == QLatin1String("list") ? 300 : 170, lines_card->height());
+        lines_card->show();
+        QCoreApplication::processEvents();
+        auto* lines_title = dynamic_cast<CardTitleLabel*>(lines_card->title_label);
+        const QStringList shown = lines_title->shown_lines();
+        QVERIFY2(shown.size() >= 2, qPrintable(mode));
+        QCOMPARE(shown.first().trimmed(), QStringLiteral("Итоги за квартал"));
+        for (const QString& line : shown)
+            QVERIFY2(!line.contains(QStringLiteral("кварталВыручка")) && !line.contains(QLatin1Char('\n')),
+                qPrintable(line));
+    }
 }
 
 void TestClipCard::properties_and_object_names()

@@ -212,7 +212,7 @@ private slots:
         _store->items.removeFirst(); // the last page empties: the new last page shows
         _store->save();
         window->refresh();
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("24 элементов"));
+        QCOMPARE(window->items_count_label->text(), QStringLiteral("24 элемента"));
         QVERIFY(window->page_navigation->isHidden());
     }
 
@@ -241,13 +241,13 @@ private slots:
         QCOMPARE(window->items_count_label->text(), QStringLiteral("0 элементов"));
         window->text_tab->click(); // the current tab again: both kinds of text
         QVERIFY(!window->filter_button->property("activeFilter").toBool());
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("3 элементов"));
+        QCOMPARE(window->items_count_label->text(), QStringLiteral("3 элемента"));
 
         window->search_input->setText("ENTRY 1");
-        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("1 элементов"));
+        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("1 элемент"));
         window->view_model.reset_search_filter();
         QCOMPARE(window->search_input->text(), QString());
-        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("3 элементов"));
+        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("3 элемента"));
 
         window->file_tab->click();
         QVERIFY(!window->upload_file_button->isHidden());

@@ -1,7 +1,11 @@
 #include "ui/card_title_label.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTextBlock>
+#include <QtMath>
+#include <QTextDocument>
 #include <QTextOption>
 
 #include <algorithm>
@@ -86,8 +90,43 @@ QStringList CardTitleLabel::shown_lines()
     return _lines;
 }
 
+void CardTitleLabel::mask_partial_rich_line()
+{
+    if (_masked_text == text() && _masked_size == size())
+        return;
+    _masked_text = text();
+    _masked_size = size();
+    const QRect area = contentsRect();
+    QTextDocument document;
+    document.setDefaultFont(font());
+    document.setDocumentMargin(0);
+    document.setHtml(text());
+    document.setTextWidth(area.width());
+    qreal bottom = 0;
+    bool cut = false;
+    for (QTextBlock block = document.begin(); block.isValid() && !cut; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const qreal top = document.documentLayout()->blockBoundingRect(block).top();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal line_bottom = top + line.y() + line.height();
+            if (line_bottom > area.height() + 0.5) {
+                cut = true;
+                break;
+            }
+            bottom = line_bottom;
+        }
+    }
+    if (cut && bottom > 0)
+        setMask(QRegion(0, 0, width(), area.top() + qCeil(bottom)));
+    else
+        clearMask();
+}
+
 void CardTitleLabel::paintEvent(QPaintEvent* event)
 {
+    if (textFormat() == Qt::RichText)
+        mask_partial_rich_line();
     if (textFormat() != Qt::PlainText || !wordWrap()) {
         QLabel::paintEvent(event);
         return;

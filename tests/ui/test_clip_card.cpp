@@ -72,6 +72,7 @@ private slots:
     void image_card_parts_data();
     void image_card_parts();
     void title_shows_whole_lines();
+    void code_preview_shows_no_cut_line();
     void properties_and_object_names();
     void time_line_and_sync_mark();
     void context_menu_entries_data();
@@ -270,6 +271,30 @@ void TestClipCard::title_shows_whole_lines()
         for (const QString& line : shown)
             QVERIFY2(!line.contains(QStringLiteral("кварталВыручка")) && !line.contains(QLatin1Char('\n')),
                 qPrintable(line));
+    }
+}
+
+// A code preview longer than its box ends with a whole line: the bottom rows of the title, where the next
+// line would begin, hold no glyph tops.
+void TestClipCard::code_preview_shows_no_cut_line()
+{
+    QString code;
+    for (int i = 0; i < 30; ++i)
+        code += QStringLiteral("value_%1 = compute(alpha, beta, gamma) + %1\n").arg(i);
+    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        std::unique_ptr<ClipCard> card(card_for(make_item(QStringLiteral("text"), code, QStringLiteral("code")), mode));
+        card->resize(mode == QLatin1String("list") ? 560 : 180, card->height());
+        card->show();
+        QCoreApplication::processEvents();
+        const QImage image = card->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRect title(card->title_label->mapTo(card.get(), QPoint(0, 0)), card->title_label->size());
+        for (int y = title.bottom() - 1; y <= title.bottom(); ++y) {
+            const QColor ground = image.pixelColor(int(title.left() * ratio), int(y * ratio));
+            for (int x = title.left(); x <= title.right(); ++x)
+                QVERIFY2(image.pixelColor(int(x * ratio), int(y * ratio)) == ground,
+                    qPrintable(QStringLiteral("%1: glyph at %2,%3").arg(mode).arg(x).arg(y)));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "history/clip_item.h"
 #include "test_env.h"
 #include "ui/card_factory.h"
+#include "ui/card_time_label.h"
 #include "ui/card_title_label.h"
 #include "ui/clip_card.h"
 #include "ui/clip_card_texts.h"
@@ -73,6 +74,8 @@ private slots:
     void image_card_parts();
     void title_shows_whole_lines();
     void code_preview_shows_no_cut_line();
+    void time_line_fits_at_words_data();
+    void time_line_fits_at_words();
     void properties_and_object_names();
     void time_line_and_sync_mark();
     void context_menu_entries_data();
@@ -296,6 +299,33 @@ void TestClipCard::code_preview_shows_no_cut_line()
                     qPrintable(QStringLiteral("%1: glyph at %2,%3").arg(mode).arg(x).arg(y)));
         }
     }
+}
+
+void TestClipCard::time_line_fits_at_words_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("room"); // the width: that of this text
+    QTest::addColumn<QString>("shown");
+    const QString dot = QStringLiteral("  \u00B7  ");
+    const QString line = "14:05" + dot + "Этот компьютер";
+    QTest::newRow("fits") << line << line << line;
+    QTest::newRow("this computer, short form")
+        << line << QString("14:05" + dot + "Этот ПК ") << QString("14:05" + dot + "Этот ПК");
+    QTest::newRow("last word goes") << QString("14:05" + dot + "Ноутбук Анны") << QString("14:05" + dot + "Ноутбук Ан")
+                                    << QString("14:05" + dot + "Ноутбук…");
+    QTest::newRow("only the time") << line << QString("14:05" + dot + "Эт") << QStringLiteral("14:05");
+    const QString three = "14:05" + dot + "Рабочий ноутбук Анны";
+    QTest::newRow("two of three words") << three << QString("14:05" + dot + "Рабочий ноутбук Ан")
+                                        << QString("14:05" + dot + "Рабочий ноутбук…");
+}
+
+void TestClipCard::time_line_fits_at_words()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, room);
+    QFETCH(QString, shown);
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QCOMPARE(fit_time_line(line, metrics, metrics.horizontalAdvance(room)), shown);
 }
 
 void TestClipCard::properties_and_object_names()

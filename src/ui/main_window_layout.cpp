@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vexlo {
 namespace {
 
@@ -96,7 +98,9 @@ void MainWindow::apply_expanded_layout_state(bool save)
 
     search_input->setPlaceholderText(expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
     upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
-    upload_file_button->setFixedWidth(expanded ? 98 : 44);
+    // 98 px unless the theme's font needs more for the icon and the whole word.
+    upload_file_button->ensurePolished();
+    upload_file_button->setFixedWidth(expanded ? std::max(98, upload_file_button->sizeHint().width()) : 44);
     if (expanded) {
         search_layout->setContentsMargins(16, 7, 16, 7);
         search_layout->setSpacing(8);

@@ -3,12 +3,16 @@
 #include "cloud/cloud_sync.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
+#include "controller/cloud_merge.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 
 namespace vexlo {
 
@@ -34,6 +38,7 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
 {
     _cloud_sync = new CloudSync(settings, this);
     _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
+    _cloud_merge = new CloudMerge(store, *_cloud_sync, settings, this);
     _cleanup_timer.setInterval(60000);
     connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
@@ -78,7 +83,57 @@ void AppController::connect_cloud()
                 _cloud_sync->delete_clips(kind);
             }
         });
-    connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
+    // The merge switches the history on an account change (and resets its paging).
+    connect(_cloud_merge, &CloudMerge::account_switched, this, [this] {
+        // The old account's pages, memos and chosen entries mean nothing in the new history.
+        _view_model.reset_for_owner_change();
+        _selection.clear();
+        emit account_switched();
+    });
+    connect(_cloud_merge, &CloudMerge::history_changed, this, &AppController::history_changed);
+    connect(_cloud_merge, &CloudMerge::cloud_refresh_requested, this, &AppController::schedule_cloud_refresh);
+    connect(_cloud_merge, &CloudMerge::items_removed, this, [this] { _selection.keep_present(_store); });
+    connect(_cloud_merge, &CloudMerge::clip_received, this, &AppController::clip_received);
+    connect(_cloud_merge, &CloudMerge::error_shown, this, &AppController::cloud_error);
+    connect(_cloud_merge, &CloudMerge::storage_changed, this, &AppController::storage_changed);
+
+    CloudMerge::Hooks& hooks = _cloud_merge->hooks;
+    // Received clips go on the clipboard as the program's own write, which the capture skips.
+    hooks.write_text = [this](const QString& text, const QString& html) {
+        if (!_platform.clipboard)
+            return false;
+        auto mime = std::make_unique<QMimeData>();
+        mime->setText(text);
+        if (!html.isEmpty())
+            mime->setHtml(html);
+        ignore_next_clipboard_change();
+        _platform.clipboard->setMimeData(mime.release());
+        return true;
+    };
+    hooks.write_image = [this](const QImage& image) {
+        if (!_platform.clipboard || image.isNull())
+            return false;
+        ignore_next_clipboard_change();
+        _platform.clipboard->setImage(image);
+        return true;
+    };
+    hooks.is_local_only = [this](const QString& digest) { return _capture->is_local_only(digest); };
+    hooks.paging_view = [this] {
+        PagingView view;
+        view.view_kind = _view_model.current_kind;
+        view.search_text = _view_model.search_text();
+        const QString category = _view_model.current_category_value();
+        view.category_filter = category == QLatin1String("all") ? QString() : category;
+        view.content_type_filter = _view_model.content_type_filter;
+        view.page_index = _view_model.page_index(view.view_kind);
+        view.matching_count = int(_view_model.matching_items_for_kind(view.view_kind).size());
+        return view;
+    };
+}
+
+void AppController::refresh_from_cloud()
+{
+    _cloud_merge->refresh_from_cloud();
 }
 
 void AppController::cleanup_expired()
@@ -103,12 +158,7 @@ void AppController::clear_current()
 
 void AppController::switch_account_owner(const QString& owner)
 {
-    if (!_store.switch_owner(owner))
-        return;
-    // The old account's pages, memos and chosen entries mean nothing in the new history.
-    _view_model.reset_for_owner_change();
-    _selection.clear();
-    emit account_switched();
+    _cloud_merge->switch_account_owner(owner);
 }
 
 QJsonObject AppController::import_browser_pdf(const QJsonObject& request)

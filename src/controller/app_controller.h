@@ -20,6 +20,7 @@ class QClipboard;
 namespace vexlo {
 
 class ClipboardCapture;
+class CloudMerge;
 class CloudSync;
 class HistoryStore;
 class Settings;
@@ -58,6 +59,8 @@ public:
     ClipboardCapture& capture() const { return *_capture; }
     // The client of the sync service, created first so that every later part can connect to it.
     CloudSync& cloud_sync() const { return *_cloud_sync; }
+    // Keeps the history and the cloud account in agreement (favourites and deletions included).
+    CloudMerge& cloud_merge() const { return *_cloud_merge; }
     // The retention sweep, every minute.
     QTimer& cleanup_timer() { return _cleanup_timer; }
 
@@ -78,8 +81,9 @@ public:
     std::function<bool(const QString& title, const QString& text)> confirm_clear;
     // The signed-in account changed: opens that owner's history and starts every view of it afresh.
     void switch_account_owner(const QString& owner);
-    // The footer's "Обновить": the views show the current state again.
-    void refresh_from_cloud() { emit history_changed(); }
+    // The footer's "Обновить": waiting uploads are retried at once, the whole history and the limits are
+    // asked for again, and the views show the current state.
+    void refresh_from_cloud();
     // The browser extension's PDF import; answers with the import's result object.
     QJsonObject import_browser_pdf(const QJsonObject& request);
     // The widget-free half of quitting: pending history changes are written and the database is closed,
@@ -107,6 +111,12 @@ signals:
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (`kind` "all", "text",
     // "image" or "attachment"; for texts the server ids of the texts that go).
     void current_view_clear_confirmed(const QString& kind, const QStringList& text_server_ids);
+    // A live clip of another device is on the clipboard now: the tray icon flashes.
+    void clip_received();
+    // A cloud error for the tray balloon.
+    void cloud_error(const QString& message);
+    // The footer's storage display changed (`cloud_merge().storage()`).
+    void storage_changed();
 
 private:
     void connect_capture();
@@ -120,6 +130,7 @@ private:
     bool _ignore_clipboard = false;
     CloudSync* _cloud_sync = nullptr;
     ClipboardCapture* _capture = nullptr;
+    CloudMerge* _cloud_merge = nullptr;
     ViewModel _view_model;
     Selection _selection;
     QTimer _cleanup_timer;

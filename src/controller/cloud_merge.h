@@ -126,7 +126,7 @@ signals:
     void sound_requested(const QString& name);
     // Entries left the history: selections drop what no longer exists.
     void items_removed();
-    // Another account's history is open.
+    // Another account's history is open: views drop what they kept of the old one and refresh.
     void account_switched();
 
 private:

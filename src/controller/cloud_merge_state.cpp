@@ -236,8 +236,7 @@ void CloudMerge::switch_account_owner(const QString& owner)
         return;
     _auto_sync_seeded = false;
     _reset_paging();
-    emit account_switched();
-    emit history_changed();
+    emit account_switched(); // the views start afresh and show the new history
 }
 
 void CloudMerge::_reset_paging()

@@ -2,6 +2,7 @@
 
 #include "common/constants.h"
 #include "controller/app_controller.h"
+#include "controller/cloud_merge.h"
 #include "controller/view_model.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -62,6 +64,12 @@ void MainWindow::connect_controller()
 {
     connect(&_controller, &AppController::history_changed, this, &MainWindow::refresh);
     connect(&_controller, &AppController::clip_captured, this, &MainWindow::flash_tray_copy);
+    connect(&_controller, &AppController::clip_received, this, &MainWindow::flash_tray_copy);
+    connect(&_controller, &AppController::storage_changed, this, &MainWindow::_show_storage);
+    connect(&_controller, &AppController::cloud_error, this, [this](const QString& message) {
+        if (_tray_icon)
+            _tray_icon->showMessage(APP_NAME, message, QSystemTrayIcon::Warning, 4000);
+    });
     connect(&_controller, &AppController::account_switched, this, &MainWindow::reset_card_views);
 }
 
@@ -118,6 +126,20 @@ void MainWindow::refresh()
     _view_model.update_page_navigation(total);
     update_tabs();
     ++_refresh_count;
+    // Older cloud history is paged in once the view nears the end of what is stored here.
+    QTimer::singleShot(0, &_controller.cloud_merge(), &CloudMerge::prefetch_nearby_cloud_page);
+}
+
+// The footer's storage label and bar (CloudMerge::apply_cloud_limits, update_cloud_status).
+void MainWindow::_show_storage()
+{
+    const StorageDisplay& storage = _controller.cloud_merge().storage();
+    _storage_info_label->setText(storage.label);
+    _storage_info_label->setToolTip(storage.tooltip);
+    _storage_progress->setValue(storage.bar);
+    _storage_progress->setToolTip(storage.tooltip);
+    if (_settings.expanded_layout)
+        refresh();
 }
 
 void MainWindow::update_tabs()

@@ -130,6 +130,7 @@ private:
     void connect_view_model();
     void connect_controller();
     void _build_tray();
+    void _show_storage();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);
     void set_filter_highlight(bool active);

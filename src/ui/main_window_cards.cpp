@@ -10,7 +10,7 @@
 #include "ui/card_factory.h"
 #include "ui/clip_card.h"
 #include "ui/history_view_cache.h"
-#include "controller/sync_status.h"
+#include "controller/cloud_merge.h"
 
 #include <QStringList>
 
@@ -64,12 +64,10 @@ ClipCard* MainWindow::make_card_for_item(const ClipItemPtr& item, bool compact_i
     return _card_factory->make_card_for_item(item, compact_image);
 }
 
+// CloudMerge::describe_sync_status
 QString MainWindow::describe_sync_status(const ClipItem& item) const
 {
-    // The local rules: synchronised, signed out, or waiting.
-    SyncStatusContext context;
-    context.signed_in = !_settings.cloud_token.isEmpty();
-    return vexlo::describe_sync_status(item, context);
+    return _controller.cloud_merge().describe_sync_status(item);
 }
 
 } // namespace vexlo

@@ -6,6 +6,13 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "controller/clipboard_capture.h"
+#include "controller/copy_actions.h"
+#include "controller/interface_sounds.h"
+#include "controller/item_saver.h"
+#include "controller/rapid_copy_set.h"
+#include "controller/smart_paste.h"
+#include "platform/clipboard_writer.h"
+#include "platform/sound_player.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
@@ -34,6 +41,9 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     , view_model(history, preferences)
     , settings_save_timer(view_model.settings_save_timer)
     , expanded_layout(preferences.expanded_layout)
+    , selection(history)
+    , selection_mode(selection.selection_mode)
+    , selected_keys(selection.selected_keys)
 {
     liquid_backdrop_timer.setSingleShot(true);
     liquid_backdrop_timer.setInterval(80);
@@ -54,6 +64,7 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     connect_view_model();
     apply_expanded_layout_state(false);
     _build_tray();
+    _build_copy_back();
     _setup_printscreen_tracking();
     _connect_clipboard();
     _connect_cloud();
@@ -65,7 +76,13 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     refresh();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The copy-back objects use the writer, player and sounds held below them: they go first.
+    delete item_saver;
+    delete rapid_copy;
+    delete copy_actions;
+}
 
 void MainWindow::_setup_printscreen_tracking()
 {
@@ -75,6 +92,11 @@ void MainWindow::_setup_printscreen_tracking()
 
 void MainWindow::_connect_clipboard()
 {
+    // Connected before the capture, so the capture sees the writer's own changes as such.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        if (clipboard_writer->consume_own_change())
+            _ignore_clipboard = true;
+    });
     clipboard_capture->_connect_clipboard(QGuiApplication::clipboard());
     connect(clipboard_capture, &ClipboardCapture::clip_captured, this, [this] {
         refresh();
@@ -85,6 +107,7 @@ void MainWindow::_connect_clipboard()
 void MainWindow::reset_clipboard_ignore()
 {
     clipboard_capture->reset_clipboard_ignore();
+    clipboard_writer->reset_clipboard_ignore();
 }
 
 void MainWindow::connect_view_model()
@@ -126,13 +149,7 @@ void MainWindow::refresh()
     } guard {_refreshing_scrolls};
 
     const int scroll_value = scroll->verticalScrollBar()->value();
-    if (!selected_keys.isEmpty()) {
-        QSet<QString> present;
-        for (const ClipItemPtr& item : store.items)
-            if (item)
-                present.insert(item_key(*item));
-        selected_keys.intersect(present);
-    }
+    selection.drop_missing();
     update_selection_bar();
 
     const QString kind = view_model.current_kind;
@@ -203,20 +220,6 @@ void MainWindow::update_search_visibility()
     filter_button->setVisible(true);
 }
 
-void MainWindow::update_selection_bar()
-{
-    const bool visible = selection_mode || !selected_keys.isEmpty();
-    selection_label->setText(QStringLiteral("Выбрано: %1").arg(selected_keys.size()));
-    selection_bar->setVisible(visible);
-}
-
-void MainWindow::clear_selection()
-{
-    selected_keys.clear();
-    selection_mode = false;
-    refresh();
-}
-
 void MainWindow::show_filter_menu()
 {
     const FilterMenuContents contents = view_model.filter_menu_contents();
@@ -280,12 +283,6 @@ void MainWindow::refresh_from_cloud()
 }
 
 void MainWindow::choose_files_to_upload()
-{
-}
-void MainWindow::copy_selected_items()
-{
-}
-void MainWindow::download_selected_images()
 {
 }
 

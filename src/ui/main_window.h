@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/selection.h"
 #include "history/clip_item.h"
 #include "ui/transfer_state.h"
 #include "ui/view_model.h"
@@ -32,6 +33,13 @@ class QVBoxLayout;
 namespace vexlo {
 
 class CardFactory;
+class ClipboardWriter;
+class CopyActions;
+class ItemSaver;
+class RapidCopySet;
+class SmartPaste;
+class SoundPlayer;
+class UiSounds;
 class CloudSync;
 class ClipboardCapture;
 class AnimatedCopyButton;
@@ -81,8 +89,10 @@ public:
     void reset_clipboard_ignore();
 
     bool expanded_layout = false;
-    bool selection_mode = false;
-    QSet<QString> selected_keys;
+    // The multi-selection; the two members below are its state under the names the views read.
+    Selection selection;
+    bool& selection_mode;
+    QSet<QString>& selected_keys;
     bool _really_quit = false;
     bool _refreshing_scrolls = false;
     int refresh_count = 0; // completed refreshes, for tests
@@ -208,6 +218,28 @@ public:
     void choose_files_to_upload();
     void copy_selected_items();
     void download_selected_images();
+
+    // Getting entries back out (main_window_copy.cpp): the one writer of the clipboard, the copy actions,
+    // the rapid-copy set of the cards' copy buttons, saving to files and the feedback sounds.
+    std::unique_ptr<ClipboardWriter> clipboard_writer;
+    std::unique_ptr<SoundPlayer> sound_player;
+    std::unique_ptr<UiSounds> ui_sounds;
+    std::unique_ptr<SmartPaste> smart_paste;
+    CopyActions* copy_actions = nullptr;
+    RapidCopySet* rapid_copy = nullptr;
+    ItemSaver* item_saver = nullptr;
+    // Shows a message of the saving and copying actions; a themed dialog unless replaced (tests).
+    std::function<void(const QString& title, const QString& text)> show_information;
+    void play_ui_sound(const QString& kind);
+    void queue_rapid_copy_item(const ClipItemPtr& item);
+    void copy_item(const ClipItemPtr& item);
+    void download_image_from_menu(const ClipItemPtr& item);
+    void start_multi_select(const ClipItemPtr& item);
+    void toggle_item_selection(const ClipItemPtr& item, bool selected);
+    void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
+    void stop_kind_transition_animations();
+    // The tab button of a view kind, or null for a kind without a tab.
+    AnimatedCopyButton* kind_tab_button(const QString& kind) const;
     void show_settings();
 
 signals:
@@ -241,6 +273,7 @@ private:
     void _setup_printscreen_tracking();
     void _connect_clipboard();
     void _connect_cloud();
+    void _build_copy_back();
 
     void build_card_host();
 

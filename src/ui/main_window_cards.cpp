@@ -31,18 +31,11 @@ void MainWindow::build_card_host()
     sources.sync_message = [this](const ClipItem& item) { return describe_sync_status(item); };
     card_factory = new CardFactory(sources, this);
 
-    // The operations behind these notifications arrive with rapid copies, saving, transfers, selection,
-    // favourites and hotkeys; until then a card's request goes nowhere.
-    connect(card_factory, &CardFactory::copy_requested, this, [](const ClipItemPtr&) { /* queue_rapid_copy_item */ });
+    // Copying, saving and selection are connected with the copy actions (main_window_copy.cpp); the
+    // operations behind these notifications arrive with transfers, favourites and hotkeys.
     connect(card_factory, &CardFactory::delete_requested, this, [](const ClipItemPtr&) { /* delete_item */ });
-    connect(card_factory, &CardFactory::download_requested, this,
-        [](const ClipItemPtr&) { /* download_image_from_menu */ });
     connect(card_factory, &CardFactory::reveal_requested, this,
         [](const ClipItemPtr&) { /* show_attachment_in_explorer */ });
-    connect(
-        card_factory, &CardFactory::multi_select_requested, this, [](const ClipItemPtr&) { /* start_multi_select */ });
-    connect(card_factory, &CardFactory::selection_requested, this,
-        [](const ClipItemPtr&, bool) { /* toggle_item_selection */ });
     connect(card_factory, &CardFactory::favorite_requested, this, [](const ClipItemPtr&, bool) { /* set_favorite */ });
     connect(
         card_factory, &CardFactory::hotkey_requested, this, [](const ClipItemPtr&) { /* assign_favorite_hotkey */ });

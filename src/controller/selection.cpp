@@ -20,10 +20,10 @@ QString Selection::item_key(const ClipItem& item) const
 ClipItems Selection::selected_items() const
 {
     ClipItems items;
-    if (selected_keys.isEmpty())
+    if (_keys.isEmpty())
         return items;
     for (const ClipItemPtr& item : _store.items)
-        if (item && selected_keys.contains(item_key(*item)))
+        if (item && _keys.contains(item_key(*item)))
             items.append(item);
     return items;
 }
@@ -32,41 +32,46 @@ void Selection::start_multi_select(const ClipItemPtr& item)
 {
     if (!item)
         return;
-    selection_mode = true;
-    selected_keys = {item_key(*item)};
+    _mode = true;
+    _keys = {item_key(*item)};
     emit changed();
 }
 
 void Selection::toggle_item_selection(const ClipItemPtr& item, bool selected)
 {
-    if (!selection_mode || !item)
+    if (!_mode || !item)
         return;
     const QString key = item_key(*item);
     if (selected)
-        selected_keys.insert(key);
+        _keys.insert(key);
     else
-        selected_keys.remove(key);
+        _keys.remove(key);
     emit changed();
 }
 
 void Selection::clear_selection()
 {
-    selection_mode = false;
-    selected_keys.clear();
+    clear();
     emit changed();
 }
 
-bool Selection::drop_missing()
+void Selection::clear()
 {
-    if (selected_keys.isEmpty())
+    _mode = false;
+    _keys.clear();
+}
+
+bool Selection::keep_present()
+{
+    if (_keys.isEmpty())
         return false;
     QSet<QString> present;
     for (const ClipItemPtr& item : _store.items)
         if (item)
             present.insert(item_key(*item));
-    const qsizetype before = selected_keys.size();
-    selected_keys.intersect(present);
-    return selected_keys.size() != before;
+    const qsizetype before = _keys.size();
+    _keys.intersect(present);
+    return _keys.size() != before;
 }
 
 SelectionBarState Selection::selection_bar_state(bool compact) const
@@ -82,7 +87,7 @@ SelectionBarState Selection::selection_bar_state(bool compact) const
         else if (item->kind == QLatin1String("attachment"))
             ++state.file_count;
     }
-    state.visible = selection_mode;
+    state.visible = _mode;
 
     QStringList short_parts;
     QStringList long_parts;

@@ -1,0 +1,240 @@
+#include "controller/app_controller.h"
+
+#include "cloud/cloud_sync.h"
+#include "controller/clear_current.h"
+#include "controller/clipboard_capture.h"
+#include "controller/copy_actions.h"
+#include "controller/interface_sounds.h"
+#include "controller/item_saver.h"
+#include "controller/rapid_copy_set.h"
+#include "controller/smart_paste.h"
+#include "history/history_store.h"
+#include "platform/clipboard_reader.h"
+#include "platform/printscreen_key.h"
+#include "settings/settings.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace vexlo {
+
+PlatformParts real_platform()
+{
+    PlatformParts parts;
+    parts.clipboard = QGuiApplication::clipboard();
+    parts.printscreen_key = open_printscreen_key();
+    parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
+    parts.sound_player = open_sound_player();
+    return parts;
+}
+
+AppController::AppController(HistoryStore& store, Settings& settings, QObject* parent)
+    : AppController(store, settings, real_platform(), parent)
+{
+}
+
+AppController::AppController(HistoryStore& store, Settings& settings, PlatformParts platform, QObject* parent)
+    : QObject(parent)
+    , _store(store)
+    , _settings(settings)
+    , _platform(std::move(platform))
+    , _view_model(store, settings)
+    , _selection(store)
+{
+    _cloud_sync = new CloudSync(settings, this);
+    _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
+    _cleanup_timer.setInterval(60000);
+    connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
+    connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
+    connect_capture();
+    connect_cloud();
+    build_copy_back();
+}
+
+AppController::~AppController()
+{
+    // They use the writer, player and sounds held below them: they go first.
+    delete _item_saver;
+    delete _rapid_copy;
+    delete _copy_actions;
+}
+
+void AppController::build_copy_back()
+{
+    _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
+                                                   : open_clipboard_writer(_platform.clipboard);
+    _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
+    _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
+    _smart_paste = std::make_unique<SmartPaste>();
+    _copy_actions = new CopyActions(_store, *_clipboard_writer, _selection, *_sounds, *_smart_paste, _cloud_sync, this);
+    _rapid_copy = new RapidCopySet(*_clipboard_writer, *_sounds, *_smart_paste, _cloud_sync, this);
+    _rapid_copy->hooks.item_key = [this](const ClipItem& item) { return item_key(item); };
+    _copy_actions->rapid_copy = _rapid_copy;
+    _item_saver = new ItemSaver(_selection, *_copy_actions, _cloud_sync, this);
+    _copy_actions->connect_cloud();
+    _item_saver->connect_cloud();
+
+    connect(&_selection, &Selection::changed, this, &AppController::history_changed);
+    connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
+    connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    connect(_item_saver, &ItemSaver::save_failed, this,
+        [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
+}
+
+void AppController::queue_rapid_copy_item(const ClipItemPtr& item)
+{
+    _rapid_copy->queue_rapid_copy_item(item);
+}
+
+void AppController::copy_item(const ClipItemPtr& item)
+{
+    _copy_actions->copy_item(item);
+}
+
+void AppController::copy_selected_items()
+{
+    _copy_actions->copy_selected_items();
+}
+
+void AppController::download_image_from_menu(const ClipItemPtr& item)
+{
+    _item_saver->download_image_from_menu(item);
+}
+
+void AppController::download_selected_images()
+{
+    _item_saver->download_selected_images();
+}
+
+void AppController::start_multi_select(const ClipItemPtr& item)
+{
+    _selection.start_multi_select(item);
+}
+
+void AppController::toggle_item_selection(const ClipItemPtr& item, bool selected)
+{
+    _selection.toggle_item_selection(item, selected);
+}
+
+void AppController::clear_selection()
+{
+    _selection.clear_selection();
+}
+
+void AppController::start_kind_transition_animation(const QString& kind)
+{
+    _rapid_copy->start_kind_transition_animation(kind);
+}
+
+void AppController::play_ui_sound(const QString& kind)
+{
+    _sounds->play_ui_sound(kind);
+}
+
+void AppController::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
+    // Connected before the capture, so the capture sees the writer's own changes as such.
+    if (_platform.clipboard)
+        connect(_platform.clipboard, &QClipboard::dataChanged, this, [this] {
+            if (_clipboard_writer->consume_own_change())
+                _ignore_clipboard = true;
+        });
+    if (_platform.clipboard || _platform.clipboard_reader)
+        _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
+    _cloud_sync->fetch_limits();
+    _cleanup_timer.start();
+    cleanup_expired();
+}
+
+void AppController::connect_capture()
+{
+    connect(_capture, &ClipboardCapture::clip_captured, this, [this] {
+        emit history_changed();
+        emit clip_captured();
+    });
+}
+
+void AppController::connect_cloud()
+{
+    _capture->connect_uploads(*_cloud_sync);
+
+    // Asked before the local removal: the service deletes what this view held on every device.
+    connect(this, &AppController::current_view_clear_confirmed, _cloud_sync,
+        [this](const QString& kind, const QStringList& text_server_ids) {
+            if (kind == QLatin1String("text")) {
+                for (const QString& id : text_server_ids)
+                    _cloud_sync->delete_clip(id);
+            } else {
+                _cloud_sync->delete_clips(kind);
+            }
+        });
+    connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
+}
+
+void AppController::cleanup_expired()
+{
+    if (!_settings.retention_enabled)
+        return;
+    if (_store.remove_expired(_settings.retention_hours) > 0)
+        emit history_changed();
+}
+
+void AppController::clear_current()
+{
+    const ClearPlan plan = plan_clear_current(_view_model, _store);
+    if (!plan.ask)
+        return;
+    if (!confirm_clear || !confirm_clear(QStringLiteral("Очистить историю"), clear_question(plan.label)))
+        return;
+    emit current_view_clear_confirmed(plan.kind, plan.text_server_ids);
+    apply_clear_plan(plan, _store);
+    emit history_changed();
+}
+
+void AppController::switch_account_owner(const QString& owner)
+{
+    if (!_store.switch_owner(owner))
+        return;
+    // The old account's pages, memos and chosen entries mean nothing in the new history.
+    _view_model.reset_for_owner_change();
+    _selection.clear();
+    emit account_switched();
+}
+
+QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
+{
+    Q_UNUSED(request);
+    return QJsonObject {{QStringLiteral("ok"), false},
+        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
+}
+
+void AppController::shut_down()
+{
+    _store.close();
+    if (_view_model.settings_save_timer.isActive()) {
+        _view_model.settings_save_timer.stop();
+        _settings.save();
+    }
+}
+
+void AppController::ignore_next_clipboard_change()
+{
+    _ignore_clipboard = true;
+}
+
+void AppController::reset_clipboard_ignore()
+{
+    _capture->reset_clipboard_ignore();
+    _clipboard_writer->reset_clipboard_ignore();
+}
+
+QString AppController::item_key(const ClipItem& item) const
+{
+    return _store._storage_key(const_cast<ClipItem&>(item));
+}
+
+} // namespace vexlo

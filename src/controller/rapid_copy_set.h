@@ -40,8 +40,9 @@ public:
         std::function<double()> monotonic_now;
     };
 
-    static constexpr int set_window_ms = 2000;
-    static constexpr int tab_switch_window_ms = 5000;
+    // How long the set stays open after an addition, and after a tab switch.
+    int set_window_ms = 2000;
+    int tab_switch_window_ms = 5000;
 
     RapidCopySet(ClipboardWriter& writer, UiSounds& sounds, SmartPaste& smart_paste, CloudSync* cloud_sync,
         QObject* parent = nullptr);

@@ -16,10 +16,13 @@ inline QString upload_to_service(Device& device, const QString& path, bool attac
 {
     QSignalSpy acknowledged(device.sync.get(), &CloudSync::upload_acknowledged);
     const QString digest = QStringLiteral("digest-") + path.section(QLatin1Char('/'), -1);
+    MediaUpload options;
+    options.queue_on_failure = false;
+    options.queued_digest = digest;
     if (attachment)
-        device.sync->send_attachment(path, false, digest);
+        device.sync->send_attachment(path, options);
     else
-        device.sync->send_file(path, false, digest);
+        device.sync->send_file(path, options);
     if (!acknowledged.wait(10000) && acknowledged.isEmpty())
         return {};
     return acknowledged.first().at(1).toJsonObject().value(QLatin1String("file_name")).toString();

@@ -53,6 +53,11 @@ PlatformParts real_platform();
 // sweep. Every feature is a widget-free class of its own in this folder that the controller owns and wires;
 // windows are views over it: they call its intentions and repaint on its change signals. It never touches
 // a widget.
+//
+// A feature (rapid copy, smart paste, hotkeys, transfers, the cloud merge...) is built by the constructor
+// with references to what it needs, held as a member with an accessor, and wired there: whatever changes
+// the history ends in `history_changed`. Views call its intentions through the accessor and connect its
+// notifications for their own feedback.
 class AppController : public QObject {
     Q_OBJECT
 

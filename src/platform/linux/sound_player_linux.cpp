@@ -1,92 +1,103 @@
-// Plays through the desktop's sound server with its own command-line player: paplay (PulseAudio and
-// PipeWire), else aplay (ALSA). A small child process per sound keeps the window free; Qt Multimedia
-// would bring a whole media framework for three clicks.
+// Sounds on Linux through the sound server's own player: paplay (PulseAudio, PipeWire), else ALSA's
+// aplay, each a short-lived process, so nothing waits for audio and a missing server costs one failed
+// start of a small program.
 
 #include "platform/sound_player.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
-
-Q_LOGGING_CATEGORY(lc_sound_player, "vexlo.platform.sound")
 
 namespace vexlo {
 namespace {
 
-class CommandSoundPlayer : public SoundPlayer {
+Q_LOGGING_CATEGORY(lc_sound, "vexlo.platform.sound")
+
+// More overlapping sounds than this are dropped: a burst of copies is not a concert.
+constexpr int max_playing = 4;
+
+class ProcessSoundPlayer : public SoundPlayer {
 public:
-    CommandSoundPlayer()
+    ProcessSoundPlayer()
     {
         for (const char* name : {"paplay", "aplay"}) {
-            _program = QStandardPaths::findExecutable(QString::fromLatin1(name));
-            if (!_program.isEmpty()) {
-                _quiet = QString::fromLatin1(name) == QLatin1String("aplay");
-                break;
-            }
+            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+            if (!path.isEmpty())
+                _players.append(path);
         }
     }
 
-    ~CommandSoundPlayer() override
+    ~ProcessSoundPlayer() override
     {
-        // A sound still playing at exit is cut short rather than waited for.
-        for (const QPointer<QProcess>& process : std::as_const(_running))
-            if (process) {
-                process->disconnect(this);
-                process->kill();
-                process->waitForFinished(200);
-            }
+        // Sounds still playing end with the program; their processes are not waited for.
+        for (QProcess* process : findChildren<QProcess*>()) {
+            process->disconnect(this);
+            process->kill();
+            process->waitForFinished(100);
+        }
     }
 
-    bool available() const override { return !_program.isEmpty(); }
+    bool available() const override { return !_players.isEmpty(); }
 
     void play(const QString& wav_path) override
     {
-        if (_program.isEmpty()) {
-            QTimer::singleShot(0, this, [this, wav_path] { emit finished(wav_path, false); });
+        if (_players.isEmpty() || !QFileInfo(wav_path).isFile() || _playing >= max_playing) {
+            QMetaObject::invokeMethod(
+                this, [this, wav_path] { emit finished(wav_path, false); }, Qt::QueuedConnection);
             return;
         }
-        // Feedback sounds are a fraction of a second: more than a few at once are only noise.
-        if (_running.size() >= 4) {
-            QTimer::singleShot(0, this, [this, wav_path] { emit finished(wav_path, false); });
-            return;
-        }
-        auto* process = new QProcess(this);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        _running.append(process);
-        connect(process, &QProcess::finished, this, [this, process, wav_path](int code, QProcess::ExitStatus status) {
-            _running.removeAll(process);
-            process->deleteLater();
-            emit finished(wav_path, status == QProcess::NormalExit && code == 0);
-        });
-        connect(process, &QProcess::errorOccurred, this, [this, process, wav_path](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return; // a crash or a kill also ends in finished()
-            qCInfo(lc_sound_player) << "sound player did not start";
-            _running.removeAll(process);
-            process->deleteLater();
-            emit finished(wav_path, false);
-        });
-        QStringList arguments;
-        if (_quiet)
-            arguments << QStringLiteral("-q");
-        arguments << wav_path;
-        process->start(_program, arguments);
+        ++_playing;
+        start(wav_path, 0);
     }
 
 private:
-    QString _program;
-    bool _quiet = false;
-    QList<QPointer<QProcess>> _running;
+    void start(const QString& wav_path, int player)
+    {
+        auto* process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        QStringList arguments;
+        if (_players.at(player).endsWith(QLatin1String("aplay")))
+            arguments << QStringLiteral("-q");
+        arguments << wav_path;
+        // Errors and exits both end here: try the next player, or give up quietly.
+        connect(process, &QProcess::finished, this,
+            [this, process, wav_path, player](int code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                done(wav_path, player, status == QProcess::NormalExit && code == 0);
+            });
+        connect(
+            process, &QProcess::errorOccurred, this, [this, process, wav_path, player](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return; // a crash or a read error also ends in `finished`
+                process->deleteLater();
+                done(wav_path, player, false);
+            });
+        process->start(_players.at(player), arguments);
+    }
+
+    void done(const QString& wav_path, int player, bool played)
+    {
+        if (!played && player + 1 < _players.size()) {
+            start(wav_path, player + 1);
+            return;
+        }
+        --_playing;
+        if (!played)
+            qCDebug(lc_sound) << "sound not played";
+        emit finished(wav_path, played);
+    }
+
+    QStringList _players;
+    int _playing = 0;
 };
 
 } // namespace
 
 std::unique_ptr<SoundPlayer> open_sound_player()
 {
-    return std::make_unique<CommandSoundPlayer>();
+    return std::make_unique<ProcessSoundPlayer>();
 }
 
 } // namespace vexlo

@@ -207,7 +207,7 @@ void MainWindow::build_selection_bar(QVBoxLayout* shell_layout)
     _clear_selection_button->setText(QStringLiteral("Отмена"));
     for (QPushButton* button : {_copy_selected_button, _download_selected_button, _clear_selection_button})
         layout->addWidget(button);
-    // The selection feature connects `copy_selected_items` and `download_selected_images`.
+    // Copy and download are connected with the copy actions (main_window_copy.cpp).
     connect(_clear_selection_button, &QPushButton::clicked, this, &MainWindow::clear_selection);
     _selection_bar->hide();
     shell_layout->addWidget(_selection_bar);

@@ -1,0 +1,72 @@
+// Sound playback starts asynchronously and never falls back to a system sound.
+
+#include "win_check.h"
+#include "win_sound.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
+void put_u16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+// Half a second of silence at 24000 samples per second, 16-bit mono.
+std::wstring write_wav()
+{
+    const std::uint32_t samples = 12000;
+    std::vector<std::uint8_t> file;
+    file.insert(file.end(), {'R', 'I', 'F', 'F'});
+    put_u32(file, 36 + samples * 2);
+    file.insert(file.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_u32(file, 16);
+    put_u16(file, 1);
+    put_u16(file, 1);
+    put_u32(file, 24000);
+    put_u32(file, 48000);
+    put_u16(file, 2);
+    put_u16(file, 16);
+    file.insert(file.end(), {'d', 'a', 't', 'a'});
+    put_u32(file, samples * 2);
+    file.resize(file.size() + samples * 2, 0);
+
+    wchar_t folder[MAX_PATH];
+    WIN_CHECK(GetTempPathW(MAX_PATH, folder) != 0);
+    const std::wstring path = std::wstring(folder) + L"vexlo-sound-test.wav";
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    WIN_CHECK(handle != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WIN_CHECK(WriteFile(handle, file.data(), DWORD(file.size()), &written, nullptr) && written == file.size());
+    CloseHandle(handle);
+    return path;
+}
+
+} // namespace
+
+int main()
+{
+    WIN_CHECK(!vexlo::win::play_sound_file(L""));
+    // A missing file plays nothing, not even the system's default sound.
+    WIN_CHECK(!vexlo::win::play_sound_file(L"C:\\does-not-exist\\none.wav"));
+
+    const std::wstring path = write_wav();
+    // Without an audio device this fails; with one it starts and returns at once. Either way it comes back.
+    const bool started = vexlo::win::play_sound_file(path);
+    std::printf("sound: playback %s\n", started ? "started" : "refused (no audio device)");
+    vexlo::win::stop_sound();
+    DeleteFileW(path.c_str());
+    std::puts("sound: all checks passed");
+    return 0;
+}

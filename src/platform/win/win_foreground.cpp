@@ -1,5 +1,7 @@
 #include "win_foreground.h"
 
+#include "win_keys.h"
+
 #include <windows.h>
 
 namespace vexlo::win {
@@ -40,9 +42,10 @@ bool attach_and_activate(HWND window)
 void tap_alt()
 {
     // An Alt press and release counts as the user's last input, which allows the next foreground change.
-    // Extended key flag keeps the tap from opening a menu bar in the current application.
-    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY, 0);
-    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+    // Extended key flag keeps the tap from opening a menu bar in the current application; the mark keeps
+    // it out of this program's own double-tap watch.
+    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY, OWN_KEY_MARK);
+    keybd_event(VK_MENU, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, OWN_KEY_MARK);
 }
 
 } // namespace

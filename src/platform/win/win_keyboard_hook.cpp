@@ -28,6 +28,7 @@ struct KeyboardHookDispatch {
             stroke.down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
             stroke.injected = (event->flags & LLKHF_INJECTED) != 0;
             stroke.time_ms = event->time;
+            stroke.extra_info = static_cast<std::uintptr_t>(event->dwExtraInfo);
             // A callback may remove watchers (itself included): call only those still present.
             const std::vector<KeyboardHook*> snapshot = watchers();
             for (KeyboardHook* watcher : snapshot) {

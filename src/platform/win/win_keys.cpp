@@ -26,12 +26,12 @@ HeldModifiers held_modifiers()
     return held;
 }
 
-void send_paste_keys()
+void send_paste_keys(std::uintptr_t extra_info)
 {
-    keybd_event(VK_CONTROL, 0, 0, 0);
-    keybd_event(0x56, 0, 0, 0);
-    keybd_event(0x56, 0, KEYEVENTF_KEYUP, 0);
-    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_CONTROL, 0, 0, extra_info);
+    keybd_event(0x56, 0, 0, extra_info);
+    keybd_event(0x56, 0, KEYEVENTF_KEYUP, extra_info);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, extra_info);
 }
 
 ModifierKey modifier_of_virtual_key(unsigned virtual_key)

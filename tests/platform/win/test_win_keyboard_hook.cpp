@@ -65,7 +65,7 @@ void check_hook()
     WIN_CHECK(pump_until([&] { return first.size() >= 4 && second.size() >= 4; }));
     pump_for(100);
     for (const KeyStroke& stroke : first)
-        WIN_CHECK(stroke.injected);
+        WIN_CHECK(stroke.injected && stroke.own());
     WIN_CHECK(is_paste_sequence(first));
     WIN_CHECK(is_paste_sequence(second));
 
@@ -79,7 +79,14 @@ void check_hook()
     WIN_CHECK(second.empty());
     WIN_CHECK(vexlo::win::modifier_of_virtual_key(first[0].virtual_key) == ModifierKey::shift);
     WIN_CHECK(first[0].down && !first[1].down);
+    // Injected by someone without this program's mark: injected, but not ours.
     WIN_CHECK(first[0].injected && first[1].injected);
+    WIN_CHECK(!first[0].own() && !first[1].own());
+    first.clear();
+    vexlo::win::send_paste_keys(0);
+    WIN_CHECK(pump_until([&] { return first.size() >= 4; }));
+    WIN_CHECK(is_paste_sequence(first));
+    WIN_CHECK(first[0].injected && !first[0].own());
 
     // A watcher may remove itself from inside its callback.
     std::unique_ptr<KeyboardHook> self_removing;

@@ -62,6 +62,30 @@ int main()
     WIN_CHECK(!vexlo::win::play_sound_file(L"C:\\does-not-exist\\none.wav"));
 
     const std::wstring path = write_wav();
+    WIN_CHECK(vexlo::win::wav_file_duration_ms(path) == 500u);
+    WIN_CHECK(!vexlo::win::wav_file_duration_ms(L"C:\\does-not-exist\\none.wav"));
+    // A chunk before "data" is skipped; a file without "fmt " or "data", or not RIFF WAVE, has no duration.
+    std::vector<std::uint8_t> head = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    put_u32(head, 16);
+    put_u16(head, 1);
+    put_u16(head, 1);
+    put_u32(head, 24000);
+    put_u32(head, 48000);
+    put_u16(head, 2);
+    put_u16(head, 16);
+    std::vector<std::uint8_t> with_list = head;
+    with_list.insert(with_list.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0});
+    with_list.insert(with_list.end(), {'d', 'a', 't', 'a'});
+    put_u32(with_list, 2880);
+    WIN_CHECK(vexlo::win::wav_duration_ms(with_list) == 60u);
+    WIN_CHECK(!vexlo::win::wav_duration_ms(head));
+    std::vector<std::uint8_t> no_format = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a'};
+    put_u32(no_format, 100);
+    WIN_CHECK(!vexlo::win::wav_duration_ms(no_format));
+    WIN_CHECK(!vexlo::win::wav_duration_ms({'R', 'I', 'F', 'F'}));
+    std::vector<std::uint8_t> huge = head;
+    huge.insert(huge.end(), {'J', 'U', 'N', 'K', 0xff, 0xff, 0xff, 0xff});
+    WIN_CHECK(!vexlo::win::wav_duration_ms(huge));
     // Without an audio device this fails; with one it starts and returns at once. Either way it comes back.
     const bool started = vexlo::win::play_sound_file(path);
     std::printf("sound: playback %s\n", started ? "started" : "refused (no audio device)");

@@ -114,7 +114,7 @@ void check_detached_start()
     }
     DeleteFileW(marker.c_str());
     // The child reports its arguments and its working folder, one per line.
-    WIN_CHECK(report == L"--child\n" + marker + L"\ntwo words\n" + folder_of(self) + L"\n");
+    WIN_CHECK(report == L"--child\n" + marker + L"\ntwo words\n" + folder_of(self) + L"\nno console\n");
 
     WIN_CHECK(vexlo::win::start_detached(L"", {}) != 0);
     WIN_CHECK(vexlo::win::start_detached(temp_folder() + L"missing-program.exe", {}) != 0);
@@ -132,6 +132,8 @@ int child(const std::vector<std::wstring>& words)
     while (current.size() > 3 && current.back() == L'\\')
         current.pop_back();
     report += current + L"\n";
+    // Started detached: no console of its own nor its parent's.
+    report += GetConsoleWindow() == nullptr ? L"no console\n" : L"console\n";
     write_text(words[2], report);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "cloud/cloud_sync.h"
 #include "platform/host_system.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 #include "settings/owner_key.h"
 #include "settings/settings.h"
 

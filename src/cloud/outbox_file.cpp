@@ -1,7 +1,7 @@
 #include "cloud/outbox_file.h"
 
+#include "common/json_text.h"
 #include "platform/host_system.h"
-#include "settings/json_text.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -29,9 +29,9 @@ bool attach_and_activate(HWND window)
         attached_front = AttachThreadInput(own_thread, front_thread, TRUE) != FALSE;
     if (target_thread && target_thread != own_thread && target_thread != front_thread)
         attached_target = AttachThreadInput(own_thread, target_thread, TRUE) != FALSE;
+    // No SetFocus on the frame: activation gives the focus back to the control inside that last had it.
     BringWindowToTop(window);
     SetForegroundWindow(window);
-    SetFocus(window);
     if (attached_target)
         AttachThreadInput(own_thread, target_thread, FALSE);
     if (attached_front)

@@ -16,8 +16,8 @@ bool window_exists(WindowId window);
 // The process that owns the window; 0 when unknown.
 unsigned long window_process_id(WindowId window);
 
-// Brings a remembered window back to the front and gives it the keyboard focus, so that keys sent next reach
-// it. The system lets only the foreground owner (or the process that got the last input) change the
+// Brings a remembered window back to the front, so that keys sent next reach the control in it that last had
+// the keyboard focus. The system lets only the foreground owner (or the process that got the last input) change the
 // foreground, so when the plain SetForegroundWindow is refused this joins the input of the current
 // foreground thread for the call (AttachThreadInput) and, failing that, taps Alt first, which the system
 // counts as user input. A minimised window is restored. False when the window is gone or stays behind.

@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vexlo {
 namespace {
 
@@ -96,7 +98,9 @@ void MainWindow::apply_expanded_layout_state(bool save)
     _search_input->setPlaceholderText(
         expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
     _upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
-    _upload_file_button->setFixedWidth(expanded ? 98 : 44);
+    // 98 px unless the theme's font needs more for the icon and the whole word.
+    _upload_file_button->ensurePolished();
+    _upload_file_button->setFixedWidth(expanded ? std::max(98, _upload_file_button->sizeHint().width()) : 44);
     if (expanded) {
         _search_layout->setContentsMargins(16, 7, 16, 7);
         _search_layout->setSpacing(8);

@@ -1,7 +1,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 
-#include "ui/view_matching.h"
+#include "controller/view_matching.h"
 
 #include "history/history_store.h"
 #include "settings/settings.h"

@@ -1,6 +1,7 @@
 #include "controller/app_controller.h"
 
 #include "cloud/cloud_sync.h"
+#include "controller/attachment_transfers.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
 #include "controller/cloud_merge.h"
@@ -11,6 +12,7 @@
 #include "controller/smart_paste.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
+#include "platform/file_reveal.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
@@ -27,6 +29,7 @@ PlatformParts real_platform()
     parts.printscreen_key = open_printscreen_key();
     parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
     parts.sound_player = open_sound_player();
+    parts.file_reveal = open_file_reveal();
     return parts;
 }
 
@@ -46,6 +49,8 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     _cloud_sync = new CloudSync(settings, this);
     _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
     _cloud_merge = new CloudMerge(store, *_cloud_sync, settings, this);
+    _file_reveal = _platform.file_reveal ? std::move(_platform.file_reveal) : open_file_reveal();
+    _transfers = new AttachmentTransfers(store, *_cloud_sync, settings, _file_reveal.get(), this);
     _cleanup_timer.setInterval(60000);
     connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
@@ -189,6 +194,10 @@ void AppController::connect_cloud()
     connect(_cloud_merge, &CloudMerge::error_shown, this, &AppController::cloud_error);
     connect(_cloud_merge, &CloudMerge::storage_changed, this, &AppController::storage_changed);
     connect(_cloud_merge, &CloudMerge::sound_requested, this, &AppController::play_ui_sound);
+    connect(_transfers, &AttachmentTransfers::sound_requested, this, &AppController::play_ui_sound);
+    connect(_transfers, &AttachmentTransfers::history_changed, this, &AppController::history_changed);
+    // Copied files become attachments and are uploaded like dropped ones.
+    _capture->hooks.upload_attachment_path = [this](const QString& path) { _transfers->upload_attachment_path(path); };
 
     CloudMerge::Hooks& hooks = _cloud_merge->hooks;
     // Received clips go on the clipboard as the program's own write, which the capture skips.

@@ -4,6 +4,7 @@
 #include "controller/view_model.h"
 #include "history/clip_item.h"
 #include "platform/clipboard_reader.h"
+#include "platform/file_reveal.h"
 #include "platform/clipboard_writer.h"
 #include "platform/printscreen_key.h"
 #include "platform/sound_player.h"
@@ -22,6 +23,7 @@ class QClipboard;
 namespace vexlo {
 
 class ClipboardCapture;
+class AttachmentTransfers;
 class CloudMerge;
 class CloudSync;
 class CopyActions;
@@ -45,6 +47,8 @@ struct PlatformParts {
     std::unique_ptr<ClipboardWriter> clipboard_writer;
     // Plays the feedback sounds; null: the platform's player.
     std::unique_ptr<SoundPlayer> sound_player;
+    // Shows files in the file manager; null: the platform's.
+    std::unique_ptr<FileReveal> file_reveal;
 };
 // The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
 PlatformParts real_platform();
@@ -77,6 +81,8 @@ public:
     CloudSync& cloud_sync() const { return *_cloud_sync; }
     // Keeps the history and the cloud account in agreement (favourites and deletions included).
     CloudMerge& cloud_merge() const { return *_cloud_merge; }
+    // Attachments coming in, their uploads' progress, and revealing their files.
+    AttachmentTransfers& transfers() const { return *_transfers; }
     ClipboardWriter& clipboard_writer() const { return *_clipboard_writer; }
     UiSounds& sounds() const { return *_sounds; }
     SmartPaste& smart_paste() const { return *_smart_paste; }
@@ -171,6 +177,8 @@ private:
     CloudSync* _cloud_sync = nullptr;
     ClipboardCapture* _capture = nullptr;
     CloudMerge* _cloud_merge = nullptr;
+    std::unique_ptr<FileReveal> _file_reveal;
+    AttachmentTransfers* _transfers = nullptr;
     ViewModel _view_model;
     Selection _selection;
     std::unique_ptr<ClipboardWriter> _clipboard_writer;

@@ -79,6 +79,8 @@ public:
     ClipCard* make_card_for_item(const ClipItemPtr& item, bool compact_image = false);
     // The sync explanation a card shows for an item without a server id.
     QString describe_sync_status(const ClipItem& item) const;
+    // The upload button: an open-files dialog, every chosen file becomes an uploaded attachment.
+    void choose_files_to_upload();
     // Another account's history is shown: every cached view and remembered position is dropped, the refresh
     // builds the new view, then the dropped hosts are destroyed except the one still on screen.
     void reset_card_views();
@@ -216,12 +218,10 @@ private:
     QPixmap _liquid_screen_snapshot;
     QRect _liquid_screen_geometry;
 
-    // History cards: the factory of the cards of every view, the view cache `refresh` hands pages to, and
-    // the current transfer of each attachment (transfer key → state).
+    // History cards: the factory of the cards of every view and the view cache `refresh` hands pages to.
     CardFactory* _card_factory = nullptr;
     std::unique_ptr<CardHost> _card_host;
     HistoryViewCache* _view_cache = nullptr;
-    QHash<QString, TransferState> _attachment_transfers;
 };
 
 } // namespace vexlo

@@ -150,14 +150,18 @@ private slots:
         QCOMPARE(p.selection_label()->text(), label);
         QCOMPARE(p.selection_label()->toolTip(), tool_tip);
         QCOMPARE(p.copy_selected_button()->text(), expanded ? QStringLiteral("Копировать всё") : "Копировать");
-        QCOMPARE(p.copy_selected_button()->width(), expanded ? 112 : 96);
+        // The design's widths, or wider where the system font needs more for the word.
+        QVERIFY(p.copy_selected_button()->width() >= (expanded ? 112 : 96));
+        QVERIFY(p.copy_selected_button()->width() >= p.copy_selected_button()->sizeHint().width());
         QCOMPARE(p.copy_selected_button()->toolTip(), QStringLiteral("Копировать выбранное"));
         QCOMPARE(p.download_selected_button()->isVisible(), download);
         QCOMPARE(p.download_selected_button()->text(), expanded ? QStringLiteral("Скачать") : QString());
-        QCOMPARE(p.download_selected_button()->width(), expanded ? 82 : 34);
+        QCOMPARE(p.download_selected_button()->width() == 34, !expanded);
+        QVERIFY(p.download_selected_button()->width() >= (expanded ? 82 : 34));
         QCOMPARE(p.download_selected_button()->toolTip(), QStringLiteral("Скачать выбранные файлы"));
         QCOMPARE(p.clear_selection_button()->text(), expanded ? QStringLiteral("Отмена") : QString());
-        QCOMPARE(p.clear_selection_button()->width(), expanded ? 76 : 34);
+        QCOMPARE(p.clear_selection_button()->width() == 34, !expanded);
+        QVERIFY(p.clear_selection_button()->width() >= (expanded ? 76 : 34));
         QCOMPARE(p.clear_selection_button()->toolTip(), QStringLiteral("Отменить выбор"));
     }
 

@@ -1,5 +1,5 @@
-// The feedback sounds through the desktop's real player: a played sound reaches the test session's
-// private sound server (its null sink's monitor records something other than silence), and without a
+// The feedback sounds through the desktop's real player: a played sound reaches a private PulseAudio
+// server of this test (its null sink's monitor records something other than silence), and without a
 // sound server playing costs nothing and reports that nothing was played.
 
 #include "controller/interface_sounds.h"
@@ -8,6 +8,9 @@
 #include "test_env.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -29,12 +32,48 @@ bool has_sound(const QByteArray& raw)
 class TestSoundsPlayed : public QObject {
     Q_OBJECT
 
+    QTemporaryDir _dir;
+    std::unique_ptr<QProcess> _server;
+
+    // A sound server whose only output is a null sink, on a socket of its own.
+    bool start_server()
+    {
+        const QString socket = _dir.filePath(QStringLiteral("pulse-native"));
+        _server = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), _dir.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _dir.path());
+        _server->setProcessEnvironment(environment);
+        _server->setStandardOutputFile(QProcess::nullDevice());
+        _server->setStandardErrorFile(QProcess::nullDevice());
+        _server->start(QStringLiteral("pulseaudio"),
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--disable-shm"), QStringLiteral("-L"), QStringLiteral("module-null-sink"),
+                QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix socket=") + socket});
+        if (!_server->waitForStarted())
+            return false;
+        qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
+        return QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
+    }
+
 private slots:
+    void cleanup()
+    {
+        qunsetenv("PULSE_SERVER");
+        if (!_server)
+            return;
+        _server->terminate();
+        if (!_server->waitForFinished(5000))
+            _server->kill();
+        _server.reset();
+    }
+
     void a_played_sound_reaches_the_sound_server()
     {
-        const QString sink = qEnvironmentVariable("VEXLO_TEST_SOUND_SINK");
-        if (sink.isEmpty())
-            QSKIP("no private sound server in this session");
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+            QFAIL("pulseaudio is missing (scripts/install-deps.sh --test installs it)");
+        QVERIFY(start_server());
+        const QString sink = QStringLiteral("null");
         test::TempDataHome home;
         Settings settings;
         settings.sounds_enabled = true;
@@ -68,8 +107,7 @@ private slots:
         test::TempDataHome home;
         Settings settings;
         settings.sounds_enabled = true;
-        const QByteArray saved = qgetenv("PULSE_SERVER");
-        qputenv("PULSE_SERVER", QByteArray("unix:/nonexistent/vexlo-test-socket"));
+        qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + _dir.filePath(QStringLiteral("none"))));
         std::unique_ptr<SoundPlayer> player = open_sound_player();
         UiSounds sounds(settings, *player);
         QSignalSpy finished(player.get(), &SoundPlayer::finished);
@@ -80,10 +118,6 @@ private slots:
         QVERIFY2(call_ms < 1000, qPrintable(QString::number(call_ms))); // play returns at once
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.last().at(1).toBool(), false);
-        if (saved.isEmpty())
-            qunsetenv("PULSE_SERVER");
-        else
-            qputenv("PULSE_SERVER", saved);
     }
 };
 

@@ -17,7 +17,6 @@ if [[ "${1:-}" == "--test" ]]; then
     python3 python3-aiohttp python3-pil python3-pytest
     g++-mingw-w64-x86-64 wine wine64
     zbar-tools clang-format openssl
-    pulseaudio pulseaudio-utils alsa-utils
   )
 fi
 

@@ -4,6 +4,7 @@
 // runs that tab's five-second border.
 
 #include "controller/app_controller.h"
+#include "controller/item_saver.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
@@ -180,6 +181,23 @@ private slots:
         QVERIFY(p.selection_bar()->isHidden()); // a successful copy ends the selection
         QTRY_COMPARE(p.copy_selected_button()->text(), QStringLiteral("Копировать всё"));
         QVERIFY(!p.copy_selected_button()->icon().isNull());
+    }
+
+    void a_failed_save_is_shown_to_the_user()
+    {
+        const ClipItemPtr text = add(QStringLiteral("text"), QStringLiteral("x"));
+        open_window(false);
+        QStringList shown;
+        _window->show_information = [&](const QString& title, const QString& message) { shown << title << message; };
+        // A file where the folder should be: the target folder cannot be made.
+        const QString blocker = _home->path(QStringLiteral("blocker"));
+        QVERIFY(test::write_file(blocker, "file"));
+        _controller->item_saver().dialogs.save_file
+            = [&](const QString&, const QString&, const QString&) { return blocker + QStringLiteral("/sub/x.txt"); };
+        QTRY_VERIFY(card_of(text));
+        emit card_of(text)->download_requested(text);
+        QCOMPARE(shown.value(0), QStringLiteral("Не удалось сохранить"));
+        QVERIFY(shown.value(1).contains(QStringLiteral("Не удалось создать папку")));
     }
 
     void card_copies_run_their_borders_in_step()

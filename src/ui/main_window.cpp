@@ -100,13 +100,13 @@ void MainWindow::connect_view_model()
         const QSignalBlocker blocker(search_input);
         search_input->clear();
     });
-    connect(&view_model, &ViewModel::current_kind_changed, this, [this](const QString& kind) {
+    connect(&view_model, &ViewModel::current_kind_changed, this, [this](ViewKind kind) {
         if (AnimatedCopyButton* tab = tab_for_kind(kind))
             tab->setChecked(true);
     });
-    connect(&view_model, &ViewModel::view_mode_changed, this, [this](const QString& mode) {
-        grid_view_button->setChecked(mode == QLatin1String("grid"));
-        list_view_button->setChecked(mode == QLatin1String("list"));
+    connect(&view_model, &ViewModel::view_mode_changed, this, [this](ViewMode mode) {
+        grid_view_button->setChecked(mode == ViewMode::grid);
+        list_view_button->setChecked(mode == ViewMode::list);
     });
 }
 
@@ -135,7 +135,7 @@ void MainWindow::refresh()
     }
     update_selection_bar();
 
-    const QString kind = view_model.current_kind;
+    const ViewKind kind = view_model.current_kind;
     const ClipItems matching = view_model.matching_items_for_kind(kind);
     const ClipItems page = view_model.page_items_for_kind(kind, matching);
     const CardHostView view = _card_host->cached_items_host(kind, page);
@@ -154,7 +154,7 @@ void MainWindow::refresh()
 void MainWindow::update_tabs(int)
 {
     view_model.counts();
-    for (const ViewKind& entry : view_kinds()) {
+    for (const ViewKindTab& entry : view_kinds()) {
         AnimatedCopyButton* tab = tab_for_kind(entry.kind);
         tab->setText(expanded_layout ? entry.label : QString());
         tab->setToolTip(view_model.tab_tool_tip(entry.kind));
@@ -194,7 +194,7 @@ void MainWindow::sync_option_lists()
 
 void MainWindow::update_search_visibility()
 {
-    const bool files = view_model.current_kind == QLatin1String("attachment");
+    const bool files = view_model.current_kind == ViewKind::attachment;
     search_row->setVisible(true);
     file_tools_row->setVisible(files && file_progress_card && !file_progress_card->isHidden());
     upload_file_button->setVisible(files);

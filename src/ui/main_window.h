@@ -181,7 +181,7 @@ public:
     void show_and_raise();
     void set_always_on_top(bool enabled);
     QString tab_icon_color(bool checked) const;
-    AnimatedCopyButton* tab_for_kind(const QString& kind) const;
+    AnimatedCopyButton* tab_for_kind(ViewKind kind) const;
 
     // Theme effects.
     void apply_theme_effects();
@@ -212,8 +212,8 @@ public:
 
 signals:
     // "Очистить текущий раздел" was confirmed; emitted before the local removal, so the cloud deletes
-    // can follow from here (`kind` "all", "text", "image" or "attachment"; for texts the server ids).
-    void current_view_clear_confirmed(const QString& kind, const QStringList& text_server_ids);
+    // can follow from here (any view but the favourites; for texts the server ids).
+    void current_view_clear_confirmed(vexlo::ViewKind kind, const QStringList& text_server_ids);
     void settings_requested();
 
 protected:

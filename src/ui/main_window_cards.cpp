@@ -49,7 +49,7 @@ void MainWindow::build_card_host()
 
     HistoryViewCache::Sources views;
     views.scroll = scroll;
-    views.view_state = [this](const QString& kind) {
+    views.view_state = [this](ViewKind kind) {
         ViewState state;
         state.view_mode = view_model.view_mode;
         state.expanded_layout = expanded_layout;
@@ -64,7 +64,7 @@ void MainWindow::build_card_host()
         state.page_size = view_model.page_size;
         return state;
     };
-    views.page_items = [this](const QString& kind) { return view_model.filtered_items_for_kind(kind); };
+    views.page_items = [this](ViewKind kind) { return view_model.filtered_items_for_kind(kind); };
     views.item_key = [this](const ClipItem& item) { return item_key(item); };
     views.sync_status = [this](const ClipItem& item) { return describe_sync_status(item); };
     views.card_factory = [this](const ClipItemPtr& item) -> QWidget* { return make_card_for_item(item); };

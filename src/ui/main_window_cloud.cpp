@@ -14,12 +14,12 @@ void MainWindow::_connect_cloud()
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &MainWindow::current_view_clear_confirmed, cloud_sync,
-        [this](const QString& kind, const QStringList& text_server_ids) {
-            if (kind == QLatin1String("text")) {
+        [this](ViewKind kind, const QStringList& text_server_ids) {
+            if (kind == ViewKind::text) {
                 for (const QString& id : text_server_ids)
                     cloud_sync->delete_clip(id);
             } else {
-                cloud_sync->delete_clips(kind);
+                cloud_sync->delete_clips(view_kind_name(kind));
             }
         });
 

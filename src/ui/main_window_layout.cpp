@@ -39,7 +39,7 @@ QSize MainWindow::layout_size() const
 
 bool MainWindow::glass_theme() const
 {
-    return settings.theme == QLatin1String("glass");
+    return settings.theme == Theme::glass;
 }
 
 QString MainWindow::tab_icon_color(bool checked) const
@@ -49,16 +49,20 @@ QString MainWindow::tab_icon_color(bool checked) const
     return checked ? QStringLiteral("#6C4CFF") : QStringLiteral("#748096");
 }
 
-AnimatedCopyButton* MainWindow::tab_for_kind(const QString& kind) const
+AnimatedCopyButton* MainWindow::tab_for_kind(ViewKind kind) const
 {
-    if (kind == QLatin1String("text"))
+    switch (kind) {
+    case ViewKind::text:
         return text_tab;
-    if (kind == QLatin1String("image"))
+    case ViewKind::image:
         return image_tab;
-    if (kind == QLatin1String("attachment"))
+    case ViewKind::attachment:
         return file_tab;
-    if (kind == QLatin1String("favorite"))
+    case ViewKind::favorite:
         return favorite_tab;
+    case ViewKind::all:
+        break;
+    }
     return all_tab;
 }
 
@@ -82,15 +86,15 @@ void MainWindow::apply_expanded_layout_state(bool save)
     title_bar->set_expanded_state(expanded);
     title_bar->set_compact(!expanded);
 
-    for (const ViewKind& entry : view_kinds()) {
+    for (const ViewKindTab& entry : view_kinds()) {
         QPushButton* tab = tab_for_kind(entry.kind);
         tab->setText(expanded ? entry.label : QString());
         tab->setToolTip(entry.label);
     }
 
     filter_button->setVisible(true);
-    filter_button->setToolTip(view_model.current_kind == QLatin1String("image") ? QStringLiteral("Фильтр изображений")
-                                                                                : QStringLiteral("Фильтры"));
+    filter_button->setToolTip(
+        view_model.current_kind == ViewKind::image ? QStringLiteral("Фильтр изображений") : QStringLiteral("Фильтры"));
     category_filter->setVisible(false);
     favorite_filter->setVisible(false);
 

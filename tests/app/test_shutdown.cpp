@@ -39,9 +39,9 @@ private slots:
             Settings settings;
             HistoryStore store;
             MainWindow window(qApp, store, settings);
-            store.items.append(make_clip_item("text", "copied just now", 100, QString(64, 'b')));
+            store.items.append(make_clip_item(ClipKind::text, "copied just now", 100, QString(64, 'b')));
             store.save();
-            settings.theme = QStringLiteral("light");
+            settings.theme = Theme::light;
             window.schedule_settings_save();
             QTest::qWait(50);
             window.quit_app();

@@ -252,7 +252,7 @@ private slots:
         window->file_tab->click();
         QVERIFY(!window->upload_file_button->isHidden());
         window->list_view_button->click();
-        QCOMPARE(_settings->view_mode, QStringLiteral("list"));
+        QCOMPARE(_settings->view_mode, ViewMode::list);
     }
 
     void clear_current_data()
@@ -306,7 +306,7 @@ private slots:
             _store->save();
         }
         auto window = make_window();
-        window->view_model.switch_kind(kind);
+        window->view_model.switch_kind(parse_view_kind(kind).value());
         if (content_type != QLatin1String("all"))
             window->view_model.set_content_type_filter(content_type);
         QStringList asked;
@@ -322,7 +322,7 @@ private slots:
         } else {
             QCOMPARE(asked, (QStringList {"Очистить историю", question}));
             QCOMPARE(confirmed.size(), 1);
-            QCOMPARE(confirmed[0][0].toString(), kind);
+            QCOMPARE(view_kind_name(confirmed[0][0].value<ViewKind>()), kind);
             QCOMPARE(confirmed[0][1].toStringList(), server_ids);
         }
         QCOMPARE(digests_of(_store->items), remaining);
@@ -364,7 +364,7 @@ private slots:
     void theme_effects()
     {
         auto window = make_window();
-        _settings->theme = "glass";
+        _settings->theme = Theme::glass;
         window->apply_theme_effects();
         QCOMPARE(window->outer_layout->contentsMargins(), QMargins(0, 0, 0, 0));
         QVERIFY(!window->liquid_backdrop->isHidden());
@@ -379,7 +379,7 @@ private slots:
         window->update_liquid_backdrop_from_snapshot();
         QCOMPARE(window->liquid_backdrop->backdrop.size(), window->size());
 
-        _settings->theme = "dark";
+        _settings->theme = Theme::dark;
         window->apply_theme_effects();
         QCOMPARE(window->outer_layout->contentsMargins(), QMargins(10, 10, 10, 10));
         QVERIFY(window->liquid_backdrop->isHidden());

@@ -107,7 +107,7 @@ private slots:
     void empty_state()
     {
         QFETCH(QString, kind);
-        EmptyState state(kind);
+        EmptyState state(parse_view_kind(kind).value());
         auto* symbol = state.findChild<QLabel*>("emptySymbol");
         QTEST(symbol->text(), "symbol");
         QCOMPARE(symbol->size(), QSize(70, 70));

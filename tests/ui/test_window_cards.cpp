@@ -32,11 +32,11 @@ void TestWindowCards::pages_of_real_cards()
     test::TempDataHome home;
     HistoryStore store;
     Settings settings;
-    settings.view_mode = QStringLiteral("list");
+    settings.view_mode = ViewMode::list;
     for (int i = 0; i < 30; ++i) {
-        auto item = make_clip_item(i % 3 ? QStringLiteral("text") : QStringLiteral("attachment"),
-            QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
-        if (item->kind == QLatin1String("attachment"))
+        auto item = make_clip_item(i % 3 ? ClipKind::text : ClipKind::attachment, QStringLiteral("запись %1").arg(i),
+            1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+        if (item->kind == ClipKind::attachment)
             item->original_name = QStringLiteral("файл-%1.pdf").arg(i);
         store.items.append(item);
     }
@@ -52,21 +52,21 @@ void TestWindowCards::pages_of_real_cards()
     QTRY_VERIFY(host->materialized_count() > 0);
     auto* card = window.view_cache()->shown_host()->findChild<ClipCard*>();
     QVERIFY(card);
-    QCOMPARE(card->view_mode(), QStringLiteral("list"));
+    QCOMPARE(card->view_mode(), ViewMode::list);
     QCOMPARE(
         card->network_status->hover_text(), QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
     QVERIFY(qobject_cast<AnimatedCopyButton*>(window.all_tab));
 
     // A tab and back: the cached view at its position.
     window.scroll->verticalScrollBar()->setValue(300);
-    window.view_model.switch_kind(QStringLiteral("text"));
+    window.view_model.switch_kind(ViewKind::text);
     QVERIFY(window.view_cache()->shown_host() != host);
-    window.view_model.switch_kind(QStringLiteral("all"));
+    window.view_model.switch_kind(ViewKind::all);
     QCOMPARE(window.view_cache()->shown_host(), host);
     QCOMPARE(window.scroll->verticalScrollBar()->value(), 300);
 
     // The view mode and the selection change the view.
-    window.view_model.set_view_mode(QStringLiteral("grid"));
+    window.view_model.set_view_mode(ViewMode::grid);
     QTRY_VERIFY(window.view_cache()->shown_host() != host);
     auto* grid = window.view_cache()->shown_host();
     window.selected_keys.insert(window.item_key(*store.items.first()));

@@ -120,8 +120,8 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!window->isVisible()); // start-up decides whether to show it
-        const QList<AnimatedCopyButton*> tabs
-            = {p.tab(ViewKind::all), p.tab(ViewKind::text), p.tab(ViewKind::image), p.tab(ViewKind::attachment), p.tab(ViewKind::favorite)};
+        const QList<AnimatedCopyButton*> tabs = {p.tab(ViewKind::all), p.tab(ViewKind::text), p.tab(ViewKind::image),
+            p.tab(ViewKind::attachment), p.tab(ViewKind::favorite)};
         for (AnimatedCopyButton* tab : tabs) {
             QVERIFY(tab->property("tab").toBool());
             QVERIFY(tab->isCheckable());
@@ -340,7 +340,7 @@ private slots:
         } else {
             QCOMPARE(asked, (QStringList {"Очистить историю", question}));
             QCOMPARE(confirmed.size(), 1);
-            QCOMPARE(confirmed[0][0].toString(), kind);
+            QCOMPARE(view_kind_name(confirmed[0][0].value<ViewKind>()), kind);
             QCOMPARE(confirmed[0][1].toStringList(), server_ids);
         }
         QCOMPARE(digests_of(_store->items), remaining);

@@ -37,8 +37,8 @@ void TestWindowCards::pages_of_real_cards()
     Settings settings;
     settings.view_mode = ViewMode::list;
     for (int i = 0; i < 30; ++i) {
-        auto item = make_clip_item(i % 3 ? ClipKind::text : ClipKind::attachment,
-            QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+        auto item = make_clip_item(i % 3 ? ClipKind::text : ClipKind::attachment, QStringLiteral("запись %1").arg(i),
+            1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
         if (item->kind == ClipKind::attachment)
             item->original_name = QStringLiteral("файл-%1.pdf").arg(i);
         store.items.append(item);

@@ -90,8 +90,8 @@ void fill_history(HistoryStore& store, const QString& image_dir)
     int serial = 0;
     const auto add = [&](const QString& kind, const QString& content, double age, const QString& category,
                          bool favorite = false, const QString& name = QString(), qint64 size = 0) {
-        auto item
-            = make_clip_item(parse_clip_kind(kind).value(), content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
+        auto item = make_clip_item(parse_clip_kind(kind).value(), content, now - age,
+            QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
         item->category = category;
         item->is_favorite = favorite;
         item->favorite_created = favorite ? now - age / 2 : 0;
@@ -212,7 +212,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
                 card->show_image_preview(card);
             QWidget* popup = name == QLatin1String("text") ? static_cast<QWidget*>(card->text_preview())
                                                            : static_cast<QWidget*>(card->image_preview());
-            const QString file = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme_name(theme.theme)));
+            const QString file
+                = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme_name(theme.theme)));
             ok = popup && render_popup(popup, desktop, file) && ok;
             written << file;
         }
@@ -292,9 +293,10 @@ int main(int argc, char** argv)
                 AppController controller(store, settings);
                 MainWindow window(controller);
                 select_one(window, store);
-                const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
-                                                         .arg(theme_name(theme.theme), expanded ? "expanded" : "compact",
-                                                             mode == ViewMode::list ? "-list" : ""));
+                const QString file
+                    = output.filePath(QStringLiteral("%1-%2%3.png")
+                                          .arg(theme_name(theme.theme), expanded ? "expanded" : "compact",
+                                              mode == ViewMode::list ? "-list" : ""));
                 ok = render(window, desktop, file) && ok;
                 written << file;
             }

@@ -30,6 +30,8 @@ HotkeyController::HotkeyController(HistoryStore& store, Settings& settings, Glob
     , _smart_paste(smart_paste)
     , _cloud_sync(cloud_sync)
 {
+    connect(&paste, &PasteAutomation::paste_keys_starting, &smart_paste, &SmartPasteSequence::own_paste_started);
+    connect(&paste, &PasteAutomation::paste_sent, &smart_paste, &SmartPasteSequence::own_paste_finished);
 }
 
 HotkeyController::~HotkeyController() = default;

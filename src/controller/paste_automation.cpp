@@ -103,6 +103,7 @@ void PasteAutomation::paste_written_clipboard()
 
 void PasteAutomation::send_paste_keys()
 {
+    emit paste_keys_starting();
     _keys.send_paste([this](bool sent) { emit paste_sent(sent); });
 }
 

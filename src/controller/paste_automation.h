@@ -67,6 +67,8 @@ public:
     bool paste_after_download(const QString& file_name);
 
 signals:
+    // The keys of one paste are about to be sent (the armed smart paste lets go of Ctrl+V meanwhile).
+    void paste_keys_starting();
     // The keys of one paste went out (`sent` false where no keys can be sent).
     void paste_sent(bool sent);
 

@@ -62,6 +62,8 @@ bool SmartPasteSequence::prepare_smart_paste_sequence(const QList<ClipboardPart>
         qCInfo(lc_smart) << "smart paste not armed: Ctrl+V cannot be taken over";
         return false;
     }
+    if (_own_pastes > 0)
+        _hotkeys.unregister_hotkey(hotkey_ids::smart_paste); // taken over once those keys are out
     smart_paste_payload = sequence;
     smart_paste_expiry_timer.start();
     return true;
@@ -74,6 +76,21 @@ void SmartPasteSequence::cancel_smart_paste()
     smart_paste_payload.reset();
     smart_paste_expiry_timer.stop();
     _hotkeys.unregister_hotkey(hotkey_ids::smart_paste);
+}
+
+void SmartPasteSequence::own_paste_started()
+{
+    if (_own_pastes++ == 0 && armed())
+        _hotkeys.unregister_hotkey(hotkey_ids::smart_paste);
+}
+
+void SmartPasteSequence::own_paste_finished()
+{
+    if (_own_pastes == 0 || --_own_pastes > 0 || !armed())
+        return;
+    if (register_hotkey(_hotkeys, QStringLiteral("Ctrl+V"), hotkey_ids::smart_paste)
+        != GlobalHotkeys::Result::registered)
+        cancel_smart_paste(); // taken meanwhile: Ctrl+V stays the application's
 }
 
 void SmartPasteSequence::perform_smart_paste()

@@ -49,6 +49,11 @@ public:
     // Puts the whole set back as one mixed block (texts joined by an empty line, the images inline).
     void restore_smart_paste_clipboard(const QList<ClipboardPart>& sequence);
 
+    // Another paste of this program sends Ctrl+V while a sequence is armed: the hotkey lets go of Ctrl+V
+    // until those keys are out, so that they reach the application instead of starting the sequence.
+    void own_paste_started();
+    void own_paste_finished();
+
     bool armed() const { return smart_paste_payload.has_value(); }
     bool performing() const { return _performing; }
 
@@ -73,6 +78,7 @@ private:
     // Of the current part: its 560 ms are over / its keys went out.
     bool _interval_over = false;
     bool _keys_out = true;
+    int _own_pastes = 0;
 };
 
 } // namespace vexlo

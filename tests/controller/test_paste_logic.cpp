@@ -454,6 +454,29 @@ private slots:
         QVERIFY(!rig.hotkeys.press(ctrl_v));
     }
 
+    void a_favourite_paste_while_armed_does_not_start_the_sequence()
+    {
+        QTemporaryDir dir;
+        const QString png = write_png(dir, QStringLiteral("pic.png"), 40, 30);
+        HistoryStore store;
+        Settings settings;
+        Rig rig;
+        HotkeyController controller(
+            store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
+        controller._setup_hotkey();
+        QVERIFY(rig.smart.prepare_smart_paste_sequence({{"text", "one"}, {"image", png}}));
+        rig.keys.hold = true;
+        QVERIFY(rig.paste.paste_text(QStringLiteral("favourite")));
+        QTRY_COMPARE(rig.keys.pastes_requested, 1);
+        // While the program's own Ctrl+V is on its way, Ctrl+V is not taken over.
+        QVERIFY(!rig.hotkeys.registered.contains(hotkey_ids::smart_paste));
+        QVERIFY(rig.smart.armed());
+        rig.keys.complete_held();
+        QCOMPARE(rig.hotkeys.registered.value(hotkey_ids::smart_paste), ctrl_v);
+        QVERIFY(rig.smart.armed());
+        QVERIFY(!rig.smart.performing());
+    }
+
     void smart_paste_waits_for_held_modifiers()
     {
         QTemporaryDir dir;

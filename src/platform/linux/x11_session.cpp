@@ -146,6 +146,7 @@ ModifierMasks modifier_masks(Display* display)
     if (!map)
         return masks;
     XkbDescPtr keymap = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    unsigned meta_fallback = 0;
     for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier) {
         for (int i = 0; i < map->max_keypermod; ++i) {
             const KeyCode keycode = map->modifiermap[modifier * map->max_keypermod + i];
@@ -161,9 +162,12 @@ ModifierMasks modifier_masks(Display* display)
                     break;
                 case XK_Super_L:
                 case XK_Super_R:
+                    masks.meta = masks.meta ? masks.meta : mask;
+                    break;
                 case XK_Meta_L:
                 case XK_Meta_R:
-                    masks.meta = masks.meta ? masks.meta : mask;
+                    // Often the shifted Alt key; the Windows key (Super) is Qt's Meta where it exists.
+                    meta_fallback = meta_fallback ? meta_fallback : mask;
                     break;
                 case XK_Num_Lock:
                     masks.num_lock = mask;
@@ -183,7 +187,7 @@ ModifierMasks modifier_masks(Display* display)
     if (masks.alt == 0)
         masks.alt = Mod1Mask;
     if (masks.meta == 0)
-        masks.meta = Mod4Mask;
+        masks.meta = meta_fallback && meta_fallback != masks.alt ? meta_fallback : unsigned(Mod4Mask);
     return masks;
 }
 

@@ -17,6 +17,7 @@ PlatformParts real_platform()
     PlatformParts parts;
     parts.clipboard = QGuiApplication::clipboard();
     parts.printscreen_key = open_printscreen_key();
+    parts.keyboard = std::make_unique<KeyboardParts>(real_keyboard_parts());
     return parts;
 }
 
@@ -51,6 +52,12 @@ void AppController::start()
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
+    if (_platform.keyboard) {
+        _paste_hotkeys
+            = std::make_unique<PasteHotkeys>(_store, _settings, _cloud_sync, *_capture, std::move(*_platform.keyboard));
+        _platform.keyboard.reset();
+        _paste_hotkeys->start();
+    }
     _cloud_sync->fetch_limits();
     _cleanup_timer.start();
     cleanup_expired();
@@ -120,6 +127,8 @@ QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 
 void AppController::shut_down()
 {
+    if (_paste_hotkeys)
+        _paste_hotkeys->shut_down();
     _store.close();
     if (_view_model.settings_save_timer.isActive()) {
         _view_model.settings_save_timer.stop();

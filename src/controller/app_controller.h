@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/paste_hotkeys.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
 #include "history/clip_item.h"
@@ -33,6 +34,8 @@ struct PlatformParts {
     std::unique_ptr<ClipboardReader> clipboard_reader;
     // Watches the PrintScreen key; null: the key is not watched.
     std::unique_ptr<PrintScreenKey> printscreen_key;
+    // Hotkeys, watched keys, synthetic keys and the focused window; null: no hotkeys and no pasting.
+    std::unique_ptr<KeyboardParts> keyboard;
 };
 // The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
 PlatformParts real_platform();
@@ -58,6 +61,8 @@ public:
     ClipboardCapture& capture() const { return *_capture; }
     // The client of the sync service, created first so that every later part can connect to it.
     CloudSync& cloud_sync() const { return *_cloud_sync; }
+    // Hotkeys, the double tap, pasting and the smart paste; null without keyboard parts.
+    PasteHotkeys* paste_hotkeys() const { return _paste_hotkeys.get(); }
     // The retention sweep, every minute.
     QTimer& cleanup_timer() { return _cleanup_timer; }
 
@@ -123,6 +128,7 @@ private:
     ViewModel _view_model;
     Selection _selection;
     QTimer _cleanup_timer;
+    std::unique_ptr<PasteHotkeys> _paste_hotkeys;
     bool _started = false;
 };
 

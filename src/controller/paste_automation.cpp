@@ -34,7 +34,7 @@ void PasteAutomation::quick_paste_item(const ClipItemPtr& item)
         hooks.close_quick_paste_popup();
     if (!item)
         return;
-    QTimer::singleShot(quick_paste_delay_ms, this, [this, item] { _perform_quick_paste_item(item); });
+    QTimer::singleShot(quick_paste_delay_ms, Qt::PreciseTimer, this, [this, item] { _perform_quick_paste_item(item); });
 }
 
 void PasteAutomation::_perform_quick_paste_item(const ClipItemPtr& item)
@@ -96,9 +96,10 @@ bool PasteAutomation::paste_text(const QString& text)
 
 void PasteAutomation::paste_written_clipboard()
 {
-    // The window manager gets the keys' delay to hand the focus back.
+    // The window manager gets the keys' delay to hand the focus back. Precise timers: a coarse one may
+    // fire 5 % late, which the user would feel as lag.
     _focus.restore();
-    QTimer::singleShot(paste_keys_delay_ms, this, &PasteAutomation::send_paste_keys);
+    QTimer::singleShot(paste_keys_delay_ms, Qt::PreciseTimer, this, &PasteAutomation::send_paste_keys);
 }
 
 void PasteAutomation::send_paste_keys()

@@ -125,7 +125,7 @@ void SmartPasteSequence::paste_smart_sequence_step(const QList<ClipboardPart>& s
     _focus.restore();
     _interval_over = false;
     _keys_out = false;
-    QTimer::singleShot(step_keys_delay_ms, this, [this, sequence, index, run] {
+    QTimer::singleShot(step_keys_delay_ms, Qt::PreciseTimer, this, [this, sequence, index, run] {
         if (run != _run)
             return;
         _keys.send_paste([this, sequence, index, run](bool) {
@@ -141,7 +141,7 @@ void SmartPasteSequence::paste_smart_sequence_step(const QList<ClipboardPart>& s
             }
         });
     });
-    QTimer::singleShot(step_interval_ms, this, [this, sequence, index, run] {
+    QTimer::singleShot(step_interval_ms, Qt::PreciseTimer, this, [this, sequence, index, run] {
         if (run != _run)
             return;
         _interval_over = true;

@@ -45,13 +45,14 @@ int main(int argc, char** argv)
     Settings settings;
 
     KeyboardParts parts = real_keyboard_parts();
+    const std::unique_ptr<ClipboardWriter> writer = open_clipboard_writer();
     RawKeyObserver* observer = parts.key_observer.get();
     if (!parts.keys->available() || !parts.hotkeys->available() || !observer->available()) {
         std::printf("paste_bench: no X11 keys here, skipped\n");
         return 0;
     }
-    auto paste = std::make_unique<PasteAutomation>(*parts.writer, *parts.keys, *parts.focus, nullptr);
-    auto smart = std::make_unique<SmartPasteSequence>(*parts.writer, *parts.keys, *parts.hotkeys, *parts.focus);
+    auto paste = std::make_unique<PasteAutomation>(*writer, *parts.keys, *parts.focus, nullptr);
+    auto smart = std::make_unique<SmartPasteSequence>(*writer, *parts.keys, *parts.hotkeys, *parts.focus);
     HotkeyController hotkeys(store, settings, *parts.hotkeys, *observer, *parts.focus, *paste, *smart, nullptr);
     hotkeys._setup_hotkey();
 

@@ -55,8 +55,12 @@ void PasteAutomation::_perform_quick_paste_item(const ClipItemPtr& item)
         if (!item->remote_file_name.isEmpty() && _cloud_sync) {
             const QString name
                 = item->original_name.isEmpty() ? QFileInfo(item->remote_file_name).fileName() : item->original_name;
-            quick_paste_attachment_after_copy = true;
-            _awaited_attachment = item->remote_file_name;
+            if (hooks.await_download_paste) {
+                hooks.await_download_paste(false);
+            } else {
+                quick_paste_attachment_after_copy = true;
+                _awaited_attachment = item->remote_file_name;
+            }
             _focus.restore();
             _cloud_sync->download_attachment_for_copy(item->remote_file_name, name);
         }
@@ -71,8 +75,12 @@ void PasteAutomation::quick_paste_image(const ClipItemPtr& item)
     if (item->is_thumbnail && !item->remote_file_name.isEmpty()) {
         if (!_cloud_sync)
             return;
-        quick_paste_download_after_copy = true;
-        _awaited_image = item->remote_file_name;
+        if (hooks.await_download_paste) {
+            hooks.await_download_paste(true);
+        } else {
+            quick_paste_download_after_copy = true;
+            _awaited_image = item->remote_file_name;
+        }
         _focus.restore();
         _cloud_sync->download_original_for_copy(item->remote_file_name);
         return;

@@ -35,6 +35,10 @@ public:
         // The local file of an attachment entry, or an empty text; unset: the entry's content when that
         // is an existing file.
         std::function<QString(const ClipItem&)> local_attachment_path;
+        // Hands a download that a quick paste waits for (`image`: an original, else an attachment) to the
+        // copy of its arrival, which then asks for `send_paste_keys`; unset: the flags below are set and
+        // `paste_after_download` answers that copy.
+        std::function<void(bool image)> await_download_paste;
     };
 
     PasteAutomation(ClipboardWriter& writer, KeyInjector& keys, FocusedWindow& focus, CloudSync* cloud_sync,

@@ -15,7 +15,6 @@ namespace vexlo {
 KeyboardParts real_keyboard_parts()
 {
     KeyboardParts parts;
-    parts.writer = open_clipboard_writer();
     parts.keys = open_key_injector();
     parts.focus = open_focused_window();
     parts.hotkeys = open_global_hotkeys();
@@ -24,13 +23,13 @@ KeyboardParts real_keyboard_parts()
 }
 
 PasteHotkeys::PasteHotkeys(HistoryStore& store, Settings& settings, CloudSync* cloud_sync, ClipboardCapture& capture,
-    KeyboardParts parts, QObject* parent)
+    ClipboardWriter& writer, KeyboardParts parts, QObject* parent)
     : QObject(parent)
     , _parts(std::move(parts))
     , _capture(capture)
 {
-    _paste = std::make_unique<PasteAutomation>(*_parts.writer, *_parts.keys, *_parts.focus, cloud_sync);
-    _smart = std::make_unique<SmartPasteSequence>(*_parts.writer, *_parts.keys, *_parts.hotkeys, *_parts.focus);
+    _paste = std::make_unique<PasteAutomation>(writer, *_parts.keys, *_parts.focus, cloud_sync);
+    _smart = std::make_unique<SmartPasteSequence>(writer, *_parts.keys, *_parts.hotkeys, *_parts.focus);
     _controller = std::make_unique<HotkeyController>(
         store, settings, *_parts.hotkeys, *_parts.key_observer, *_parts.focus, *_paste, *_smart, cloud_sync);
 }
@@ -39,7 +38,6 @@ PasteHotkeys::~PasteHotkeys()
 {
     if (_capture.hooks.cancel_smart_paste)
         _capture.hooks.cancel_smart_paste = {};
-    _capture.set_clipboard_writer(nullptr);
 }
 
 void PasteHotkeys::start()
@@ -47,7 +45,6 @@ void PasteHotkeys::start()
     if (_started)
         return;
     _started = true;
-    _capture.set_clipboard_writer(_parts.writer.get());
     _capture.hooks.cancel_smart_paste = [smart = _smart.get()] { smart->cancel_smart_paste(); };
     _controller->_setup_hotkey();
 }

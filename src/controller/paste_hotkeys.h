@@ -22,24 +22,24 @@ class SmartPasteSequence;
 
 // The desktop services that hotkeys and pasting work on.
 struct KeyboardParts {
-    std::unique_ptr<ClipboardWriter> writer;
     std::unique_ptr<KeyInjector> keys;
     std::unique_ptr<FocusedWindow> focus;
     std::unique_ptr<GlobalHotkeys> hotkeys;
     std::unique_ptr<RawKeyObserver> key_observer;
 };
-// The platform's own: the application's clipboard, XTest/keybd_event keys, the focused window, grabbed
+// The platform's own: XTest/keybd_event keys, the focused window, grabbed
 // or registered hotkeys and the raw key observer (each "not available" where it cannot work).
 KeyboardParts real_keyboard_parts();
 
 // Hotkeys, the double tap, the paste of entries and the smart paste, wired together and to the capture
-// (a foreign copy disarms the smart paste; the writes here are never captured).
+// (a foreign copy disarms the smart paste). Every write goes through the application's one clipboard
+// writer, so none of them is captured.
 class PasteHotkeys : public QObject {
     Q_OBJECT
 
 public:
     PasteHotkeys(HistoryStore& store, Settings& settings, CloudSync* cloud_sync, ClipboardCapture& capture,
-        KeyboardParts parts, QObject* parent = nullptr);
+        ClipboardWriter& writer, KeyboardParts parts, QObject* parent = nullptr);
     ~PasteHotkeys() override;
 
     // Registers the hotkeys and starts watching keys (once).
@@ -50,7 +50,6 @@ public:
     HotkeyController& hotkeys() const { return *_controller; }
     PasteAutomation& paste() const { return *_paste; }
     SmartPasteSequence& smart_paste() const { return *_smart; }
-    ClipboardWriter& writer() const { return *_parts.writer; }
 
 private:
     KeyboardParts _parts;

@@ -69,6 +69,8 @@ void AppController::build_copy_back()
                                                    : open_clipboard_writer(_platform.clipboard);
     _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
     _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
+    // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
+    _capture->set_clipboard_writer(_clipboard_writer.get());
     if (_platform.keyboard) {
         _paste_hotkeys = std::make_unique<PasteHotkeys>(
             _store, _settings, _cloud_sync, *_capture, *_clipboard_writer, std::move(*_platform.keyboard));

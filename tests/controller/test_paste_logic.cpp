@@ -1,6 +1,8 @@
 // The hotkey table, the paste of entries and the smart-paste state machine, on recording stand-ins of
 // the desktop: no real keyboard, clipboard or window is involved.
 
+#include "controller/app_controller.h"
+#include "controller/clipboard_capture.h"
 #include "controller/hotkey_controller.h"
 #include "controller/hotkey_parts.h"
 #include "controller/hotkey_registration.h"
@@ -12,6 +14,7 @@
 #include "platform/fake/fake_global_hotkeys.h"
 #include "platform/fake/fake_key_injector.h"
 #include "platform/fake/fake_raw_key_observer.h"
+#include "platform/fake/fake_sound_player.h"
 #include "settings/settings.h"
 #include "test_env.h"
 
@@ -493,6 +496,45 @@ private slots:
         rig.keys.complete_held();
         QTRY_COMPARE(rig.pasted, (QStringList {QStringLiteral("text:one"), QStringLiteral("image:40x30")}));
         QTRY_VERIFY(rig.smart.armed());
+    }
+
+    void the_controller_arms_and_a_foreign_copy_disarms()
+    {
+        QTemporaryDir dir;
+        const QString png = write_png(dir, QStringLiteral("pic.png"), 40, 30);
+        HistoryStore store;
+        Settings settings;
+        PlatformParts parts;
+        auto writer = std::make_unique<FakeClipboardWriter>();
+        FakeClipboardWriter* written = writer.get();
+        parts.clipboard_writer = std::move(writer);
+        parts.sound_player = std::make_unique<FakeSoundPlayer>();
+        parts.keyboard = std::make_unique<KeyboardParts>();
+        auto hotkeys = std::make_unique<FakeGlobalHotkeys>();
+        FakeGlobalHotkeys* grabbed = hotkeys.get();
+        parts.keyboard->hotkeys = std::move(hotkeys);
+        parts.keyboard->keys = std::make_unique<FakeKeyInjector>();
+        parts.keyboard->focus = std::make_unique<FakeFocusedWindow>();
+        parts.keyboard->key_observer = std::make_unique<FakeRawKeyObserver>();
+        AppController controller(store, settings, std::move(parts));
+        controller.start();
+        QVERIFY(controller.paste_hotkeys());
+        QCOMPARE(grabbed->registered.value(hotkey_ids::window), combination("Ctrl+Alt+V"));
+
+        // The rapid-copy set arms through the controller's smart paste, which is the real one here.
+        QVERIFY(controller.smart_paste().prepare_smart_paste_sequence({{"text", "a"}, {"image", png}}));
+        QCOMPARE(grabbed->registered.value(hotkey_ids::smart_paste), ctrl_v);
+        // The program's own write is no foreign copy...
+        QVERIFY(written->write_text(QStringLiteral("own")));
+        controller.capture().capture_clipboard();
+        QVERIFY(controller.paste_hotkeys()->smart_paste().armed());
+        // ...another program's copy disarms at once.
+        controller.capture().capture_clipboard();
+        QVERIFY(!controller.paste_hotkeys()->smart_paste().armed());
+        QVERIFY(!grabbed->registered.contains(hotkey_ids::smart_paste));
+
+        controller.shut_down();
+        QVERIFY(grabbed->registered.isEmpty());
     }
 
 private:

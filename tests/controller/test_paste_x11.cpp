@@ -120,6 +120,18 @@ private slots:
         QVERIFY2(!_target->keys.contains(QStringLiteral("Ctrl+Alt+V")), qPrintable(_target->keys.join(',')));
     }
 
+    void quick_paste_gives_the_focus_back_first()
+    {
+        // The trigger fires over the target; then a window of its own takes the focus, as the popup does.
+        QVERIFY(_focus->remember());
+        test::PasteTarget popup;
+        QVERIFY(popup.start());
+        _paste->quick_paste_item(make_clip_item(QStringLiteral("text"), QStringLiteral("back home"), 1, QString()));
+        QVERIFY(wait_until([&] { return !_target->pastes.isEmpty(); }, paste_timeout_ms));
+        QCOMPARE(_target->pastes.constFirst().text, QStringLiteral("back home"));
+        QVERIFY(popup.pastes.isEmpty());
+    }
+
     void lock_modifiers_do_not_break_a_hotkey_data()
     {
         QTest::addColumn<QString>("lock");

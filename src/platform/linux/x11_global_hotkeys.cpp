@@ -47,8 +47,11 @@ public:
 
     ~X11GlobalHotkeys() override
     {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-        unregister_all();
+        // After the application is gone its connection is too, and the grabs with it.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->removeNativeEventFilter(this);
+            unregister_all();
+        }
     }
 
     bool available() const override { return true; }

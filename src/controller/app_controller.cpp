@@ -7,6 +7,7 @@
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
 #include "controller/attachment_files.h"
+#include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/smart_paste_sequence.h"
 #include "controller/rapid_copy_set.h"
@@ -235,6 +236,11 @@ void AppController::switch_account_owner(const QString& owner)
     // The old account's pages, memos and chosen entries mean nothing in the new history.
     _view_model.reset_for_owner_change();
     _selection.clear();
+    if (_paste_hotkeys) {
+        // The old account's favourites must not paste any more; an armed set belongs to the old history.
+        _paste_hotkeys->smart_paste().cancel_smart_paste();
+        _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+    }
     emit account_switched();
 }
 

@@ -113,7 +113,8 @@ void HotkeyController::handle_hotkey(int id)
         break;
     }
     const ClipItemPtr item = _favorite_hotkeys.value(id);
-    if (!item)
+    // An entry unpinned since the registration pastes nothing (the next setup lets its hotkey go).
+    if (!item || !item->is_favorite)
         return;
     _focus.remember();
     _paste.paste_text(item->content);

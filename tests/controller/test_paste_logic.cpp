@@ -213,6 +213,13 @@ private slots:
         QCOMPARE(rig.focus.remembered, 42);
         QTRY_COMPARE(rig.pasted, QStringList {QStringLiteral("text:fav 2")});
 
+        // An entry unpinned meanwhile pastes nothing.
+        controller.favorite_hotkeys().value(101)->is_favorite = false;
+        QVERIFY(rig.hotkeys.press(combination("Ctrl+Alt+1")));
+        QTest::qWait(PasteAutomation::paste_keys_delay_ms * 2);
+        QCOMPARE(rig.pasted.size(), 1);
+        QCOMPARE(rig.keys.pastes_requested, 1);
+
         // Dispatch of the other ids.
         QSignalSpy window(&controller, &HotkeyController::toggle_window_requested);
         QSignalSpy menu(&controller, &HotkeyController::quick_menu_requested);

@@ -53,6 +53,7 @@ MainWindow::MainWindow(AppController& controller, QWidget* parent)
     _build_tray();
     connect_controller();
     _controller.start();
+    connect_hotkeys();
     refresh();
 }
 

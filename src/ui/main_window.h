@@ -112,9 +112,15 @@ public:
     bool really_quit() const { return _really_quit; }
     // The title bar's settings button.
     void show_settings();
+    // The window hotkey: hides the window when it is visible and not minimised, else shows and raises it.
+    void toggle_window();
+    // The dialog for a favourite text's hotkey (a card's "hotkey" request).
+    void assign_favorite_hotkey(const vexlo::ClipItemPtr& item);
 
 signals:
     void settings_requested();
+    // The double tap or the menu hotkey asks for the quick paste popup.
+    void quick_paste_menu_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,6 +142,7 @@ private:
     void build_card_host();
     void connect_view_model();
     void connect_controller();
+    void connect_hotkeys();
     void _build_tray();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);

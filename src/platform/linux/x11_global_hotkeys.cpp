@@ -12,6 +12,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -124,6 +125,7 @@ public:
             ungrab(grab);
         _grabs.clear();
         _held.clear();
+        _released_at.clear();
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -146,15 +148,19 @@ public:
                 continue;
             if (kind == XCB_KEY_RELEASE) {
                 _held.remove(key->detail);
+                _released_at.insert(key->detail, key->time);
                 return true;
             }
             if ((key->state & grab.counted) != grab.modifiers)
                 continue;
-            // Held keys repeat their press; the hotkey fires once per press.
-            if (_held.contains(key->detail))
-                return true;
+            // Held keys repeat their press, either as further presses (detectable auto-repeat) or as a
+            // release and a press with the same time stamp; the hotkey fires once per real press.
+            const auto released = _released_at.constFind(key->detail);
+            const bool repeat
+                = _held.contains(key->detail) || (released != _released_at.cend() && key->time - released.value() <= 1);
             _held.insert(key->detail);
-            emit triggered(it.key());
+            if (!repeat)
+                emit triggered(it.key());
             return true;
         }
         return false;
@@ -193,6 +199,7 @@ private:
     xcb_window_t _root;
     QMap<int, Grab> _grabs;
     QSet<xcb_keycode_t> _held;
+    QHash<xcb_keycode_t, xcb_timestamp_t> _released_at;
 };
 
 } // namespace

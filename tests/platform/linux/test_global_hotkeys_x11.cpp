@@ -84,6 +84,22 @@ private slots:
         QCOMPARE(modifier_state(_display) & (LockMask | Mod2Mask), 0u);
     }
 
+    void held_keys_fire_once()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        unsigned delay = 0, interval = 0;
+        QVERIFY(XkbGetAutoRepeatRate(_display, XkbUseCoreKbd, &delay, &interval));
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 1);
+        // Long enough for the server to repeat the key several times (repeats show no sign elsewhere).
+        QTest::qWait(int(delay + 6 * interval));
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("v"), QStringLiteral("alt"), QStringLiteral("ctrl")}));
+        QCOMPARE(_triggered->size(), 1);
+        // The next real press fires again.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 2);
+    }
+
     void other_modifiers_do_not_trigger()
     {
         QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);

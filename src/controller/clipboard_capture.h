@@ -24,7 +24,8 @@ class Settings;
 
 // Turns every foreign change of the system clipboard into a history entry: files first, else an image
 // (a "screenshot" when PrintScreen was pressed within 90 s), else text with its category and HTML. The
-// main window owns it and keeps the one-shot ignore flag with which the program's own writes are skipped.
+// application controller owns it and keeps the one-shot ignore flag with which the program's own writes are
+// skipped.
 class ClipboardCapture : public QObject {
     Q_OBJECT
 

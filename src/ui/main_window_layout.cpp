@@ -6,6 +6,7 @@
 #include "controller/view_model.h"
 #include "settings/settings.h"
 #include "ui/look/animated_copy_button.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vexlo {
 namespace {
@@ -96,7 +99,9 @@ void MainWindow::apply_expanded_layout_state(bool save)
     _search_input->setPlaceholderText(
         expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
     _upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
-    _upload_file_button->setFixedWidth(expanded ? 98 : 44);
+    // 98 px unless the theme's font needs more for the icon and the whole word.
+    _upload_file_button->ensurePolished();
+    _upload_file_button->setFixedWidth(expanded ? std::max(98, _upload_file_button->sizeHint().width()) : 44);
     if (expanded) {
         _search_layout->setContentsMargins(16, 7, 16, 7);
         _search_layout->setSpacing(8);
@@ -212,6 +217,7 @@ void MainWindow::apply_theme_effects()
     _glass_inner_glow->setGeometry(rect());
     _glass_inner_glow->raise();
     update_tab_icons();
+    refit_window_to_compositor(this);
 
     _shell_glow->setEnabled(!glass);
     if (glass) {

@@ -33,13 +33,7 @@ void MainWindow::_build_tray()
     _tray_icon->show();
 
     _controller.confirm_clear = [this](const QString& title, const QString& text) {
-        StyledDialog dialog(this, title);
-        auto* label = new QLabel(text, dialog.panel);
-        label->setObjectName(QStringLiteral("dialogText"));
-        label->setWordWrap(true);
-        dialog.root->addWidget(label);
-        dialog.add_actions(QStringLiteral("Удалить"), QStringLiteral("Отмена"));
-        return dialog.exec() == QDialog::Accepted;
+        return ask_styled_question(this, title, text, QStringLiteral("Удалить"));
     };
 }
 

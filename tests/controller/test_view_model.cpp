@@ -337,7 +337,7 @@ private slots:
 
         QTest::newRow("empty") << 0 << 0 << 0 << "0 элементов"
                                << "1 / 1" << false << false << false;
-        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элементов"
+        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элемента"
                                         << "1 / 1" << false << false << false;
         QTest::newRow("25 first page") << 25 << 0 << 24 << "1\u201324 из 25"
                                        << "1 / 2" << true << false << true;

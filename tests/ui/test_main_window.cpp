@@ -228,7 +228,7 @@ private slots:
         _store->items.removeFirst(); // the last page empties: the new last page shows
         _store->save();
         window->refresh();
-        QCOMPARE(p.items_count_label()->text(), QStringLiteral("24 элементов"));
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("24 элемента"));
         QVERIFY(p.page_navigation()->isHidden());
     }
 
@@ -258,13 +258,13 @@ private slots:
         QCOMPARE(p.items_count_label()->text(), QStringLiteral("0 элементов"));
         p.tab("text")->click(); // the current tab again: both kinds of text
         QVERIFY(!p.filter_button()->property("activeFilter").toBool());
-        QCOMPARE(p.items_count_label()->text(), QStringLiteral("3 элементов"));
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
         p.search_input()->setText("ENTRY 1");
-        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("1 элементов"));
+        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("1 элемент"));
         _controller->view_model().reset_search_filter();
         QCOMPARE(p.search_input()->text(), QString());
-        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("3 элементов"));
+        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
         p.tab("attachment")->click();
         QVERIFY(!p.upload_file_button()->isHidden());

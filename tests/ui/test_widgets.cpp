@@ -1,7 +1,11 @@
+#include "platform/compositor.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/empty_state.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/styled_dialog.h"
 #include "ui/look/styled_menu.h"
+#include "ui/look/theme.h"
+#include "controller/clear_current.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +16,25 @@
 #include <QtTest>
 
 using namespace vexlo;
+
+namespace {
+
+// A desktop whose compositor the test starts and ends.
+class StandInCompositor : public CompositorWatch {
+public:
+    bool available() const override { return true; }
+    bool composited() const override { return _composited; }
+    void set(bool composited)
+    {
+        _composited = composited;
+        emit composited_changed(composited);
+    }
+
+private:
+    bool _composited = false;
+};
+
+} // namespace
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -24,7 +47,89 @@ class TestWidgets : public QObject {
         return image;
     }
 
+    // Every line of a dialog's text is inside the dialog: the label got at least the height its text needs at
+    // its width, and the panel holds the label.
+    static void verify_text_fits(QDialog& dialog)
+    {
+        auto* text = dialog.findChild<QLabel*>("dialogText");
+        QVERIFY(text);
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+            qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        const QRect inside(text->mapTo(&dialog, QPoint(0, 0)), text->size());
+        QVERIFY(dialog.rect().contains(inside));
+    }
+
 private slots:
+    // Without a compositor a dialog is cut to its rounded panel (nothing of its translucent margin is left to
+    // show black); when a compositor starts the whole window shows again, shadow included.
+    void windows_follow_the_compositor()
+    {
+        StandInCompositor compositor;
+        set_compositor_watch(&compositor);
+        StyledDialog dialog(nullptr, "Заголовок");
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect panel(dialog.panel->mapTo(&dialog, QPoint(0, 0)), dialog.panel->size());
+        QVERIFY(!dialog.mask().isEmpty());
+        QCOMPARE(dialog.mask().boundingRect(), panel);
+        QVERIFY(!dialog.mask().contains(panel.topLeft())); // the rounded corner
+        QVERIFY(dialog.mask().contains(panel.center()));
+
+        StyledMenu menu("Меню");
+        menu.addAction("Пункт");
+        menu.popup(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        QCOMPARE(menu.mask().boundingRect(), menu.rect());
+
+        compositor.set(true);
+        QVERIFY(dialog.mask().isEmpty());
+        QVERIFY(menu.mask().isEmpty());
+        compositor.set(false);
+        QCOMPARE(dialog.mask().boundingRect(), panel);
+        menu.close();
+        set_compositor_watch(nullptr);
+    }
+
+    void dialog_text_fits_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("question");
+        const QStringList questions = {"элементы", "тексты", "фрагменты кода", "файлы", "изображения"};
+        for (const ThemeName& theme : theme_names()) {
+            for (const QString& label : questions)
+                QTest::addRow("%s, clear %s", qPrintable(theme.name), qPrintable(label))
+                    << theme.name << clear_question(label) << true;
+            QTest::addRow("%s, information", qPrintable(theme.name))
+                << theme.name
+                << QStringLiteral("Запущена более старая версия Vexlo. Закройте её через значок в трее и "
+                                  "запустите программу снова, чтобы продолжить работу.")
+                << false;
+        }
+    }
+
+    void dialog_text_fits()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, text);
+        QFETCH(bool, question);
+        qApp->setStyleSheet(app_style(theme));
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            verify_text_fits(*dialog);
+            checked = true;
+            dialog->reject();
+        });
+        if (question)
+            ask_styled_question(nullptr, QStringLiteral("Очистить историю"), text, QStringLiteral("Удалить"));
+        else
+            show_styled_information(QStringLiteral("Vexlo"), text);
+        qApp->setStyleSheet(QString());
+        QVERIFY(checked);
+    }
+
     void information_dialog()
     {
         QStringList seen;

@@ -1,5 +1,6 @@
 #include "ui/look/styled_dialog.h"
 
+#include "ui/look/compositor_fit.h"
 #include "ui/look/icons.h"
 #include "ui/look/window_effects.h"
 
@@ -34,6 +35,7 @@ StyledDialog::StyledDialog(QWidget* parent, const QString& title, int width)
     glow->setColor(QColor(117, 87, 237, 70));
     panel->setGraphicsEffect(glow);
     outer->addWidget(panel);
+    fit_window_to_compositor(this, panel, 18);
 
     root = new QVBoxLayout(panel);
     root->setContentsMargins(16, 14, 16, 16);
@@ -78,6 +80,21 @@ void StyledDialog::add_actions(const QString& accept_text, const QString& reject
     root->addLayout(row);
 }
 
+void StyledDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        ensurePolished();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->ensurePolished();
+        layout()->invalidate();
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                         : layout()->totalSizeHint().height();
+        resize(width(), qMax(height, layout()->totalMinimumSize().height()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void StyledDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -107,6 +124,17 @@ bool StyledDialog::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool ask_styled_question(QWidget* parent, const QString& title, const QString& text, const QString& accept_text)
+{
+    StyledDialog dialog(parent, title);
+    auto* label = new QLabel(text, dialog.panel);
+    label->setObjectName(QStringLiteral("dialogText"));
+    label->setWordWrap(true);
+    dialog.root->addWidget(label);
+    dialog.add_actions(accept_text, QStringLiteral("Отмена"));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void show_styled_information(const QString& title, const QString& message, QWidget* parent)

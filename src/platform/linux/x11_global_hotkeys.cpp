@@ -3,7 +3,8 @@
 // otherwise counts as part of the combination. The grabs are checked requests, so a combination another
 // client holds comes back as BadAccess to this call instead of reaching an error handler. The key is
 // grabbed on every keycode that carries its keysym in some layout group, so the hotkey works whichever
-// group is active. Presses arrive as Qt's native xcb events.
+// group is active. Presses arrive as Qt's native xcb events, always reported on the root window, also
+// while a window of this program has the focus.
 
 #include "platform/global_hotkeys.h"
 #include "platform/unavailable_backends.h"
@@ -90,7 +91,7 @@ public:
         std::vector<xcb_void_cookie_t> cookies;
         for (xcb_keycode_t keycode : grab.keycodes) {
             for (uint16_t lock : grab.locks) {
-                cookies.push_back(xcb_grab_key_checked(_connection, 1, _root, uint16_t(grab.modifiers | lock), keycode,
+                cookies.push_back(xcb_grab_key_checked(_connection, 0, _root, uint16_t(grab.modifiers | lock), keycode,
                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             }
         }

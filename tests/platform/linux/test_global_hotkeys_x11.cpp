@@ -6,6 +6,7 @@
 #include "tool_process.h"
 
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -98,6 +99,19 @@ private slots:
         // The next real press fires again.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
         QTRY_COMPARE(_triggered->size(), 2);
+    }
+
+    void triggered_while_a_window_of_this_program_has_the_focus()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        QRasterWindow window;
+        window.resize(160, 90);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 1);
     }
 
     void other_modifiers_do_not_trigger()

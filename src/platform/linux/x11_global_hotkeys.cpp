@@ -16,10 +16,12 @@
 #include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 
 #include <cstdlib>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
@@ -45,6 +47,12 @@ public:
         , _root(root)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(x11::qt_display(), &opcode, &_xkb_event_base, &error, &major, &minor))
+            _xkb_event_base = -1;
+        _regrab.setSingleShot(true);
+        _regrab.setInterval(0);
+        QObject::connect(&_regrab, &QTimer::timeout, this, [this] { grab_again(); });
     }
 
     ~X11GlobalHotkeys() override
@@ -135,6 +143,14 @@ public:
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        if (_xkb_event_base >= 0 && kind == _xkb_event_base) {
+            // A new keymap (setxkbmap, a keyboard plugged in) may put the keys on other keycodes. The
+            // second byte of an XKB event is its kind: 0 new keyboard, 1 map changed.
+            const uint8_t xkb_kind = reinterpret_cast<const uint8_t*>(event)[1];
+            if ((xkb_kind == 0 || xkb_kind == 1) && !_grabs.isEmpty())
+                _regrab.start();
+            return false;
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
@@ -168,6 +184,21 @@ public:
     }
 
 private:
+    // Grabs every combination anew on the keycodes of the current keymap.
+    void grab_again()
+    {
+        const QMap<int, Grab> previous = _grabs;
+        for (const Grab& grab : previous)
+            ungrab(grab);
+        _grabs.clear();
+        _held.clear();
+        _released_at.clear();
+        for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+            if (register_hotkey(it.key(), it.value().combination) != Result::registered)
+                qCInfo(lc_hotkeys) << "hotkey lost with the new keymap";
+        }
+    }
+
     static std::vector<uint16_t> lock_variants(const x11::ModifierMasks& masks)
     {
         const uint16_t bits[] = {uint16_t(XCB_MOD_MASK_LOCK), uint16_t(masks.num_lock), uint16_t(masks.scroll_lock)};
@@ -200,6 +231,8 @@ private:
     xcb_window_t _root;
     QMap<int, Grab> _grabs;
     QSet<xcb_keycode_t> _held;
+    int _xkb_event_base = -1;
+    QTimer _regrab; // coalesces the burst of keymap notifications one change brings
     QHash<xcb_keycode_t, xcb_timestamp_t> _released_at;
 };
 

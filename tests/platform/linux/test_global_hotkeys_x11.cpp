@@ -43,8 +43,12 @@ private slots:
     }
     void cleanupTestCase()
     {
-        if (_display)
+        if (_display) {
+            XkbLockGroup(_display, XkbUseCoreKbd, 0);
             XCloseDisplay(_display);
+        }
+        // The display is shared with the suites that follow: leave the plain keymap behind.
+        test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
     }
 
     void init()
@@ -195,6 +199,31 @@ private slots:
     {
         QFETCH(QKeyCombination, combination);
         QCOMPARE(_hotkeys->register_hotkey(1, combination), GlobalHotkeys::Result::invalid);
+    }
+
+    void follows_a_new_keymap()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        const auto keycode_of_v = [] {
+            // A fresh connection reads the keymap as it is now.
+            Display* display = XOpenDisplay(nullptr);
+            const KeyCode keycode = XKeysymToKeycode(display, XK_v);
+            XCloseDisplay(display);
+            return keycode;
+        };
+        const KeyCode qwerty_v = keycode_of_v();
+        // Dvorak puts V on another key: the hotkey moves with it.
+        QCOMPARE(
+            test::run_tool(QStringLiteral("setxkbmap"),
+                {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("dvorak")})
+                .exit_code,
+            0);
+        QVERIFY(keycode_of_v() != qwerty_v);
+        QTRY_VERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}) && _triggered->size() > 0);
+        QCOMPARE(_triggered->first().first().toInt(), 1);
+        QCOMPARE(
+            test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}).exit_code,
+            0);
     }
 
     void works_in_the_second_layout_group()

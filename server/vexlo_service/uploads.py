@@ -12,7 +12,7 @@ from aiohttp import web
 from PIL import Image, ImageOps
 
 from . import store
-from .errors import ApiError, reply
+from .errors import ApiError, reply, within
 from .sessions import require_session
 
 CHUNK = 256 * 1024
@@ -48,10 +48,10 @@ def _extension(name: str) -> str:
     return ext if re.fullmatch(r"\.[a-z0-9]{1,10}", ext) else ""
 
 
-async def _small_text(part) -> str:
+async def _small_text(request, part) -> str:
     data = bytearray()
     while True:
-        chunk = await part.read_chunk(1024)
+        chunk = await within(request, part.read_chunk(1024))
         if not chunk:
             break
         data += chunk
@@ -75,7 +75,7 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
             try:
                 reader = await request.multipart()
                 while True:
-                    part = await reader.next()
+                    part = await within(request, reader.next())
                     if part is None:
                         break
                     if not hasattr(part, "read_chunk"):
@@ -87,7 +87,7 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
                         got.original_name = clean_original_name(part.filename)
                         digest = hashlib.sha256()
                         while True:
-                            chunk = await part.read_chunk(CHUNK)
+                            chunk = await within(request, part.read_chunk(CHUNK))
                             if not chunk:
                                 break
                             got.size += len(chunk)
@@ -97,9 +97,9 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
                             out.write(chunk)
                         got.sha256 = digest.hexdigest()
                     elif part.name in ("category", "favorite", "created_at"):
-                        got.fields[part.name] = await _small_text(part)
+                        got.fields[part.name] = await _small_text(request, part)
                     else:
-                        await part.release()
+                        await within(request, part.release())
             except ApiError:
                 raise
             except Exception:
@@ -153,15 +153,15 @@ def write_thumbnail(src: str, dst: str) -> bool:
         return False
 
 
-def _stored_duplicate(state, session, kind: str, sha256: str):
+async def _stored_duplicate(state, session, kind: str, sha256: str):
     """The clip that already holds these bytes; one whose file has vanished is dropped."""
-    same = store.find_duplicate(state.db, session.account_id, kind, sha256)
+    same = await store.find_duplicate(state.db, session.account_id, kind, sha256)
     if same is None:
         return None
     path = state.stored_path(session.account_id, same["file_name"])
     if path and os.path.isfile(path):
         return same
-    store.delete_rows(state, session.account_id, [same])
+    await store.delete_rows(state, session.account_id, [same])
     return None
 
 
@@ -169,10 +169,10 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
                   evicted: list) -> web.Response:
     created_us = store.creation_time(got.fields.get("created_at"), state.now())
     favorite = _favorite(got.fields)
-    same = _stored_duplicate(state, session, kind, got.sha256)
+    same = await _stored_duplicate(state, session, kind, got.sha256)
     if same is not None:
         _unlink(got.path)
-        rec, pushed = store.refresh_duplicate(state, session, same, created_us, favorite)
+        rec, pushed = await store.refresh_duplicate(state, session, same, created_us, favorite)
         if pushed:
             await state.hub.publish(session.account_id, rec)
         return reply(rec)
@@ -182,10 +182,11 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
     final = os.path.join(folder, name)
     os.replace(got.path, final)
     thumb_name = ""
-    if kind == "file" and write_thumbnail(final, os.path.join(folder, "thumbnails", stem + ".png")):
+    if kind == "file" and await state.workers.run(
+            write_thumbnail, final, os.path.join(folder, "thumbnails", stem + ".png")):
         thumb_name = stem + ".png"
     category = "screenshot" if got.fields.get("category") == "screenshot" else "other"
-    rec = store.insert_clip(
+    rec = await store.insert_clip(
         state, session, kind, created_us, category=category if kind == "file" else "other",
         is_favorite=int(favorite), content_hash=got.sha256, file_name=name,
         original_name=got.original_name, size_bytes=got.size, thumbnail_name=thumb_name)
@@ -199,15 +200,16 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
 
 async def upload_image(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     limit = state.config.max_image_bytes
     got = await receive_multipart(state, request, limit,
                                   f"Изображение больше допустимых {limit} байт")
     try:
-        ext = image_extension(got.path)
+        # Decoding is CPU work: it runs in the worker pool, never on the event loop.
+        ext = await state.workers.run(image_extension, got.path)
         evicted: list = []
-        if _stored_duplicate(state, session, "file", got.sha256) is None:
-            evicted = store.make_room_for_image(state, session.account_id, got.size)
+        if await _stored_duplicate(state, session, "file", got.sha256) is None:
+            evicted = await store.make_room_for_image(state, session.account_id, got.size)
             if evicted is None:
                 raise ApiError(413, "Облачное хранилище изображений заполнено. Удалите старые "
                                     "изображения или включите автоматическое удаление")
@@ -218,7 +220,7 @@ async def upload_image(request: web.Request) -> web.Response:
 
 async def upload_attachment(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     limit = state.config.max_attachment_bytes
     got = await receive_multipart(state, request, limit, f"Файл больше допустимых {limit} байт")
     try:

@@ -171,8 +171,10 @@ async def test_passwords_are_hashed_and_checked(tmp_path):
             assert status == 403 and body["detail"]
         row = await srv.state.db.one("SELECT * FROM accounts WHERE email = 'pw@example.com'")
         assert PASSWORD.encode() not in bytes(row["password_hash"]) + bytes(row["password_salt"])
-        db_file = srv.state.db.conn.execute("PRAGMA database_list").fetchone()[2]
-        for path in (db_file, db_file + "-wal", srv.config.mail_log):
+        paths = [srv.config.mail_log]
+        if srv.state.db.engine == "sqlite":
+            paths += [srv.state.db.path, srv.state.db.path + "-wal"]
+        for path in paths:
             with open(path, "rb") as f:
                 assert PASSWORD.encode() not in f.read()
 

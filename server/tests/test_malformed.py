@@ -49,6 +49,9 @@ JSON_CASES = [
     ("POST", "/v1/auth/login", b"\x00\x01"),
     ("POST", "/v1/auth/register", json.dumps({"email": ["a@b"], "password": "12345678"}).encode()),
     ("POST", "/v1/auth/register/verify", json.dumps({"email": "a@b.c", "code": 123456}).encode()),
+    # Nesting deeper than the parser's stack.
+    ("POST", "/v1/clips/text", b"[" * 100_000 + b"]" * 100_000),
+    ("POST", "/v1/clips/availability", b'{"ids": ' + b'{"a": ' * 100_000 + b"1" + b"}" * 100_001),
 ]
 
 MULTIPART_CASES = [

@@ -109,8 +109,8 @@ async def register(request: web.Request) -> web.Response:
     existing = await state.db.one("SELECT id, verified FROM accounts WHERE email = ?", (email,))
     if existing is not None and existing["verified"]:
         raise ApiError(409, "Аккаунт с таким email уже существует. Войдите")
-    await state.throttle.check(throttle.MAIL, request, email)
-    await state.throttle.record(throttle.MAIL, request, email)
+    await state.throttle.check(throttle.REGISTER, request, email)
+    await state.throttle.record(throttle.REGISTER, request, email)
     salt, digest = await _hash(state, password)
     pending = json.dumps(device, ensure_ascii=False)
     if existing is None:

@@ -12,7 +12,9 @@ from .errors import ApiError
 
 LOGIN = "login"  # failed sign-ins
 CODE = "code"    # wrong e-mailed codes
-MAIL = "mail"    # codes sent (registrations and reset requests)
+MAIL = "mail"    # password-reset requests
+REGISTER = "register"  # registration codes sent; apart from MAIL, whose count must not show
+                       # whether an address registered recently
 
 
 def client_address(request: web.Request, trust_forwarded_for: bool) -> str:

@@ -47,6 +47,23 @@ def engine(request):
     harness.ENGINE.name = "sqlite"
 
 
+def pytest_configure(config):
+    config.addinivalue_line("markers", "engines(*names): run the test on these engines only")
+
+
+def pytest_collection_modifyitems(config, items):
+    """Tests marked engines("postgresql") make no sense on SQLite: they are left out there."""
+    kept = []
+    for item in items:
+        marker = item.get_closest_marker("engines")
+        callspec = getattr(item, "callspec", None)
+        engine = callspec.params.get("engine") if callspec else None
+        if marker is not None and engine is not None and engine not in marker.args:
+            continue
+        kept.append(item)
+    items[:] = kept
+
+
 def pytest_sessionfinish(session, exitstatus):
     # Also when the session is interrupted before the fixture's own teardown.
     if _cluster is not None:

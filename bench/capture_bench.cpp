@@ -8,7 +8,7 @@
 #include "bench_util.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "app/native_messaging.h"
 #include "app/single_instance.h"
 #include "history/history_store.h"

@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
 #include "platform/local_peer.h"
-#include "settings/owner_key.h"
+#include "common/base64.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/constants.h"
+#include "common/constants.h"
 
 #include <QJsonObject>
 #include <QObject>

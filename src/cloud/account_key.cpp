@@ -1,8 +1,9 @@
 #include "cloud/account_key.h"
 
-#include "platform/aead.h"
+#include "common/aead.h"
 #include "platform/data_protection.h"
-#include "settings/json_text.h"
+#include "common/json_text.h"
+#include "common/base64.h"
 #include "settings/owner_key.h"
 #include "settings/paths.h"
 

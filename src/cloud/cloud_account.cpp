@@ -4,7 +4,7 @@
 #include "cloud/cloud_sync.h"
 #include "cloud/pairing_qr.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "settings/settings.h"
 
 #include <QNetworkReply>

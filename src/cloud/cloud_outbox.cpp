@@ -2,7 +2,7 @@
 #include "cloud/cloud_sync.h"
 #include "cloud/outbox_file.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 

@@ -2,7 +2,7 @@
 #include "cloud/account_key.h"
 #include "cloud/cloud_sync.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 #include "settings/settings.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "cloud/cloud_reply.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 
 #include <QNetworkReply>
 

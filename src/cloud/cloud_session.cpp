@@ -3,7 +3,7 @@
 #include "cloud/account_key.h"
 #include "cloud/cloud_sync.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 #include "settings/owner_key.h"
 #include "settings/settings.h"
 

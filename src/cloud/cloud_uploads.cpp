@@ -2,7 +2,7 @@
 // as multipart bodies, and every attempt is recorded in the outbox before it is made.
 #include "cloud/account_key.h"
 #include "cloud/cloud_sync.h"
-#include "cloud/iso_time.h"
+#include "common/iso_time.h"
 #include "cloud/multipart_body.h"
 
 #include "settings/settings.h"

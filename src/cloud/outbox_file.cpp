@@ -1,6 +1,6 @@
 #include "cloud/outbox_file.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "history/history_store.h"
 
 #include "analysis/display_format.h"
-#include "app/constants.h"
+#include "common/constants.h"
 #include "history/image_files.h"
 #include "settings/paths.h"
 

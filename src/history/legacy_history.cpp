@@ -1,6 +1,6 @@
 #include "history/legacy_history.h"
 
-#include "settings/json_text.h"
+#include "common/json_text.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -15,7 +15,4 @@ std::optional<QJsonObject> token_payload(const QString& token);
 // "-" (it becomes part of file names), or "local" when nothing usable is left.
 QString account_owner_key(const QString& token);
 
-// Decodes URL-safe Base64 with or without "=" padding; nullopt on invalid input.
-std::optional<QByteArray> decode_url_safe_base64(const QString& text);
-
 } // namespace vexlo

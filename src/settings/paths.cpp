@@ -1,6 +1,6 @@
 #include "settings/paths.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 
 #include <QDir>
 #include <QSysInfo>

@@ -1,7 +1,7 @@
 #include "settings/settings.h"
 
 #include "platform/data_protection.h"
-#include "settings/json_text.h"
+#include "common/json_text.h"
 #include "settings/paths.h"
 
 #include <QDir>

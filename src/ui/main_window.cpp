@@ -2,10 +2,10 @@
 
 #include "cloud/cloud_sync.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"

@@ -3,7 +3,7 @@
 
 #include "cloud/cloud_sync.h"
 #include "history/history_store.h"
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 #include "ui/main_window.h"
 
 namespace vexlo {

@@ -1,6 +1,6 @@
 #include "ui/title_bar.h"
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "ui/look/icons.h"
 #include "ui/look/window_effects.h"
 

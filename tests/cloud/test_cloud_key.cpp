@@ -3,7 +3,7 @@
 #include "cloud/account_key.h"
 
 #include "cloud_test_util.h"
-#include "platform/aead.h"
+#include "common/aead.h"
 #include "settings/paths.h"
 #include "test_env.h"
 

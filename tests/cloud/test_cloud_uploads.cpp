@@ -3,7 +3,7 @@
 // attachment that streams from disk and back with steady memory.
 #include "cloud/account_key.h"
 #include "cloud/cloud_sync.h"
-#include "cloud/iso_time.h"
+#include "common/iso_time.h"
 
 #include "reference_service.h"
 #include "settings/paths.h"

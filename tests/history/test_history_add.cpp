@@ -1,7 +1,7 @@
 // Adding texts, attachments and image bytes: duplicates, server updates, the size limit, server times
 // and files that cannot be written.
 
-#include "app/constants.h"
+#include "common/constants.h"
 #include "history/history_store.h"
 #include "image_fixtures.h"
 #include "settings/paths.h"

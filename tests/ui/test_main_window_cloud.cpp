@@ -6,7 +6,7 @@
 #include "settings/paths.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 #include "ui/main_window.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // lives in the freedesktop Secret Service (through QtKeychain). Blob layout: version byte, 12-byte nonce,
 // ciphertext, 16-byte tag. Without a reachable Secret Service nothing can be protected or read back.
 
-#include "platform/aead.h"
+#include "common/aead.h"
 #include "platform/data_protection.h"
 
 #include <qt6keychain/keychain.h>

@@ -1,6 +1,6 @@
 // Data protection through the session's real Secret Service, and the freedesktop autostart entry.
 
-#include "platform/aead.h"
+#include "common/aead.h"
 #include "platform/autostart.h"
 #include "platform/data_protection.h"
 #include "test_env.h"

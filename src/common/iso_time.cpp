@@ -1,4 +1,4 @@
-#include "cloud/iso_time.h"
+#include "common/iso_time.h"
 
 #include <QDateTime>
 #include <QTimeZone>

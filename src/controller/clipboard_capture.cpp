@@ -1,4 +1,4 @@
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 
 #include "analysis/text_classifier.h"
 #include "cloud/cloud_sync.h"

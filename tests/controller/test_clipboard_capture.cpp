@@ -9,9 +9,9 @@
 #include "platform/clipboard_reader.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "ui/clipboard_capture.h"
+#include "controller/clipboard_capture.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
@@ -386,7 +386,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     TestClipboardCapture own_connection(false);
     TestClipboardCapture through_qt(true);

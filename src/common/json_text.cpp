@@ -1,4 +1,4 @@
-#include "settings/json_text.h"
+#include "common/json_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

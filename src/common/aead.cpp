@@ -1,4 +1,4 @@
-#include "platform/aead.h"
+#include "common/aead.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -2,11 +2,29 @@
 is in progress, unrelated calls are still answered."""
 
 import asyncio
+import os
 import threading
 
 from harness import WAIT, Server, asynctest, png_bytes
 
-from vexlo_service import auth, uploads
+from vexlo_service import auth
+
+
+class FileGate:
+    """Holds image jobs in the worker processes until opened (see imagework.run_job)."""
+
+    def __init__(self, tmp_path) -> None:
+        self.path = str(tmp_path / "image-gate")
+
+    async def wait_entered(self) -> None:
+        async def entered() -> None:
+            while not os.path.exists(self.path + ".entered"):
+                await asyncio.sleep(0.01)
+        await asyncio.wait_for(entered(), 30)  # the first job also starts a worker process
+
+    def open(self) -> None:
+        with open(self.path, "w"):
+            pass
 
 
 class Gate:
@@ -36,30 +54,18 @@ async def _unrelated_call_is_answered(srv, dev) -> None:
 
 
 @asynctest
-async def test_image_check_runs_beside_other_calls(tmp_path, monkeypatch):
-    gate = Gate(uploads.image_extension)
-    monkeypatch.setattr(uploads, "image_extension", gate)
-    async with Server(tmp_path) as srv:
+async def test_image_work_runs_beside_other_calls(tmp_path):
+    gate = FileGate(tmp_path)
+    async with Server(tmp_path, image_gate=gate.path) as srv:
         a = await srv.register("img@example.com")
         upload = asyncio.create_task(srv.media(a, "file", png_bytes((300, 200))))
+        # Held in the image check, then (gate still open) passing the thumbnail.
         await gate.wait_entered()
         await _unrelated_call_is_answered(srv, a)
-        gate.opened.set()
+        assert not upload.done()
+        gate.open()
         status, rec = await upload
         assert status == 200 and rec["has_thumbnail"]
-
-
-@asynctest
-async def test_thumbnail_runs_beside_other_calls(tmp_path, monkeypatch):
-    gate = Gate(uploads.write_thumbnail)
-    monkeypatch.setattr(uploads, "write_thumbnail", gate)
-    async with Server(tmp_path) as srv:
-        a = await srv.register("thumb@example.com")
-        upload = asyncio.create_task(srv.media(a, "file", png_bytes((300, 200))))
-        await gate.wait_entered()
-        await _unrelated_call_is_answered(srv, a)
-        gate.opened.set()
-        assert (await upload)[0] == 200
 
 
 @asynctest
@@ -77,10 +83,9 @@ async def test_password_hashing_runs_beside_other_calls(tmp_path, monkeypatch):
 
 
 @asynctest
-async def test_worker_pool_is_bounded(tmp_path, monkeypatch):
-    gate = Gate(uploads.image_extension)
-    monkeypatch.setattr(uploads, "image_extension", gate)
-    async with Server(tmp_path, workers=1, worker_queue=1) as srv:
+async def test_worker_pool_is_bounded(tmp_path):
+    gate = FileGate(tmp_path)
+    async with Server(tmp_path, workers=1, worker_queue=1, image_gate=gate.path) as srv:
         a = await srv.register("bound@example.com")
         images = [png_bytes((10 + i, 10)) for i in range(3)]
         first = asyncio.create_task(srv.media(a, "file", images[0]))
@@ -95,6 +100,6 @@ async def test_worker_pool_is_bounded(tmp_path, monkeypatch):
         status, body = await srv.media(a, "file", images[2])
         assert status == 503 and body["detail"]
         await _unrelated_call_is_answered(srv, a)
-        gate.opened.set()
+        gate.open()
         assert [(await t)[0] for t in (first, second)] == [200, 200]
         assert (await srv.media(a, "file", images[2]))[0] == 200

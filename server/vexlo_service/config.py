@@ -34,6 +34,8 @@ class Config:
     # Threads for image checks, thumbnails and password hashes, and how many jobs may wait.
     workers: int = min(4, os.cpu_count() or 1)
     worker_queue: int = 64
+    # Tests only (no option): image jobs wait for this file to exist; see imagework.run_job.
+    image_gate: str = ""
     # A connection without a request being served (idle keep-alive, or a request head still
     # arriving) is closed after idle_timeout; a body that sends nothing for body_timeout is refused.
     idle_timeout: float = 60.0
@@ -129,8 +131,8 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--database-pool", type=_positive, default=d.database_pool, metavar="N",
                    help="PostgreSQL connections per process (default %(default)s)")
     p.add_argument("--workers", type=_positive, default=d.workers, metavar="N",
-                   help="threads for image checks, thumbnails and password hashing "
-                        "(default %(default)s)")
+                   help="threads for password hashing and processes for image checks and "
+                        "thumbnails, each (default %(default)s)")
     p.add_argument("--worker-queue", type=_positive, default=d.worker_queue, metavar="N",
                    help="jobs that may wait for a worker before callers get 503 "
                         "(default %(default)s)")

@@ -5,25 +5,17 @@ import os
 import re
 import tempfile
 import uuid
-import warnings
 from dataclasses import dataclass, field
 
 from aiohttp import web
-from PIL import Image, ImageOps
-
-from . import store
+from . import imagework, store
 from .errors import ApiError, reply, within
 from .sessions import require_session
 
 CHUNK = 256 * 1024
 SMALL_FIELD_MAX = 256
-THUMBNAIL_SIZE = (400, 400)
-MAX_IMAGE_PIXELS = 80_000_000
-_IMAGE_EXT = {"PNG": ".png", "JPEG": ".jpg", "GIF": ".gif", "BMP": ".bmp", "WEBP": ".webp",
-              "TIFF": ".tif", "ICO": ".ico"}
 _CONTROL_RE = re.compile(r"[\x00-\x1f\x7f]")
 
-Image.MAX_IMAGE_PIXELS = MAX_IMAGE_PIXELS
 MALFORMED = "Повреждённое multipart-тело запроса"
 
 
@@ -123,34 +115,10 @@ def _favorite(fields: dict) -> bool:
     return fields.get("favorite", "").lower() in ("true", "1", "yes", "on")
 
 
-def image_extension(path: str) -> str:
-    """Checks that the file is a decodable image of sane pixel size; its stored extension."""
-    try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("error", Image.DecompressionBombWarning)
-            with Image.open(path) as img:
-                img.verify()
-                fmt = img.format
-    except Exception:
-        raise ApiError(422, "Файл не является изображением")
-    return _IMAGE_EXT.get(fmt, ".img")
-
-
-def write_thumbnail(src: str, dst: str) -> bool:
-    try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("error", Image.DecompressionBombWarning)
-            with Image.open(src) as img:
-                img.draft("RGB", THUMBNAIL_SIZE)
-                thumb = ImageOps.exif_transpose(img)
-                thumb.thumbnail(THUMBNAIL_SIZE)
-                if thumb.mode not in ("RGB", "RGBA"):
-                    thumb = thumb.convert("RGBA")
-                thumb.save(dst, "PNG", optimize=False)
-        return True
-    except Exception:
-        _unlink(dst)
-        return False
+async def image_job(state, name: str, *args):
+    """Image decoding is CPU work: it runs in the worker processes, never on the event loop."""
+    return await state.workers.run_process(imagework.run_job, name, state.config.image_gate,
+                                           *args)
 
 
 async def _stored_duplicate(state, session, kind: str, sha256: str):
@@ -182,8 +150,8 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
     final = os.path.join(folder, name)
     os.replace(got.path, final)
     thumb_name = ""
-    if kind == "file" and await state.workers.run(
-            write_thumbnail, final, os.path.join(folder, "thumbnails", stem + ".png")):
+    if kind == "file" and await image_job(
+            state, "thumbnail", final, os.path.join(folder, "thumbnails", stem + ".png")):
         thumb_name = stem + ".png"
     category = "screenshot" if got.fields.get("category") == "screenshot" else "other"
     rec = await store.insert_clip(
@@ -205,8 +173,9 @@ async def upload_image(request: web.Request) -> web.Response:
     got = await receive_multipart(state, request, limit,
                                   f"Изображение больше допустимых {limit} байт")
     try:
-        # Decoding is CPU work: it runs in the worker pool, never on the event loop.
-        ext = await state.workers.run(image_extension, got.path)
+        ext = await image_job(state, "check", got.path)
+        if not ext:
+            raise ApiError(422, "Файл не является изображением")
         evicted: list = []
         if await _stored_duplicate(state, session, "file", got.sha256) is None:
             evicted = await store.make_room_for_image(state, session.account_id, got.size)

@@ -80,6 +80,9 @@ class SqliteDatabase:
     async def notify(self, channel: str, payload: str) -> None:
         pass
 
+    def listening(self) -> bool:
+        return True
+
 
 _PLACEHOLDER_RE = re.compile(r"\?")
 
@@ -167,6 +170,9 @@ class PostgresDatabase:
         """Calls `callback(payload)` for every notification on `channel`, from any process."""
         import asyncio
         import asyncpg
+        if self._listener is not None:
+            with contextlib.suppress(Exception):
+                self._listener.terminate()
         self._listener = await asyncpg.connect(self.dsn)
         loop = asyncio.get_running_loop()
 
@@ -174,6 +180,9 @@ class PostgresDatabase:
             loop.create_task(callback(payload))
 
         await self._listener.add_listener(channel, on_notify)
+
+    def listening(self) -> bool:
+        return self._listener is not None and not self._listener.is_closed()
 
     async def notify(self, channel: str, payload: str) -> None:
         await self.pool.execute("SELECT pg_notify($1, $2)", channel, payload)

@@ -23,6 +23,8 @@ INLINE_MAX = 7000
 # Events kept for peers that have not read them yet.
 EVENT_KEEP_SECONDS = 300.0
 DEVICE_GONE = 4001
+GOING_AWAY = 1001
+LISTEN_CHECK_SECONDS = 5.0
 
 
 class Hub:
@@ -32,6 +34,7 @@ class Hub:
         self._close_codes: dict = {}  # websocket -> code it is being closed with
         self._inbox: asyncio.Queue = None
         self._reader = None
+        self._watch = None
 
     @property
     def _shared(self) -> bool:
@@ -44,15 +47,29 @@ class Hub:
         # One reader, so that the notices of one peer reach the sockets in their order.
         self._reader = asyncio.get_running_loop().create_task(self._read_inbox())
         await self._state.db.listen(CHANNEL, self._inbox.put)
+        self._watch = asyncio.get_running_loop().create_task(self._keep_listening())
+
+    async def _keep_listening(self) -> None:
+        """A lost listening connection (database restart, network) is made again; notices sent
+        in between are missed, as while a device is offline."""
+        while True:
+            await asyncio.sleep(LISTEN_CHECK_SECONDS)
+            try:
+                if not self._state.db.listening():
+                    log.warning("realtime listener lost; listening again")
+                    await self._state.db.listen(CHANNEL, self._inbox.put)
+            except Exception:
+                log.exception("realtime listener could not be restored")
 
     async def stop(self) -> None:
-        if self._reader is not None:
-            self._reader.cancel()
-            try:
-                await self._reader
-            except asyncio.CancelledError:
-                pass
-            self._reader = None
+        for task in (self._watch, self._reader):
+            if task is not None:
+                task.cancel()
+                try:
+                    await task
+                except asyncio.CancelledError:
+                    pass
+        self._watch = self._reader = None
         await self.close_all()
 
     def add(self, account_id: str, device_id: str, ws: web.WebSocketResponse) -> None:
@@ -85,8 +102,9 @@ class Hub:
         await self._tell_peers({"a": account_id, "close": device_id or ""})
 
     async def close_all(self) -> None:
+        """On shutdown: "going away" (1001), not "device disconnected", so clients reconnect."""
         for account_id in list(self._sockets):
-            await self._close(account_id, None)
+            await self._close(account_id, None, code=GOING_AWAY, reason=b"service stopping")
 
     async def _deliver(self, account_id: str, message: dict) -> None:
         peers = list(self._sockets.get(account_id, {}))
@@ -104,13 +122,14 @@ class Hub:
 
         await asyncio.gather(*(send(ws) for ws in peers if not ws.closed))
 
-    async def _close(self, account_id: str, device_id) -> None:
+    async def _close(self, account_id: str, device_id, code: int = DEVICE_GONE,
+                     reason: bytes = b"device disconnected") -> None:
         peers = self._sockets.get(account_id, {})
         doomed = [ws for ws, dev in peers.items() if device_id is None or dev == device_id]
         for ws in doomed:
             self.remove(account_id, ws)
-            self._close_codes[ws] = DEVICE_GONE
-            await ws.close(code=DEVICE_GONE, message=b"device disconnected")
+            self._close_codes[ws] = (code, reason)
+            await ws.close(code=code, message=reason)
 
     async def _tell_peers(self, note: dict) -> None:
         if not self._shared:
@@ -171,10 +190,10 @@ async def websocket_handler(request: web.Request) -> web.StreamResponse:
             # Clients send nothing meaningful; frames are read only to notice closing.
     finally:
         state.hub.remove(session.account_id, ws)
-        code = state.hub.close_code(ws)
+        closing = state.hub.close_code(ws)
         state.hub.forget(ws)
-        if code is not None:
+        if closing is not None:
             # Closed by the hub while this loop was reading: the reply's own close would
             # otherwise win with a plain 1000.
-            await ws.close(code=code, message=b"device disconnected")
+            await ws.close(code=closing[0], message=closing[1])
     return ws

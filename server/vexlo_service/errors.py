@@ -2,6 +2,7 @@
 
 import asyncio
 import json
+import re
 import logging
 from typing import Any
 
@@ -101,6 +102,18 @@ async def json_object(request: web.Request) -> dict:
     return value
 
 
+_UNSTORABLE_RE = re.compile("[\x00\ud800-\udfff]")
+
+
+def storable(text: str) -> bool:
+    """False for NUL (PostgreSQL text cannot hold it) and lone surrogates (not UTF-8)."""
+    return _UNSTORABLE_RE.search(text) is None
+
+
+def without_unstorable(text: str) -> str:
+    return _UNSTORABLE_RE.sub("", text)
+
+
 def text_field(body: dict, name: str, *, required: bool = True, max_len: int = 256,
                default: str = "") -> str:
     value = body.get(name)
@@ -110,6 +123,8 @@ def text_field(body: dict, name: str, *, required: bool = True, max_len: int = 2
         return default
     if not isinstance(value, str):
         raise ApiError(422, f"Поле «{name}» должно быть строкой")
+    if not storable(value):
+        raise ApiError(422, f"Поле «{name}» содержит недопустимые символы")
     if len(value) > max_len:
         raise ApiError(422, f"Поле «{name}» слишком длинное")
     return value

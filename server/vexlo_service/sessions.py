@@ -6,7 +6,7 @@ from typing import Optional
 
 from aiohttp import web
 
-from .errors import ApiError
+from .errors import ApiError, without_unstorable
 
 DEVICE_NAME_MAX = 80
 LAST_SEEN_STEP = 60.0
@@ -58,7 +58,7 @@ def issue_token(state, account_id: str, device_id: str) -> tuple:
 
 
 def clean_device_name(value, default: str = "Устройство") -> str:
-    name = " ".join(value.split()) if isinstance(value, str) else ""
+    name = " ".join(without_unstorable(value).split()) if isinstance(value, str) else ""
     return name[:DEVICE_NAME_MAX] or default
 
 

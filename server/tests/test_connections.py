@@ -2,11 +2,17 @@
 its share of connections, so that idle sockets cannot starve everybody else."""
 
 import asyncio
+import os
+import resource
+import subprocess
 
 import aiohttp
+import pytest
 
 from harness import WAIT, Server, asynctest, next_message
 
+SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                      "vexlo_server.py")
 SMALL = {"idle_timeout": 0.3, "body_timeout": 0.3, "connections_per_address": 4}
 
 
@@ -102,3 +108,38 @@ async def test_websockets_and_their_pushes_outlive_the_idle_timeout(tmp_path):
         assert status == 200
         assert (await next_message(ws))["id"] == rec["id"]
         await ws.close()
+
+
+@pytest.mark.engines("sqlite")
+def test_idle_connections_cannot_use_up_the_file_descriptors(tmp_path):
+    """More idle connections than the process may open files: others are still served."""
+    limit = 200
+    proc = subprocess.Popen(
+        ["/usr/bin/python3", SERVER, "--port", "0", "--data", str(tmp_path / "data"),
+         "--connections-per-address", "100", "--idle-timeout", "60"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+    try:
+        url = proc.stdout.readline().strip()
+        port = int(url.rsplit(":", 1)[1])
+
+        async def scenario() -> None:
+            idle = []
+            for _ in range(limit + 50):
+                try:
+                    idle.append(await asyncio.open_connection("127.0.0.1", port))
+                except OSError:
+                    break
+            # Another client (another loopback address) is served at once.
+            connector = aiohttp.TCPConnector(local_addr=("127.0.0.2", 0), force_close=True)
+            async with aiohttp.ClientSession(connector=connector) as http:
+                async with http.post(url + "/v1/auth/login", timeout=aiohttp.ClientTimeout(WAIT),
+                                     json={"email": "x@example.com", "password": "p"}) as resp:
+                    assert resp.status == 403
+            for _, writer in idle:
+                writer.close()
+
+        asyncio.run(scenario())
+    finally:
+        proc.terminate()
+        proc.wait(timeout=10)

@@ -10,7 +10,8 @@ import subprocess
 import aiohttp
 import pytest
 
-from harness import PASSWORD, WAIT, asynctest, b64url_key, database_for_test
+from harness import (PASSWORD, WAIT, Server, asynctest, b64url_key, database_for_test,
+                     next_message)
 
 SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                       "vexlo_server.py")
@@ -156,3 +157,24 @@ async def test_concurrent_uploads_through_both_processes_get_distinct_sequences(
     finally:
         first.stop()
         second.stop()
+
+
+@asynctest
+async def test_a_lost_listener_is_made_again(tmp_path):
+    database = await database_for_test()
+    async with Server(tmp_path, database_url=database) as one, \
+            Server(tmp_path, database_url=database, listen_check_interval=0.05) as two:
+        a = await one.register("listen@example.com")
+        b = await two.login("listen@example.com")
+        ws_b = await two.socket(b)
+        lost = two.state.db._listener.get_server_pid()
+        await one.state.db.run("SELECT pg_terminate_backend(?)", (lost,))
+
+        async def listening_again() -> None:
+            while not (two.state.db.listening()
+                       and two.state.db._listener.get_server_pid() != lost):
+                await asyncio.sleep(0.01)
+        await asyncio.wait_for(listening_again(), WAIT)
+        _, rec = await one.text(a, "YWdhaW4=")
+        assert (await next_message(ws_b))["id"] == rec["id"]
+        await ws_b.close()

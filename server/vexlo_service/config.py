@@ -34,6 +34,8 @@ class Config:
     # Threads for image checks, thumbnails and password hashes, and how many jobs may wait.
     workers: int = min(4, os.cpu_count() or 1)
     worker_queue: int = 64
+    # How often a lost realtime listener (PostgreSQL) is looked for and made again.
+    listen_check_interval: float = 5.0
     # Tests only (no option): image jobs wait for this file to exist; see imagework.run_job.
     image_gate: str = ""
     # A connection without a request being served (idle keep-alive, or a request head still

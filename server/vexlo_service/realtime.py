@@ -24,7 +24,6 @@ INLINE_MAX = 7000
 EVENT_KEEP_SECONDS = 300.0
 DEVICE_GONE = 4001
 GOING_AWAY = 1001
-LISTEN_CHECK_SECONDS = 5.0
 
 
 class Hub:
@@ -53,7 +52,7 @@ class Hub:
         """A lost listening connection (database restart, network) is made again; notices sent
         in between are missed, as while a device is offline."""
         while True:
-            await asyncio.sleep(LISTEN_CHECK_SECONDS)
+            await asyncio.sleep(self._state.config.listen_check_interval)
             try:
                 if not self._state.db.listening():
                     log.warning("realtime listener lost; listening again")

@@ -1,6 +1,7 @@
 """Every test of the suite runs on both storage engines: SQLite, and PostgreSQL in a private
 cluster started once for the session."""
 
+import asyncio
 import os
 import sys
 
@@ -43,6 +44,8 @@ def engine(request):
         harness.ENGINE.cluster = None
     harness.ENGINE.name = request.param
     yield request.param
+    if harness.ENGINE.cluster is not None:
+        asyncio.run(harness.ENGINE.cluster.drop_databases())
     harness.ENGINE.cluster = None
     harness.ENGINE.name = "sqlite"
 

@@ -42,6 +42,7 @@ class PgCluster:
             os.chown(self.dir, user.pw_uid, user.pw_gid)
             self._as = ["runuser", "-u", "postgres", "--"]
         self.started = False
+        self._created = []
 
     def _run(self, *args) -> None:
         subprocess.run(self._as + list(args), check=True, stdout=subprocess.DEVNULL,
@@ -69,7 +70,21 @@ class PgCluster:
             await con.execute(f'CREATE DATABASE "{name}"')
         finally:
             await con.close()
+        self._created.append(name)
         return self.url(name)
+
+    async def drop_databases(self) -> None:
+        """Drops the databases made since the last call (a test's), so files do not pile up."""
+        import asyncpg
+        names, self._created = self._created, []
+        if not names:
+            return
+        con = await asyncpg.connect(self.url())
+        try:
+            for name in names:
+                await con.execute(f'DROP DATABASE IF EXISTS "{name}" WITH (FORCE)')
+        finally:
+            await con.close()
 
     def stop(self) -> None:
         try:

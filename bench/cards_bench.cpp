@@ -4,6 +4,7 @@
 
 #include "bench_util.h"
 #include "history/clip_item.h"
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "ui/card_factory.h"
@@ -11,6 +12,7 @@
 #include "ui/history_view_cache.h"
 #include "ui/look/theme.h"
 #include "ui/main_window.h"
+#include "ui/main_window_probe.h"
 #include "ui/virtualized_items_host.h"
 
 #include <QApplication>
@@ -136,15 +138,17 @@ int main(int argc, char** argv)
         Settings settings;
         settings.expanded_layout = true;
         const long before = rss_kib();
-        MainWindow window(&app, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         window.show_and_raise();
         drain();
         window.repaint();
-        window.scroll->verticalScrollBar()->setValue(window.scroll->verticalScrollBar()->maximum());
+        QScrollBar* bar = MainWindowProbe(window).scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
         drain();
         window.repaint();
         const long after = rss_kib();
-        const auto* host = qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host());
+        const auto* host = qobject_cast<VirtualizedItemsHost*>(MainWindowProbe(window).view_cache()->shown_host());
         bench::print_figure(QStringLiteral("RSS with the window shown on a page of 24 image cards (%1 live cards)")
                                 .arg(host ? host->materialized_count() : 0),
             after / 1024.0, QStringLiteral("MiB"));

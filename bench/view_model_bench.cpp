@@ -6,7 +6,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "ui/look/icons.h"
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 
 #include <QApplication>
 #include <QFile>

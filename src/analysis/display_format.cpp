@@ -133,4 +133,23 @@ QString soft_wrap_long_tokens(const QString& value, int chunk_size)
     return QString::fromUcs4(result.data(), static_cast<qsizetype>(result.size()));
 }
 
+const QString& russian_plural(qint64 count, const QString& one, const QString& few, const QString& many)
+{
+    const qint64 n = count < 0 ? -count : count;
+    const qint64 last_two = n % 100;
+    const qint64 last = n % 10;
+    if (last_two >= 11 && last_two <= 14)
+        return many;
+    if (last == 1)
+        return one;
+    if (last >= 2 && last <= 4)
+        return few;
+    return many;
+}
+
+QString russian_count(qint64 count, const QString& one, const QString& few, const QString& many)
+{
+    return QString::number(count) + QLatin1Char(' ') + russian_plural(count, one, few, many);
+}
+
 } // namespace vexlo

@@ -28,4 +28,10 @@ QString image_display_name(double created, const QString& suffix, const QTimeZon
 // Zero-width spaces every `chunk_size` characters in runs longer than that, so long tokens can wrap.
 QString soft_wrap_long_tokens(const QString& value, int chunk_size = 14);
 
+// The Russian noun form that goes with a count: `one` for 1, 21, 101…, `few` for 2–4, 22–24…, `many` for
+// 0, 5–20, 25–30, 111… ("1 элемент", "2 элемента", "5 элементов").
+const QString& russian_plural(qint64 count, const QString& one, const QString& few, const QString& many);
+// The count followed by its noun form: "21 элемент".
+QString russian_count(qint64 count, const QString& one, const QString& few, const QString& many);
+
 } // namespace vexlo

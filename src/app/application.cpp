@@ -1,8 +1,9 @@
 #include "app/application.h"
 
-#include "common/constants.h"
 #include "app/native_messaging.h"
 #include "app/single_instance.h"
+#include "common/constants.h"
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "settings/owner_key.h"
@@ -44,9 +45,11 @@ int run_application(int argc, char** argv)
         return 1;
 
     HistoryStore store(account_owner_key(settings.cloud_token));
-    MainWindow window(&app, store, settings);
+    AppController controller(store, settings);
+    MainWindow window(controller);
     server.on_activate = [&window] { window.show_and_raise(); };
-    server.on_browser_import = [&window](const QJsonObject& request) { return window.import_browser_pdf(request); };
+    server.on_browser_import
+        = [&controller](const QJsonObject& request) { return controller.import_browser_pdf(request); };
 
     if (!is_autostart_enabled())
         set_autostart(true);

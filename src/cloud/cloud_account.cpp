@@ -1,6 +1,8 @@
 // Account services: the limits record and the deposit of the account key, account settings, devices,
 // pairing, favourites, deletions and error reports.
 #include "cloud/account_key.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/pairing_qr.h"
 
@@ -42,17 +44,17 @@ QString segment(const QString& id)
 
 void CloudSync::fetch_limits()
 {
-    if (settings.cloud_token.isEmpty())
+    if (_settings.cloud_token.isEmpty())
         return;
-    const QString token = settings.cloud_token;
-    _send("GET", QStringLiteral("/v1/account/limits"), QByteArray(), true,
+    const QString token = _settings.cloud_token;
+    _requests->send("GET", QStringLiteral("/v1/account/limits"), QByteArray(), true,
         [this, token](QNetworkReply*, const CloudReply& result) {
             if (result.status != 200 || !result.json_ok || !result.json.isObject()
-                || !secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
+                || !secrets_equal(_settings.cloud_token.toUtf8(), token.toUtf8()))
                 return;
             const QJsonObject record = result.object();
-            max_attachment_bytes = limit_of(record, "max_attachment_bytes", 104857600);
-            max_image_bytes = limit_of(record, "max_image_bytes", 10485760);
+            _limits.max_attachment_bytes = limit_of(record, "max_attachment_bytes", 104857600);
+            _limits.max_image_bytes = limit_of(record, "max_image_bytes", 10485760);
             const QString key = record_text(record, "encryption_key");
             if (!key.isEmpty())
                 save_account_key(token, key);
@@ -64,13 +66,13 @@ void CloudSync::fetch_limits()
 
 void CloudSync::sync_encryption_key()
 {
-    const QString token = settings.cloud_token;
+    const QString token = _settings.cloud_token;
     if (token.isEmpty())
         return;
     const auto key = encoded_account_key(token);
     if (!key)
         return;
-    _send_json("PATCH", QStringLiteral("/v1/account/encryption-key"),
+    _requests->send_json("PATCH", QStringLiteral("/v1/account/encryption-key"),
         QJsonObject {{QStringLiteral("encryption_key"), *key}}, true,
         [token, sent = *key](QNetworkReply*, const CloudReply& result) {
             if (result.status != 200)
@@ -82,55 +84,56 @@ void CloudSync::sync_encryption_key()
 
 void CloudSync::update_setting(const QString& name, bool value)
 {
-    if (settings.cloud_token.isEmpty() || name.isEmpty())
+    if (_settings.cloud_token.isEmpty() || name.isEmpty())
         return;
-    _send_json("PATCH", QStringLiteral("/v1/account/settings"), QJsonObject {{name, value}}, true,
+    _requests->send_json("PATCH", QStringLiteral("/v1/account/settings"), QJsonObject {{name, value}}, true,
         [this](QNetworkReply*, const CloudReply&) { fetch_limits(); });
 }
 
 void CloudSync::fetch_devices()
 {
-    if (settings.cloud_token.isEmpty()) {
+    if (_settings.cloud_token.isEmpty()) {
         emit devices_error(SIGN_IN_FIRST);
         return;
     }
-    _send("GET", QStringLiteral("/v1/devices"), QByteArray(), true, [this](QNetworkReply*, const CloudReply& result) {
-        if (result.status == 200 && result.json_ok && result.json.isArray())
-            emit devices_received(result.array());
-        else
-            emit devices_error(result.failure_text(QStringLiteral("Не удалось загрузить список устройств")));
-    });
+    _requests->send(
+        "GET", QStringLiteral("/v1/devices"), QByteArray(), true, [this](QNetworkReply*, const CloudReply& result) {
+            if (result.status == 200 && result.json_ok && result.json.isArray())
+                emit devices_received(result.array());
+            else
+                emit devices_error(result.failure_text(QStringLiteral("Не удалось загрузить список устройств")));
+        });
 }
 
 void CloudSync::delete_device(const QString& target_device_id)
 {
-    if (settings.cloud_token.isEmpty() || target_device_id.isEmpty())
+    if (_settings.cloud_token.isEmpty() || target_device_id.isEmpty())
         return;
-    _send("DELETE", QStringLiteral("/v1/devices/") + segment(target_device_id), QByteArray(), true,
+    _requests->send("DELETE", QStringLiteral("/v1/devices/") + segment(target_device_id), QByteArray(), true,
         [this](QNetworkReply*, const CloudReply&) { fetch_devices(); });
 }
 
 void CloudSync::rename_device(const QString& target_device_id, const QString& name)
 {
-    if (settings.cloud_token.isEmpty() || target_device_id.isEmpty())
+    if (_settings.cloud_token.isEmpty() || target_device_id.isEmpty())
         return;
-    _send_json("PATCH", QStringLiteral("/v1/devices/") + segment(target_device_id),
+    _requests->send_json("PATCH", QStringLiteral("/v1/devices/") + segment(target_device_id),
         QJsonObject {{QStringLiteral("name"), name}}, true, {});
 }
 
 void CloudSync::rename_current_device(const QString& name)
 {
-    rename_device(device_id, name);
+    rename_device(_session->device_id(), name);
 }
 
 void CloudSync::create_pairing()
 {
-    if (settings.cloud_token.isEmpty()) {
+    if (_settings.cloud_token.isEmpty()) {
         emit operation_error(QStringLiteral("Сначала войдите в аккаунт на Windows"));
         return;
     }
-    const QString token = settings.cloud_token;
-    _send("POST", QStringLiteral("/v1/pairing/create"), QByteArrayLiteral("{}"), true,
+    const QString token = _settings.cloud_token;
+    _requests->send("POST", QStringLiteral("/v1/pairing/create"), QByteArrayLiteral("{}"), true,
         [this, token](QNetworkReply*, const CloudReply& result) {
             if (result.status != 200) {
                 emit operation_error(result.failure_text(QStringLiteral("Не удалось создать код подключения")));
@@ -173,7 +176,7 @@ void CloudSync::set_favorite(const QString& event_id, bool favorite, const std::
         return;
     const QJsonObject body {{QStringLiteral("favorite"), favorite},
         {QStringLiteral("hotkey"), hotkey ? QJsonValue(*hotkey) : QJsonValue(QJsonValue::Null)}};
-    _send_json("PATCH", QStringLiteral("/v1/clips/%1/favorite").arg(segment(event_id)), body, true,
+    _requests->send_json("PATCH", QStringLiteral("/v1/clips/%1/favorite").arg(segment(event_id)), body, true,
         [this, event_id, favorite](QNetworkReply*, const CloudReply& result) {
             const bool success = result.status == 200;
             QString message;
@@ -187,9 +190,9 @@ void CloudSync::set_favorite(const QString& event_id, bool favorite, const std::
 
 void CloudSync::delete_clip(const QString& event_id)
 {
-    if (event_id.isEmpty() || settings.cloud_token.isEmpty())
+    if (event_id.isEmpty() || _settings.cloud_token.isEmpty())
         return;
-    _send("DELETE", QStringLiteral("/v1/clips/") + segment(event_id), QByteArray(), true,
+    _requests->send("DELETE", QStringLiteral("/v1/clips/") + segment(event_id), QByteArray(), true,
         [this](QNetworkReply*, const CloudReply&) { fetch_limits(); });
 }
 
@@ -199,19 +202,19 @@ void CloudSync::delete_clips(const QString& kind)
         {QStringLiteral("text"), QStringLiteral("text")}, {QStringLiteral("image"), QStringLiteral("file")},
         {QStringLiteral("attachment"), QStringLiteral("attachment")}};
     const auto found = service_kinds.constFind(kind);
-    if (found == service_kinds.constEnd() || settings.cloud_token.isEmpty())
+    if (found == service_kinds.constEnd() || _settings.cloud_token.isEmpty())
         return;
-    _send("DELETE", QStringLiteral("/v1/clips?kind=") + *found, QByteArray(), true,
+    _requests->send("DELETE", QStringLiteral("/v1/clips?kind=") + *found, QByteArray(), true,
         [this](QNetworkReply*, const CloudReply&) { fetch_limits(); });
 }
 
 void CloudSync::report_error(const QString& message)
 {
-    if (settings.cloud_token.isEmpty() || message.isEmpty())
+    if (_settings.cloud_token.isEmpty() || message.isEmpty())
         return;
     const QJsonObject body {{QStringLiteral("platform"), QStringLiteral("windows")},
         {QStringLiteral("app_version"), APP_VERSION}, {QStringLiteral("message"), message.left(REPORT_MAX_CHARACTERS)}};
-    _send_json("POST", QStringLiteral("/v1/diagnostics/error"), body, true, {});
+    _requests->send_json("POST", QStringLiteral("/v1/diagnostics/error"), body, true, {});
 }
 
 } // namespace vexlo

@@ -1,9 +1,9 @@
 // Downloads of stored files: images and thumbnails into memory, attachments and the account export
 // streamed to disk as the data arrives.
-#include "cloud/cloud_sync.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_transfers.h"
 
 #include "settings/paths.h"
-#include "settings/settings.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,7 +58,7 @@ QString refusal_text(const QString& temporary, const CloudReply& result)
 
 } // namespace
 
-QString CloudSync::file_path(const QString& file_name)
+QString CloudTransfers::file_path(const QString& file_name)
 {
     // Names made only of dots would be read as steps along the path (the URL layer decodes "%2E"), so no
     // request is made for them.
@@ -67,17 +67,17 @@ QString CloudSync::file_path(const QString& file_name)
     return QStringLiteral("/v1/files/") + QString::fromLatin1(QUrl::toPercentEncoding(file_name));
 }
 
-void CloudSync::_download_to_memory(const QString& path, std::function<void(const CloudReply&)> done)
+void CloudTransfers::_download_to_memory(const QString& path, std::function<void(const CloudReply&)> done)
 {
     if (path.isEmpty()) {
-        _next_turn([done = std::move(done)] { done(CloudReply {}); });
+        next_turn(this, [done = std::move(done)] { done(CloudReply {}); });
         return;
     }
-    _send("GET", path, QByteArray(), true,
+    _requests.send("GET", path, QByteArray(), true,
         [done = std::move(done)](QNetworkReply*, const CloudReply& result) { done(result); });
 }
 
-void CloudSync::_download_file(const QString& file_name, const QString& source_device, const QJsonObject& event)
+void CloudTransfers::download_file(const QString& file_name, const QString& source_device, const QJsonObject& event)
 {
     _download_to_memory(file_path(file_name), [this, file_name, source_device, event](const CloudReply& result) {
         if (result.status == 200)
@@ -85,7 +85,8 @@ void CloudSync::_download_file(const QString& file_name, const QString& source_d
     });
 }
 
-void CloudSync::download_thumbnail(const QString& file_name, const QString& source_device, const QJsonObject& event)
+void CloudTransfers::download_thumbnail(
+    const QString& file_name, const QString& source_device, const QJsonObject& event)
 {
     const QString id = record_text(event, "id");
     const QString key = id.isEmpty() ? file_name : id;
@@ -102,8 +103,8 @@ void CloudSync::download_thumbnail(const QString& file_name, const QString& sour
 }
 
 // The three in-memory downloads of an original differ only in who gets the bytes and what a failure says.
-void CloudSync::_download_original(
-    const QString& file_name, void (CloudSync::*received)(const QByteArray&, const QString&), const QString& failure)
+void CloudTransfers::_download_original(const QString& file_name,
+    void (CloudTransfers::*received)(const QByteArray&, const QString&), const QString& failure)
 {
     _download_to_memory(file_path(file_name), [this, file_name, received, failure](const CloudReply& result) {
         if (result.status == 200)
@@ -113,38 +114,39 @@ void CloudSync::_download_original(
     });
 }
 
-void CloudSync::download_original_for_copy(const QString& file_name)
+void CloudTransfers::download_original_for_copy(const QString& file_name)
 {
     _download_original(
-        file_name, &CloudSync::copy_file_received, QStringLiteral("Не удалось загрузить оригинал изображения"));
+        file_name, &CloudTransfers::copy_file_received, QStringLiteral("Не удалось загрузить оригинал изображения"));
 }
 
-void CloudSync::download_original_for_save(const QString& file_name)
-{
-    _download_original(file_name, &CloudSync::save_file_received, QStringLiteral("Не удалось скачать изображение"));
-}
-
-void CloudSync::download_original_for_multi_copy(const QString& file_name)
+void CloudTransfers::download_original_for_save(const QString& file_name)
 {
     _download_original(
-        file_name, &CloudSync::multi_copy_file_received, QStringLiteral("Не удалось загрузить одно из изображений"));
+        file_name, &CloudTransfers::save_file_received, QStringLiteral("Не удалось скачать изображение"));
 }
 
-void CloudSync::download_attachment_for_save(const QString& file_name, const QString& original_name)
+void CloudTransfers::download_original_for_multi_copy(const QString& file_name)
+{
+    _download_original(file_name, &CloudTransfers::multi_copy_file_received,
+        QStringLiteral("Не удалось загрузить одно из изображений"));
+}
+
+void CloudTransfers::download_attachment_for_save(const QString& file_name, const QString& original_name)
 {
     _download_attachment(file_name, original_name, false);
 }
 
-void CloudSync::download_attachment_for_copy(const QString& file_name, const QString& original_name)
+void CloudTransfers::download_attachment_for_copy(const QString& file_name, const QString& original_name)
 {
     _download_attachment(file_name, original_name, true);
 }
 
-void CloudSync::_download_attachment(const QString& file_name, const QString& original_name, bool for_copy)
+void CloudTransfers::_download_attachment(const QString& file_name, const QString& original_name, bool for_copy)
 {
     const QString path = file_path(file_name);
     if (path.isEmpty()) {
-        _next_turn([this] { emit operation_error(DOWNLOAD_FAILED); });
+        next_turn(this, [this] { emit operation_error(DOWNLOAD_FAILED); });
         return;
     }
     QDir().mkpath(files_dir());
@@ -155,7 +157,7 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
         return;
     }
     auto write_failed = std::make_shared<bool>(false);
-    QNetworkReply* reply = _send("GET", path, QByteArray(), true,
+    QNetworkReply* reply = _requests.send("GET", path, QByteArray(), true,
         [this, file, write_failed, temporary, file_name, original_name, for_copy](
             QNetworkReply*, const CloudReply& result) {
             // The request layer has read what was left of the body.
@@ -189,7 +191,7 @@ void CloudSync::_download_attachment(const QString& file_name, const QString& or
     });
 }
 
-void CloudSync::download_export(const QString& target_path)
+void CloudTransfers::download_export(const QString& target_path)
 {
     if (target_path.isEmpty())
         return;
@@ -203,7 +205,7 @@ void CloudSync::download_export(const QString& target_path)
         return;
     }
     auto write_failed = std::make_shared<bool>(false);
-    QNetworkReply* reply = _send("GET", QStringLiteral("/v1/account/export"), QByteArray(), true,
+    QNetworkReply* reply = _requests.send("GET", QStringLiteral("/v1/account/export"), QByteArray(), true,
         [this, file, write_failed, temporary, target_path, target](QNetworkReply*, const CloudReply& result) {
             if (!*write_failed && !result.body.isEmpty() && file->write(result.body) != result.body.size())
                 *write_failed = true;

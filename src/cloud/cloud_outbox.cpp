@@ -1,15 +1,14 @@
 // Outbox: the persistent per-account queue of uploads the service has not accepted yet, and its retry.
-#include "cloud/cloud_sync.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_session.h"
 #include "cloud/outbox_file.h"
 
 #include "common/json_text.h"
 #include "settings/paths.h"
-#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkReply>
 
 #include <algorithm>
 
@@ -27,14 +26,6 @@ QString digest_of(const QJsonObject& entry)
 bool is_file(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
-}
-
-std::optional<double> created_at_of(const QJsonObject& entry)
-{
-    const QJsonValue value = entry.value(QLatin1String("created_at"));
-    if (!value.isDouble())
-        return std::nullopt;
-    return value.toDouble();
 }
 
 bool missing(const QJsonObject& entry, const char* name)
@@ -64,21 +55,27 @@ bool merge_path_and_names(QJsonObject& entry, const QJsonObject& offer)
 
 } // namespace
 
-double CloudSync::upload_backoff_seconds(int failures)
+CloudOutbox::CloudOutbox(const CloudSession& session, QObject* parent)
+    : QObject(parent)
+    , _session(session)
+{
+}
+
+double CloudOutbox::backoff_seconds(int failures)
 {
     const int n = std::clamp(failures, 1, 5);
     return std::min(300.0, 30.0 * double(1 << (n - 1)));
 }
 
-QString CloudSync::_outbox_path() const
+QString CloudOutbox::path() const
 {
-    return owner_outbox_path(_outbox_owner);
+    return owner_outbox_path(_session.owner());
 }
 
-QJsonArray CloudSync::_read_outbox() const
+QJsonArray CloudOutbox::read() const
 {
-    const QString path = _outbox_path();
-    for (const QString& candidate : {path, path + QStringLiteral(".bak")}) {
+    const QString file = path();
+    for (const QString& candidate : {file, file + QStringLiteral(".bak")}) {
         const auto value = read_json_file(candidate);
         if (value)
             return value->isArray() ? value->toArray() : QJsonArray();
@@ -86,20 +83,20 @@ QJsonArray CloudSync::_read_outbox() const
     return {};
 }
 
-void CloudSync::_write_outbox(const QJsonArray& entries)
+void CloudOutbox::write(const QJsonArray& entries)
 {
     QDir().mkpath(data_dir());
-    const QString path = _outbox_path();
+    const QString file = path();
     // On failure the previous file stays as it was: nothing queued before is lost.
-    if (!replace_file_durably(path, path + QStringLiteral(".tmp"), outbox_json(entries), path + QStringLiteral(".bak")))
+    if (!replace_file_durably(file, file + QStringLiteral(".tmp"), outbox_json(entries), file + QStringLiteral(".bak")))
         return;
     if (entries.isEmpty())
         emit status_changed(CLOUD_CONNECTED);
 }
 
-void CloudSync::_queue(const QJsonObject& entry)
+void CloudOutbox::queue(const QJsonObject& entry)
 {
-    QJsonArray entries = _read_outbox();
+    QJsonArray entries = read();
     const QString digest = digest_of(entry);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         QJsonObject existing = entries.at(i).toObject();
@@ -113,19 +110,19 @@ void CloudSync::_queue(const QJsonObject& entry)
         changed = merge_path_and_names(existing, entry) || changed;
         if (changed) {
             entries.replace(i, existing);
-            _write_outbox(entries);
+            write(entries);
         }
         return;
     }
     entries.append(entry);
-    _write_outbox(entries);
+    write(entries);
 }
 
-void CloudSync::queue_many(const QJsonArray& candidates)
+void CloudOutbox::queue_many(const QJsonArray& candidates)
 {
     if (candidates.isEmpty())
         return;
-    QJsonArray entries = _read_outbox();
+    QJsonArray entries = read();
     QHash<QString, qsizetype> index;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries.at(i).isObject())
@@ -163,125 +160,21 @@ void CloudSync::queue_many(const QJsonArray& candidates)
         }
     }
     if (changed)
-        _write_outbox(entries);
-    if (!settings.cloud_token.isEmpty())
-        _next_turn([this] { retry_outbox(); });
+        write(entries);
 }
 
-void CloudSync::_remove_queued(const QString& digest)
+void CloudOutbox::remove(const QString& digest)
 {
-    const QJsonArray entries = _read_outbox();
+    const QJsonArray entries = read();
     QJsonArray kept;
     for (const QJsonValue& value : entries) {
         if (!value.isObject() || digest_of(value.toObject()) != digest)
             kept.append(value);
     }
-    _write_outbox(kept);
+    write(kept);
 }
 
-void CloudSync::retry_outbox()
-{
-    if (settings.cloud_token.isEmpty())
-        return;
-    int capacity = std::max(0, 1 - int(_outbox_inflight.size()));
-    if (capacity == 0)
-        return;
-    const double now = monotonic_clock();
-    const QJsonArray entries = _read_outbox();
-    for (const QJsonValue& value : entries) {
-        if (capacity == 0)
-            break;
-        const QJsonObject entry = value.toObject();
-        const QString digest = digest_of(entry);
-        if (digest.isEmpty() || _outbox_inflight.contains(digest))
-            continue;
-        const auto retry_after = _upload_retry_after.constFind(digest);
-        if (retry_after != _upload_retry_after.constEnd() && *retry_after > now)
-            continue;
-        if (_start_outbox_entry(entry))
-            --capacity;
-    }
-}
-
-bool CloudSync::_start_outbox_entry(const QJsonObject& entry)
-{
-    const QString digest = digest_of(entry);
-    const QString kind = record_text(entry, "kind");
-    const bool favorite = json_truth(entry.value(QLatin1String("favorite")));
-    const auto created_at = created_at_of(entry);
-    QString category = record_text(entry, "category");
-    if (category.isEmpty())
-        category = QStringLiteral("other");
-    _outbox_inflight.insert(digest);
-    if (kind == QLatin1String("text")) {
-        send_text(
-            record_text(entry, "text"), record_text(entry, "html"), false, digest, favorite, created_at, category);
-        return true;
-    }
-    const QString path = record_text(entry, "path");
-    if (!is_file(path)) {
-        _outbox_inflight.remove(digest); // the entry waits until its file is offered again
-        return false;
-    }
-    if (kind == QLatin1String("attachment")) {
-        if (QFileInfo(path).size() > max_attachment_bytes) {
-            _outbox_inflight.remove(digest);
-            return false;
-        }
-        send_attachment(path, false, digest, record_text(entry, "original_name"), favorite, created_at);
-        return true;
-    }
-    send_file(path, false, digest, record_text(entry, "original_name"), category, favorite, created_at);
-    return true;
-}
-
-bool CloudSync::_finish_media_upload(
-    QNetworkReply*, const CloudReply& result, const QString& digest, const QString& kind)
-{
-    _outbox_inflight.remove(digest);
-    const QJsonObject record = result.object();
-    const bool accepted = result.status == 200 && !record_text(record, "id").isEmpty()
-        && record_text(record, "kind") == kind && !record_text(record, "file_name").isEmpty();
-    if (accepted) {
-        emit upload_acknowledged(digest, record);
-        if (kind == QLatin1String("attachment"))
-            emit attachment_received(record);
-        else
-            emit history_received(QJsonArray {record});
-        _remove_queued(digest);
-        _upload_retry_after.remove(digest);
-        _upload_failures.remove(digest);
-        _upload_error_notice.remove(digest);
-        _next_turn([this] { retry_outbox(); });
-        return true;
-    }
-
-    const int failures = ++_upload_failures[digest];
-    _upload_retry_after.insert(digest, monotonic_clock() + upload_backoff_seconds(failures));
-    if (result.status == 401) {
-        refresh_session(true);
-        return false;
-    }
-    const QJsonValue detail_value = record.value(QLatin1String("detail"));
-    const QString detail = detail_value.isString() ? detail_value.toString() : QString();
-    QString notice;
-    if (detail.isEmpty() || detail == QLatin1String("There was an error parsing the body"))
-        notice = QStringLiteral("Сервер не подтвердил загрузку. Файл сохранён на устройстве; отправка будет "
-                                "повторена автоматически");
-    else if (result.status == 403 || result.status == 413 || result.status == 422)
-        notice = detail + QStringLiteral(". Файл сохранён локально. После устранения причины нажмите «Обновить»");
-    else if (!detail.toLower().contains(QStringLiteral("повтор")))
-        notice = detail + QStringLiteral(". Файл сохранён локально; отправка будет повторена автоматически");
-    else
-        notice = detail;
-    if (_upload_error_notice.value(digest) != notice) {
-        _upload_error_notice.insert(digest, notice);
-        emit operation_error(notice);
-    }
-    return false;
-}
-
-void CloudSync::_adopt_legacy_outbox(const QString& owner)
+void CloudOutbox::adopt_legacy(const QString& owner)
 {
     if (owner.isEmpty() || owner == QLatin1String("local"))
         return;
@@ -318,6 +211,46 @@ void CloudSync::_adopt_legacy_outbox(const QString& owner)
     if (!replace_file_durably(account_path, temporary, outbox_json(merged, true)))
         return;
     QFile::remove(legacy_path);
+}
+
+bool CloudOutbox::waiting(const QString& digest, double now) const
+{
+    const auto retry_after = _retry_after.constFind(digest);
+    return retry_after != _retry_after.constEnd() && *retry_after > now;
+}
+
+void CloudOutbox::record_success(const QString& digest)
+{
+    remove(digest);
+    _retry_after.remove(digest);
+    _failures.remove(digest);
+    _notices.remove(digest);
+}
+
+void CloudOutbox::record_failure(const QString& digest, double now)
+{
+    const int failures = ++_failures[digest];
+    _retry_after.insert(digest, now + backoff_seconds(failures));
+}
+
+void CloudOutbox::show_failure_notice(const QString& digest, const CloudReply& result)
+{
+    const QJsonValue detail_value = result.object().value(QLatin1String("detail"));
+    const QString detail = detail_value.isString() ? detail_value.toString() : QString();
+    QString notice;
+    if (detail.isEmpty() || detail == QLatin1String("There was an error parsing the body"))
+        notice = QStringLiteral("Сервер не подтвердил загрузку. Файл сохранён на устройстве; отправка будет "
+                                "повторена автоматически");
+    else if (result.status == 403 || result.status == 413 || result.status == 422)
+        notice = detail + QStringLiteral(". Файл сохранён локально. После устранения причины нажмите «Обновить»");
+    else if (!detail.toLower().contains(QStringLiteral("повтор")))
+        notice = detail + QStringLiteral(". Файл сохранён локально; отправка будет повторена автоматически");
+    else
+        notice = detail;
+    if (_notices.value(digest) != notice) {
+        _notices.insert(digest, notice);
+        emit operation_error(notice);
+    }
 }
 
 } // namespace vexlo

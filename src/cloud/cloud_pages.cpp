@@ -1,6 +1,8 @@
 // History pages: the complete pass that walks every kind at each connection, single pages with their
 // cursors, and the availability check of known clip ids. Every record is decrypted before it leaves.
 #include "cloud/account_key.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 
 #include "settings/settings.h"
@@ -65,7 +67,7 @@ QString CloudSync::history_query(const QString& kind, int limit, int offset, con
 
 void CloudSync::fetch_complete_history()
 {
-    if (settings.cloud_token.isEmpty() || _complete_history_inflight)
+    if (_settings.cloud_token.isEmpty() || _complete_history_inflight)
         return;
     _complete_history_inflight = true;
     auto walks_left = std::make_shared<int>(int(SERVICE_KINDS.size()));
@@ -79,13 +81,14 @@ void CloudSync::_walk_history(const QString& kind, int page, const QJsonObject& 
         if (--*walks_left == 0)
             _complete_history_inflight = false;
     };
-    if (page >= COMPLETE_MAX_PAGES || settings.cloud_token.isEmpty()) {
+    if (page >= COMPLETE_MAX_PAGES || _settings.cloud_token.isEmpty()) {
         end_walk();
         return;
     }
-    _send("GET", history_query(kind, COMPLETE_PAGE_SIZE, 0, after), QByteArray(), true,
+    _requests->send("GET", history_query(kind, COMPLETE_PAGE_SIZE, 0, after), QByteArray(), true,
         [this, kind, page, walks_left, end_walk](QNetworkReply*, const CloudReply& result) {
-            const QJsonArray records = result.status == 200 ? page_records(result, settings.cloud_token) : QJsonArray();
+            const QJsonArray records
+                = result.status == 200 ? page_records(result, _settings.cloud_token) : QJsonArray();
             if (!records.isEmpty())
                 emit history_received(records);
             const QJsonObject next = cursor_after(records);
@@ -93,24 +96,24 @@ void CloudSync::_walk_history(const QString& kind, int page, const QJsonObject& 
                 end_walk();
                 return;
             }
-            _next_turn([this, kind, page, next, walks_left] { _walk_history(kind, page + 1, next, walks_left); });
+            next_turn(this, [this, kind, page, next, walks_left] { _walk_history(kind, page + 1, next, walks_left); });
         });
 }
 
 void CloudSync::fetch_history_page(const QString& kind, int offset, int limit)
 {
-    if (settings.cloud_token.isEmpty())
+    if (_settings.cloud_token.isEmpty())
         return;
     const QJsonObject stored = _history_cursors.value(kind);
     const bool use_cursor
         = offset > 0 && !stored.isEmpty() && stored.value(QLatin1String("offset")).toInteger(-1) == offset;
-    _send("GET", history_query(kind, limit, offset, use_cursor ? stored : QJsonObject()), QByteArray(), true,
+    _requests->send("GET", history_query(kind, limit, offset, use_cursor ? stored : QJsonObject()), QByteArray(), true,
         [this, kind, offset, limit](QNetworkReply*, const CloudReply& result) {
             if (result.status != 200 || !result.json_ok || !result.json.isArray()) {
                 emit history_page_finished(kind, offset, limit, -1);
                 return;
             }
-            const QJsonArray records = page_records(result, settings.cloud_token);
+            const QJsonArray records = page_records(result, _settings.cloud_token);
             QJsonObject cursor = cursor_after(records);
             if (!cursor.isEmpty()) {
                 cursor.insert(QStringLiteral("offset"), offset + int(records.size()));
@@ -131,7 +134,7 @@ void CloudSync::fetch_history()
 
 void CloudSync::check_availability(const QStringList& event_ids)
 {
-    if (settings.cloud_token.isEmpty() || event_ids.isEmpty())
+    if (_settings.cloud_token.isEmpty() || event_ids.isEmpty())
         return;
     QStringList ids;
     QSet<QString> seen;
@@ -152,7 +155,7 @@ void CloudSync::check_availability(const QStringList& event_ids)
     check->replies_left = int((ids.size() + AVAILABILITY_BATCH - 1) / AVAILABILITY_BATCH);
     for (qsizetype start = 0; start < ids.size(); start += AVAILABILITY_BATCH) {
         const QStringList batch = ids.mid(start, AVAILABILITY_BATCH);
-        _send_json("POST", QStringLiteral("/v1/clips/availability"),
+        _requests->send_json("POST", QStringLiteral("/v1/clips/availability"),
             QJsonObject {{QStringLiteral("ids"), QJsonArray::fromStringList(batch)}}, true,
             [this, check, batch](QNetworkReply*, const CloudReply& result) {
                 if (result.status == 200) {

@@ -1,6 +1,7 @@
 // Realtime channel: one websocket to the service while a session exists, reconnected after every loss.
 #include "cloud/account_key.h"
-#include "cloud/cloud_sync.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_session.h"
 
 #include "common/json_text.h"
 #include "settings/settings.h"
@@ -14,9 +15,52 @@ namespace vexlo {
 
 namespace {
 constexpr double EXPIRY_REFRESH_WINDOW_SECONDS = 3600;
+constexpr int RECONNECT_DELAY_MS = 1200;
 } // namespace
 
-QUrl CloudSync::websocket_url(const QString& cloud_url, const QString& token)
+CloudRealtime::CloudRealtime(Settings& settings, CloudSession& session, QObject* parent)
+    : QObject(parent)
+    , _settings(settings)
+    , _session(session)
+{
+    _socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    connect(_socket, &QWebSocket::textMessageReceived, this, &CloudRealtime::handle_message);
+    connect(_socket, &QWebSocket::connected, this, &CloudRealtime::_on_socket_connected);
+    connect(_socket, &QWebSocket::disconnected, this, &CloudRealtime::_on_socket_lost);
+// A refused upgrade (for example 401) reports an error without a disconnection.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(_socket, &QWebSocket::errorOccurred, this, &CloudRealtime::_on_socket_error);
+#else
+    connect(
+        _socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudRealtime::_on_socket_error);
+#endif
+
+    _reconnect_timer = new QTimer(this);
+    _reconnect_timer->setSingleShot(true);
+    _reconnect_timer->setInterval(RECONNECT_DELAY_MS);
+    connect(_reconnect_timer, &QTimer::timeout, this, &CloudRealtime::connect_socket);
+}
+
+CloudRealtime::~CloudRealtime()
+{
+    // Closing notifications during destruction must not schedule anything.
+    _socket->disconnect(this);
+    _socket->abort();
+}
+
+void CloudRealtime::abort()
+{
+    _reconnect_timer->stop();
+    _socket->abort();
+}
+
+void CloudRealtime::close()
+{
+    _reconnect_timer->stop();
+    _socket->close();
+}
+
+QUrl CloudRealtime::websocket_url(const QString& cloud_url, const QString& token)
 {
     QString base = cloud_url;
     base.replace(QLatin1String("https://"), QLatin1String("wss://"));
@@ -29,58 +73,56 @@ QUrl CloudSync::websocket_url(const QString& cloud_url, const QString& token)
     return url;
 }
 
-void CloudSync::connect_socket()
+void CloudRealtime::connect_socket()
 {
-    const QString token = settings.cloud_token;
-    if (token.isEmpty() || settings.cloud_url.isEmpty())
+    const QString token = _settings.cloud_token;
+    if (token.isEmpty() || _settings.cloud_url.isEmpty())
         return;
-    if (double(_token_expires_at(token)) - _now() <= EXPIRY_REFRESH_WINDOW_SECONDS) {
+    if (double(CloudSession::token_expires_at(token)) - _session.now() <= EXPIRY_REFRESH_WINDOW_SECONDS) {
         // A successful refresh connects again with the new token.
-        refresh_session(true);
+        _session.refresh_session(true);
         return;
     }
-    const QUrl url = websocket_url(settings.cloud_url, token);
-    const auto state = socket->state();
+    const QUrl url = websocket_url(_settings.cloud_url, token);
+    const auto state = _socket->state();
     const bool busy
         = state == QAbstractSocket::ConnectedState || (state == QAbstractSocket::ConnectingState && !_socket_failed);
-    if (busy && socket->requestUrl() == url)
+    if (busy && _socket->requestUrl() == url)
         return; // already open (or opening) with this token
     if (state != QAbstractSocket::UnconnectedState)
-        socket->abort();
+        _socket->abort();
     _socket_failed = false;
-    socket->open(url);
+    _socket->open(url);
 }
 
-void CloudSync::_on_socket_connected()
+void CloudRealtime::_on_socket_connected()
 {
     emit status_changed(QStringLiteral("Облако подключено"));
-    fetch_limits();
-    fetch_complete_history();
-    _next_turn([this] { retry_outbox(); });
+    emit connected();
 }
 
-void CloudSync::_on_socket_error()
+void CloudRealtime::_on_socket_error()
 {
     // A refused upgrade (for example 401) leaves the socket "connecting" without a disconnection.
     _socket_failed = true;
     _on_socket_lost();
 }
 
-void CloudSync::_on_socket_lost()
+void CloudRealtime::_on_socket_lost()
 {
-    if (!settings.cloud_token.isEmpty())
-        reconnect_timer->start();
+    if (!_settings.cloud_token.isEmpty())
+        _reconnect_timer->start();
 }
 
-void CloudSync::_handle_socket_message(const QString& message)
+void CloudRealtime::handle_message(const QString& message)
 {
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return;
     QJsonObject event = document.object();
-    decrypt_clip(settings.cloud_token, event);
-    if (record_text(event, "source_device_id") == device_id)
+    decrypt_clip(_settings.cloud_token, event);
+    if (record_text(event, "source_device_id") == _session.device_id())
         return; // a device never re-applies its own clips or notices
 
     const QString type = record_text(event, "type");
@@ -93,7 +135,7 @@ void CloudSync::_handle_socket_message(const QString& message)
         return;
     }
     if (type == QLatin1String("account_updated")) {
-        fetch_limits();
+        emit account_updated();
         return;
     }
     if (type == QLatin1String("favorite_changed")) {
@@ -113,7 +155,7 @@ void CloudSync::_handle_socket_message(const QString& message)
     } else if (kind == QLatin1String("file")) {
         const QString file_name = record_text(event, "file_name");
         if (!file_name.isEmpty())
-            _download_file(file_name, source, event);
+            emit file_announced(file_name, source, event);
     } else if (kind == QLatin1String("attachment")) {
         if (!record_text(event, "file_name").isEmpty())
             emit attachment_received(event);

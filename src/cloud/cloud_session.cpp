@@ -1,7 +1,8 @@
 // Session: token readers, sign-in, registration with an e-mailed code, silent refresh, password calls
 // and signing out.
 #include "cloud/account_key.h"
-#include "cloud/cloud_sync.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 
 #include "common/json_text.h"
 #include "settings/owner_key.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QSysInfo>
-#include <QTimer>
-#include <QWebSocket>
 
 namespace vexlo {
 
@@ -29,7 +28,19 @@ const QString NO_TOKEN_REPLY = QStringLiteral("Сервер вернул нек�
 
 } // namespace
 
-QString CloudSync::_device_id_from_token(const QString& token)
+CloudSession::CloudSession(Settings& settings, CloudRequests& requests, QObject* parent)
+    : QObject(parent)
+    , _settings(settings)
+    , _requests(requests)
+    , _owner(account_owner_key(settings.cloud_token))
+    , _device_id(device_id_from_token(settings.cloud_token))
+    , _device_key(host_device_key())
+    , _platform(host_platform())
+    , _wall_clock(&wall_clock_seconds)
+{
+}
+
+QString CloudSession::device_id_from_token(const QString& token)
 {
     const auto payload = token_payload(token);
     if (!payload)
@@ -37,7 +48,7 @@ QString CloudSync::_device_id_from_token(const QString& token)
     return record_text(*payload, "d");
 }
 
-qint64 CloudSync::_token_expires_at(const QString& token)
+qint64 CloudSession::token_expires_at(const QString& token)
 {
     const auto payload = token_payload(token);
     if (!payload)
@@ -51,7 +62,7 @@ qint64 CloudSync::_token_expires_at(const QString& token)
     return qint64(value);
 }
 
-QString CloudSync::host_device_key()
+QString CloudSession::host_device_key()
 {
     QByteArray identity;
 #ifdef Q_OS_WIN
@@ -71,7 +82,7 @@ QString CloudSync::host_device_key()
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
 }
 
-QString CloudSync::host_platform()
+QString CloudSession::host_platform()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("windows");
@@ -80,31 +91,31 @@ QString CloudSync::host_platform()
 #endif
 }
 
-void CloudSync::authenticate(const QString& email, const QString& password, bool register_account)
+void CloudSession::authenticate(const QString& email, const QString& password, bool register_account)
 {
-    pending_auth_key = new_encoded_account_key();
+    _pending_auth_key = new_encoded_account_key();
     QJsonObject body {
         {QStringLiteral("email"), email},
         {QStringLiteral("password"), password},
-        {QStringLiteral("device_name"), settings.device_name},
-        {QStringLiteral("device_key"), device_key},
-        {QStringLiteral("platform"), platform},
-        {QStringLiteral("encryption_key"), *pending_auth_key},
+        {QStringLiteral("device_name"), _settings.device_name},
+        {QStringLiteral("device_key"), _device_key},
+        {QStringLiteral("platform"), _platform},
+        {QStringLiteral("encryption_key"), *_pending_auth_key},
     };
     const QString endpoint = register_account ? QStringLiteral("register") : QStringLiteral("login");
-    _send_json("POST", QStringLiteral("/v1/auth/") + endpoint, body, false,
+    _requests.send_json("POST", QStringLiteral("/v1/auth/") + endpoint, body, false,
         [this, email, register_account](
             QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, register_account); });
 }
 
-void CloudSync::verify_registration(const QString& email, const QString& code)
+void CloudSession::verify_registration(const QString& email, const QString& code)
 {
     QJsonObject body {{QStringLiteral("email"), email}, {QStringLiteral("code"), code}};
-    _send_json("POST", QStringLiteral("/v1/auth/register/verify"), body, false,
+    _requests.send_json("POST", QStringLiteral("/v1/auth/register/verify"), body, false,
         [this, email](QNetworkReply*, const CloudReply& result) { _finish_authentication(result, email, false); });
 }
 
-void CloudSync::_finish_authentication(const CloudReply& result, const QString& email, bool registration)
+void CloudSession::_finish_authentication(const CloudReply& result, const QString& email, bool registration)
 {
     const QJsonObject body = result.object();
     if (registration && result.status == 202 && json_truth(body.value(QLatin1String("verification_required")))) {
@@ -115,73 +126,67 @@ void CloudSync::_finish_authentication(const CloudReply& result, const QString& 
     const QJsonValue token_value = body.value(QLatin1String("token"));
     const QString token = token_value.isString() ? token_value.toString() : QString();
     if ((result.status == 200 || result.status == 201) && !token.isEmpty()) {
-        const QString previous_owner = _outbox_owner;
-        settings.cloud_email = email;
-        settings.cloud_token = token;
+        const QString previous_owner = _owner;
+        _settings.cloud_email = email;
+        _settings.cloud_token = token;
         const QString reply_key = record_text(body, "encryption_key");
-        const QString key = !reply_key.isEmpty() ? reply_key : pending_auth_key.value_or(QString());
+        const QString key = !reply_key.isEmpty() ? reply_key : _pending_auth_key.value_or(QString());
         save_account_key(token, key);
-        pending_auth_key.reset();
-        _outbox_owner = account_owner_key(token);
-        if (previous_owner == LOCAL_OWNER)
-            _adopt_legacy_outbox(_outbox_owner);
-        device_id = _device_id_from_token(token);
+        _pending_auth_key.reset();
+        _owner = account_owner_key(token);
+        emit owner_replaced(previous_owner, _owner);
+        _device_id = device_id_from_token(token);
         _refresh_blocked_until = 0;
-        _last_refresh_at = _now();
+        _last_refresh_at = now();
         _auth_warning_shown = false;
-        settings.save();
-        emit account_owner_changed(_outbox_owner);
-        connect_socket();
+        _settings.save();
+        emit account_owner_changed(_owner);
+        emit session_started();
         emit authenticated(true, QStringLiteral("Аккаунт подключён"));
         return;
     }
-    pending_auth_key.reset();
+    _pending_auth_key.reset();
     const bool success_status = result.status == 200 || result.status == 201;
     emit authenticated(false, result.failure_text(success_status ? NO_TOKEN_REPLY : QString()));
 }
 
-bool CloudSync::refresh_session(bool force)
+bool CloudSession::refresh_session(bool force)
 {
-    const QString token = settings.cloud_token;
+    const QString token = _settings.cloud_token;
     if (token.isEmpty() || _refresh_inflight)
         return false;
-    const double now = _now();
-    const qint64 expires_at = _token_expires_at(token);
-    const bool expired = double(expires_at) <= now;
-    if (force && now - _last_refresh_at < FORCED_REFRESH_PAUSE_SECONDS && !expired)
+    const double time = now();
+    const qint64 expires_at = token_expires_at(token);
+    const bool expired = double(expires_at) <= time;
+    if (force && time - _last_refresh_at < FORCED_REFRESH_PAUSE_SECONDS && !expired)
         return false;
-    if (!force && double(expires_at) - now > UNFORCED_REFRESH_WINDOW_SECONDS)
+    if (!force && double(expires_at) - time > UNFORCED_REFRESH_WINDOW_SECONDS)
         return false;
-    if (now < _refresh_blocked_until)
+    if (time < _refresh_blocked_until)
         return false;
 
     _refresh_inflight = true;
     const quint64 serial = ++_refresh_serial;
-    _send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject {{QStringLiteral("token"), token}}, false,
-        [this, token, serial](QNetworkReply*, const CloudReply& result) {
+    _requests.send_json("POST", QStringLiteral("/v1/auth/refresh"), QJsonObject {{QStringLiteral("token"), token}},
+        false, [this, token, serial](QNetworkReply*, const CloudReply& result) {
             if (serial == _refresh_serial)
                 _refresh_inflight = false;
             // After a sign-out or a sign-in to another account the answer concerns a session that
             // no longer exists: it must neither restore that token nor block the new session.
-            if (!secrets_equal(settings.cloud_token.toUtf8(), token.toUtf8()))
+            if (!secrets_equal(_settings.cloud_token.toUtf8(), token.toUtf8()))
                 return;
             const QString fresh = record_text(result.object(), "token");
             if (result.status == 200 && !fresh.isEmpty()) {
-                settings.cloud_token = fresh;
-                device_id = _device_id_from_token(fresh);
-                settings.save();
+                _settings.cloud_token = fresh;
+                _device_id = device_id_from_token(fresh);
+                _settings.save();
                 _refresh_blocked_until = 0;
-                _last_refresh_at = _now();
+                _last_refresh_at = now();
                 _auth_warning_shown = false;
-                reconnect_timer->stop();
-                socket->abort();
-                _next_turn([this] { connect_socket(); });
-                _next_turn([this] { retry_outbox(); });
-                _next_turn([this] { fetch_limits(); });
-                _next_turn([this] { fetch_complete_history(); });
+                emit session_renewed();
                 return;
             }
-            _refresh_blocked_until = _now() + REFRESH_BLOCK_SECONDS;
+            _refresh_blocked_until = now() + REFRESH_BLOCK_SECONDS;
             if (!_auth_warning_shown) {
                 _auth_warning_shown = true;
                 const QJsonValue detail = result.object().value(QLatin1String("detail"));
@@ -192,9 +197,9 @@ bool CloudSync::refresh_session(bool force)
     return true;
 }
 
-void CloudSync::_password_call(const QString& action, const QString& endpoint, const QJsonObject& body, bool bearer)
+void CloudSession::_password_call(const QString& action, const QString& endpoint, const QJsonObject& body, bool bearer)
 {
-    _send_json("POST", QStringLiteral("/v1/auth/password/") + endpoint, body, bearer,
+    _requests.send_json("POST", QStringLiteral("/v1/auth/password/") + endpoint, body, bearer,
         [this, action](QNetworkReply*, const CloudReply& result) {
             const bool ok = result.status == 200 || result.status == 202;
             QString message;
@@ -212,19 +217,19 @@ void CloudSync::_password_call(const QString& action, const QString& endpoint, c
         });
 }
 
-void CloudSync::change_password(const QString& current_password, const QString& new_password)
+void CloudSession::change_password(const QString& current_password, const QString& new_password)
 {
     _password_call(QStringLiteral("change"), QStringLiteral("change"),
         {{QStringLiteral("current_password"), current_password}, {QStringLiteral("new_password"), new_password}}, true);
 }
 
-void CloudSync::request_password_reset(const QString& email)
+void CloudSession::request_password_reset(const QString& email)
 {
     _password_call(
         QStringLiteral("reset_request"), QStringLiteral("reset/request"), {{QStringLiteral("email"), email}}, false);
 }
 
-void CloudSync::confirm_password_reset(const QString& email, const QString& code, const QString& new_password)
+void CloudSession::confirm_password_reset(const QString& email, const QString& code, const QString& new_password)
 {
     _password_call(QStringLiteral("reset_confirm"), QStringLiteral("reset/confirm"),
         {{QStringLiteral("email"), email}, {QStringLiteral("code"), code},
@@ -232,28 +237,27 @@ void CloudSync::confirm_password_reset(const QString& email, const QString& code
         false);
 }
 
-void CloudSync::logout()
+void CloudSession::logout()
 {
-    settings.cloud_token.clear();
-    settings.cloud_email.clear();
-    device_id.clear();
-    _outbox_owner = LOCAL_OWNER;
+    _settings.cloud_token.clear();
+    _settings.cloud_email.clear();
+    _device_id.clear();
+    _owner = LOCAL_OWNER;
     _refresh_inflight = false;
     _refresh_blocked_until = 0;
     _last_refresh_at = 0;
     _auth_warning_shown = false;
-    settings.save();
-    reconnect_timer->stop();
-    socket->close();
+    _settings.save();
+    emit session_ended();
     emit account_owner_changed(LOCAL_OWNER);
     emit status_changed(QStringLiteral("Локальный режим"));
 }
 
-void CloudSync::logout_all()
+void CloudSession::logout_all()
 {
-    if (settings.cloud_token.isEmpty())
+    if (_settings.cloud_token.isEmpty())
         return;
-    _send("POST", QStringLiteral("/v1/auth/logout-all"), QByteArrayLiteral("{}"), true,
+    _requests.send("POST", QStringLiteral("/v1/auth/logout-all"), QByteArrayLiteral("{}"), true,
         [this](QNetworkReply*, const CloudReply&) { logout(); });
 }
 

@@ -1,115 +1,219 @@
 #include "cloud/cloud_sync.h"
 
-#include "settings/owner_key.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "settings/settings.h"
 
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
-#include <QWebSocket>
 
 namespace vexlo {
 
-namespace {
-constexpr int OUTBOX_RETRY_INTERVAL_MS = 15000;
-constexpr int RECONNECT_DELAY_MS = 1200;
-// A request on which nothing moves for this long is given up, so that a silent service cannot leave a
-// refresh or an upload marked as running for ever.
-constexpr int TRANSFER_STALL_TIMEOUT_MS = 60000;
-} // namespace
-
-CloudSync::CloudSync(Settings& settings_record, QObject* parent)
+CloudSync::CloudSync(Settings& settings, QObject* parent)
     : QObject(parent)
-    , settings(settings_record)
-    , device_key(host_device_key())
-    , platform(host_platform())
-    , wall_clock(&wall_clock_seconds)
-    , monotonic_clock(&monotonic_clock_seconds)
+    , _settings(settings)
 {
-    _outbox_owner = account_owner_key(settings.cloud_token);
-    device_id = _device_id_from_token(settings.cloud_token);
-
-    network = new QNetworkAccessManager(this);
-    // Certificate errors are never ignored; redirects never leave the origin, so the bearer token
-    // cannot follow one to another host.
-    network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    network->setTransferTimeout(TRANSFER_STALL_TIMEOUT_MS);
-    connect(network, &QNetworkAccessManager::finished, this, &CloudSync::_on_any_reply_finished);
-
-    socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    connect(socket, &QWebSocket::textMessageReceived, this, &CloudSync::_handle_socket_message);
-    connect(socket, &QWebSocket::connected, this, &CloudSync::_on_socket_connected);
-    connect(socket, &QWebSocket::disconnected, this, &CloudSync::_on_socket_lost);
-// A refused upgrade (for example 401) reports an error without a disconnection.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(socket, &QWebSocket::errorOccurred, this, &CloudSync::_on_socket_error);
-#else
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudSync::_on_socket_error);
-#endif
-
-    reconnect_timer = new QTimer(this);
-    reconnect_timer->setSingleShot(true);
-    reconnect_timer->setInterval(RECONNECT_DELAY_MS);
-    connect(reconnect_timer, &QTimer::timeout, this, &CloudSync::connect_socket);
-
-    outbox_timer = new QTimer(this);
-    outbox_timer->setInterval(OUTBOX_RETRY_INTERVAL_MS);
-    connect(outbox_timer, &QTimer::timeout, this, &CloudSync::retry_outbox);
-    outbox_timer->start();
+    _requests = new CloudRequests(settings, this);
+    _session = new CloudSession(settings, *_requests, this);
+    _outbox = new CloudOutbox(*_session, this);
+    _transfers = new CloudTransfers(settings, *_requests, *_session, *_outbox, _limits, this);
+    _realtime = new CloudRealtime(settings, *_session, this);
+    _connect_parts();
 
     if (!settings.cloud_token.isEmpty()) {
-        _adopt_legacy_outbox(_outbox_owner);
-        _next_turn([this] { connect_socket(); });
+        _outbox->adopt_legacy(_session->owner());
+        next_turn(this, [this] { connect_socket(); });
     }
 }
 
-CloudSync::~CloudSync()
-{
-    // Closing notifications during destruction must not schedule anything.
-    socket->disconnect(this);
-    socket->abort();
-}
+CloudSync::~CloudSync() = default;
 
-void CloudSync::_next_turn(std::function<void()> work)
+void CloudSync::_connect_parts()
 {
-    QTimer::singleShot(0, this, std::move(work));
-}
+    connect(_requests, &CloudRequests::session_refused, this, [this] { _session->refresh_session(true); });
 
-QNetworkReply* CloudSync::_send(const QByteArray& verb, const QString& path, const QByteArray& body, bool bearer,
-    ReplyHandler handler, const QByteArray& content_type)
-{
-    QNetworkRequest request(QUrl(settings.cloud_url + path));
-    if (bearer)
-        request.setRawHeader("Authorization", "Bearer " + settings.cloud_token.toUtf8());
-    if (!body.isNull() && !content_type.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, content_type);
-    QNetworkReply* reply = body.isNull() && verb != "POST" && verb != "PATCH"
-        ? network->sendCustomRequest(request, verb)
-        : network->sendCustomRequest(request, verb, body);
-    connect(reply, &QNetworkReply::finished, this, [reply, handler = std::move(handler)] {
-        const CloudReply result = CloudReply::read(reply);
-        if (handler)
-            handler(reply, result);
-        reply->deleteLater();
+    // The session: its results go out as they are; a change of session moves the other parts along.
+    connect(_session, &CloudSession::owner_replaced, this, [this](const QString& previous, const QString& owner) {
+        if (previous == QLatin1String("local"))
+            _outbox->adopt_legacy(owner);
     });
-    return reply;
+    connect(_session, &CloudSession::authenticated, this, &CloudSync::authenticated);
+    connect(_session, &CloudSession::registration_code_sent, this, &CloudSync::registration_code_sent);
+    connect(_session, &CloudSession::password_result, this, &CloudSync::password_result);
+    connect(_session, &CloudSession::account_owner_changed, this, &CloudSync::account_owner_changed);
+    connect(_session, &CloudSession::status_changed, this, &CloudSync::status_changed);
+    connect(_session, &CloudSession::operation_error, this, &CloudSync::operation_error);
+    connect(_session, &CloudSession::session_started, this, &CloudSync::connect_socket);
+    connect(_session, &CloudSession::session_ended, _realtime, &CloudRealtime::close);
+    connect(_session, &CloudSession::session_renewed, this, [this] {
+        _realtime->abort();
+        next_turn(this, [this] { connect_socket(); });
+        next_turn(this, [this] { retry_outbox(); });
+        next_turn(this, [this] { fetch_limits(); });
+        next_turn(this, [this] { fetch_complete_history(); });
+    });
+
+    connect(_outbox, &CloudOutbox::status_changed, this, &CloudSync::status_changed);
+    connect(_outbox, &CloudOutbox::operation_error, this, &CloudSync::operation_error);
+
+    connect(_transfers, &CloudTransfers::operation_error, this, &CloudSync::operation_error);
+    connect(_transfers, &CloudTransfers::upload_acknowledged, this, &CloudSync::upload_acknowledged);
+    connect(_transfers, &CloudTransfers::attachment_upload_progress, this, &CloudSync::attachment_upload_progress);
+    connect(_transfers, &CloudTransfers::attachment_upload_finished, this, &CloudSync::attachment_upload_finished);
+    connect(_transfers, &CloudTransfers::history_received, this, &CloudSync::history_received);
+    connect(_transfers, &CloudTransfers::attachment_received, this, &CloudSync::attachment_received);
+    connect(_transfers, &CloudTransfers::usage_changed, this, &CloudSync::fetch_limits);
+    connect(_transfers, &CloudTransfers::file_received, this, &CloudSync::file_received);
+    connect(_transfers, &CloudTransfers::thumbnail_received, this, &CloudSync::thumbnail_received);
+    connect(_transfers, &CloudTransfers::copy_file_received, this, &CloudSync::copy_file_received);
+    connect(_transfers, &CloudTransfers::save_file_received, this, &CloudSync::save_file_received);
+    connect(_transfers, &CloudTransfers::multi_copy_file_received, this, &CloudSync::multi_copy_file_received);
+    connect(_transfers, &CloudTransfers::save_attachment_received, this, &CloudSync::save_attachment_received);
+    connect(_transfers, &CloudTransfers::copy_attachment_received, this, &CloudSync::copy_attachment_received);
+    connect(_transfers, &CloudTransfers::attachment_download_progress, this, &CloudSync::attachment_download_progress);
+    connect(_transfers, &CloudTransfers::export_ready, this, &CloudSync::export_ready);
+
+    connect(_realtime, &CloudRealtime::status_changed, this, &CloudSync::status_changed);
+    connect(_realtime, &CloudRealtime::connected, this, [this] {
+        fetch_limits();
+        fetch_complete_history();
+        next_turn(this, [this] { retry_outbox(); });
+    });
+    connect(_realtime, &CloudRealtime::text_received, this, &CloudSync::text_received);
+    connect(_realtime, &CloudRealtime::attachment_received, this, &CloudSync::attachment_received);
+    connect(_realtime, &CloudRealtime::file_announced, _transfers, &CloudTransfers::download_file);
+    connect(_realtime, &CloudRealtime::clip_deleted, this, &CloudSync::clip_deleted);
+    connect(_realtime, &CloudRealtime::clips_deleted, this, &CloudSync::clips_deleted);
+    connect(_realtime, &CloudRealtime::favorite_changed, this, &CloudSync::favorite_changed);
+    connect(_realtime, &CloudRealtime::account_updated, this, &CloudSync::fetch_limits);
 }
 
-QNetworkReply* CloudSync::_send_json(
-    const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer, ReplyHandler handler)
+// ---- session ----
+
+void CloudSync::authenticate(const QString& email, const QString& password, bool register_account)
 {
-    return _send(verb, path, QJsonDocument(body).toJson(QJsonDocument::Compact), bearer, std::move(handler));
+    _session->authenticate(email, password, register_account);
 }
 
-void CloudSync::_on_any_reply_finished(QNetworkReply* reply)
+void CloudSync::verify_registration(const QString& email, const QString& code)
 {
-    // Every 401 means the session token was refused; only the refresh call itself is exempt, so a
-    // refused refresh cannot start another.
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 401 && !reply->url().path().contains(QLatin1String("/v1/auth/refresh")))
-        refresh_session(true);
+    _session->verify_registration(email, code);
+}
+
+bool CloudSync::refresh_session(bool force)
+{
+    return _session->refresh_session(force);
+}
+
+void CloudSync::change_password(const QString& current_password, const QString& new_password)
+{
+    _session->change_password(current_password, new_password);
+}
+
+void CloudSync::request_password_reset(const QString& email)
+{
+    _session->request_password_reset(email);
+}
+
+void CloudSync::confirm_password_reset(const QString& email, const QString& code, const QString& new_password)
+{
+    _session->confirm_password_reset(email, code, new_password);
+}
+
+void CloudSync::logout()
+{
+    _session->logout();
+}
+
+void CloudSync::logout_all()
+{
+    _session->logout_all();
+}
+
+QString CloudSync::owner() const
+{
+    return _session->owner();
+}
+
+QString CloudSync::device_id() const
+{
+    return _session->device_id();
+}
+
+// ---- realtime channel ----
+
+void CloudSync::connect_socket()
+{
+    _realtime->connect_socket();
+}
+
+// ---- outbox and uploads ----
+
+void CloudSync::queue_many(const QJsonArray& entries)
+{
+    if (entries.isEmpty())
+        return;
+    _outbox->queue_many(entries);
+    if (!_settings.cloud_token.isEmpty())
+        next_turn(this, [this] { retry_outbox(); });
+}
+
+void CloudSync::retry_outbox()
+{
+    _transfers->retry_outbox();
+}
+
+void CloudSync::send_text(const QString& text, const TextUpload& options)
+{
+    _transfers->send_text(text, options);
+}
+
+void CloudSync::send_file(const QString& path, const MediaUpload& options)
+{
+    _transfers->send_file(path, options);
+}
+
+void CloudSync::send_attachment(const QString& path, const MediaUpload& options)
+{
+    _transfers->send_attachment(path, options);
+}
+
+// ---- downloads ----
+
+void CloudSync::download_thumbnail(const QString& file_name, const QString& source_device, const QJsonObject& event)
+{
+    _transfers->download_thumbnail(file_name, source_device, event);
+}
+
+void CloudSync::download_original_for_copy(const QString& file_name)
+{
+    _transfers->download_original_for_copy(file_name);
+}
+
+void CloudSync::download_original_for_save(const QString& file_name)
+{
+    _transfers->download_original_for_save(file_name);
+}
+
+void CloudSync::download_original_for_multi_copy(const QString& file_name)
+{
+    _transfers->download_original_for_multi_copy(file_name);
+}
+
+void CloudSync::download_attachment_for_save(const QString& file_name, const QString& original_name)
+{
+    _transfers->download_attachment_for_save(file_name, original_name);
+}
+
+void CloudSync::download_attachment_for_copy(const QString& file_name, const QString& original_name)
+{
+    _transfers->download_attachment_for_copy(file_name, original_name);
+}
+
+void CloudSync::download_export(const QString& target_path)
+{
+    _transfers->download_export(target_path);
 }
 
 } // namespace vexlo

@@ -1,55 +1,47 @@
 #pragma once
 
-#include "common/constants.h"
 #include "cloud/cloud_clock.h"
 #include "cloud/cloud_reply.h"
+#include "cloud/cloud_transfers.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
-class QWebSocket;
-
 namespace vexlo {
 
+class CloudOutbox;
+class CloudRealtime;
+class CloudRequests;
+class CloudSession;
 class Settings;
 
-// The client of the cloud service. One instance lives beside the main window for the whole process and
-// talks to the rest of the program only through its signals and the operations below. Its concerns are
-// spread over several files: the request layer and construction (cloud_sync.cpp), the session
-// (cloud_session.cpp), the realtime channel (cloud_realtime.cpp), the outbox (cloud_outbox.cpp), uploads
-// (cloud_uploads.cpp), downloads, history pages and account services (their own files).
+// The client of the cloud service. One instance lives for the whole process and talks to the rest of the
+// program only through its signals and the operations below. It is a façade over the parts that do the
+// work: the request layer (CloudRequests), the session (CloudSession), the outbox (CloudOutbox), the
+// transfers (CloudTransfers) and the realtime channel (CloudRealtime). History pages and account services
+// are its own operations (cloud_pages.cpp, cloud_account.cpp).
 class CloudSync : public QObject {
     Q_OBJECT
 
 public:
-    using ReplyHandler = std::function<void(QNetworkReply*, const CloudReply&)>;
-
     explicit CloudSync(Settings& settings, QObject* parent = nullptr);
     ~CloudSync() override;
 
-    // ---- request layer ----
-    // Sends one request to `cloud_url` + `path`; `handler` runs when the reply has ended (the reply is
-    // deleted afterwards). JSON bodies go out as UTF-8 with Content-Type "application/json".
-    QNetworkReply* _send(const QByteArray& verb, const QString& path, const QByteArray& body, bool bearer,
-        ReplyHandler handler, const QByteArray& content_type = QByteArrayLiteral("application/json"));
-    QNetworkReply* _send_json(
-        const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer, ReplyHandler handler);
-    void _next_turn(std::function<void()> work);
+    CloudRequests& requests() const { return *_requests; }
+    CloudSession& session() const { return *_session; }
+    CloudOutbox& outbox() const { return *_outbox; }
+    CloudTransfers& transfers() const { return *_transfers; }
+    CloudRealtime& realtime() const { return *_realtime; }
+    CloudLimits& limits() { return _limits; }
+    const CloudLimits& limits() const { return _limits; }
 
     // ---- session ----
     void authenticate(const QString& email, const QString& password, bool register_account = false);
@@ -60,49 +52,24 @@ public:
     void confirm_password_reset(const QString& email, const QString& code, const QString& new_password);
     void logout();
     void logout_all();
-    static QString _device_id_from_token(const QString& token);
-    static qint64 _token_expires_at(const QString& token);
-    // This computer's stable identity at the service and the platform name sent with every sign-in.
-    static QString host_device_key();
-    static QString host_platform();
+    // The account that owns the local queue and history ("local" while signed out).
+    QString owner() const;
+    QString device_id() const;
 
     // ---- account key ----
     void sync_encryption_key();
 
     // ---- realtime channel ----
     void connect_socket();
-    static QUrl websocket_url(const QString& cloud_url, const QString& token);
-    void _handle_socket_message(const QString& message);
 
-    // ---- outbox ----
-    QString _outbox_path() const;
-    QJsonArray _read_outbox() const;
-    void _write_outbox(const QJsonArray& entries);
-    void _queue(const QJsonObject& entry);
+    // ---- outbox and uploads ----
     void queue_many(const QJsonArray& entries);
-    void _remove_queued(const QString& digest);
-    bool _finish_media_upload(
-        QNetworkReply* reply, const CloudReply& result, const QString& digest, const QString& kind);
     void retry_outbox();
-    void _adopt_legacy_outbox(const QString& owner);
-    // Delay before the next attempt after `failures` failed media uploads: 30, 60, 120, 240, then 300 s.
-    static double upload_backoff_seconds(int failures);
+    void send_text(const QString& text, const TextUpload& options = {});
+    void send_file(const QString& path, const MediaUpload& options = {});
+    void send_attachment(const QString& path, const MediaUpload& options = {});
 
-    // ---- uploads ----
-    void send_text(const QString& text, const QString& html = QString(), bool queue_on_failure = true,
-        const QString& queued_digest = QString(), bool favorite = false,
-        std::optional<double> created_at = std::nullopt, const QString& category = QStringLiteral("other"));
-    void send_file(const QString& path, bool queue_on_failure = true, const QString& queued_digest = QString(),
-        const QString& original_name = QString(), const QString& category = QStringLiteral("other"),
-        bool favorite = false, std::optional<double> created_at = std::nullopt);
-    void send_attachment(const QString& path, bool queue_on_failure = true, const QString& queued_digest = QString(),
-        const QString& original_name = QString(), bool favorite = false,
-        std::optional<double> created_at = std::nullopt);
-
-    // ---- transfers: uploads, downloads and export (cloud_uploads.cpp, cloud_downloads.cpp) ----
-    // Posts a multipart body (which the reply then owns, with the file it streams) to `cloud_url` + `path`.
-    QNetworkReply* _send_multipart(const QString& path, QHttpMultiPart* body, ReplyHandler handler);
-    void _download_file(const QString& file_name, const QString& source_device, const QJsonObject& event);
+    // ---- downloads ----
     void download_thumbnail(const QString& file_name, const QString& source_device, const QJsonObject& event);
     void download_original_for_copy(const QString& file_name);
     void download_original_for_save(const QString& file_name);
@@ -110,8 +77,6 @@ public:
     void download_attachment_for_save(const QString& file_name, const QString& original_name);
     void download_attachment_for_copy(const QString& file_name, const QString& original_name);
     void download_export(const QString& target_path);
-    // "/v1/files/{file_name}": the service's name is an opaque path segment, encoded in full.
-    static QString file_path(const QString& file_name);
 
     // ---- history pages and availability (cloud_pages.cpp) ----
     void fetch_complete_history();
@@ -120,6 +85,10 @@ public:
     void check_availability(const QStringList& event_ids);
     // The query of one list call: "?kind=..&limit=.." with "&offset=.." or the cursor of `after`.
     static QString history_query(const QString& kind, int limit, int offset, const QJsonObject& after = {});
+    // The walk over every kind that runs at each connection.
+    bool complete_history_running() const { return _complete_history_inflight; }
+    // The cursor after the last page of each kind, with the offset it continues at.
+    const QHash<QString, QJsonObject>& history_cursors() const { return _history_cursors; }
 
     // ---- account services (cloud_account.cpp) ----
     void fetch_limits();
@@ -133,32 +102,6 @@ public:
     void delete_clip(const QString& event_id);
     void delete_clips(const QString& kind);
     void report_error(const QString& message);
-
-    Settings& settings;
-    QString _outbox_owner;
-    QString device_id;
-    std::optional<QString> pending_auth_key;
-    QString device_key; // sent with sign-in and registration
-    QString platform;
-    QNetworkAccessManager* network = nullptr;
-    QWebSocket* socket = nullptr;
-    QTimer* reconnect_timer = nullptr;
-    QTimer* outbox_timer = nullptr;
-    QSet<QString> _outbox_inflight;
-    qint64 max_attachment_bytes = MAX_ATTACHMENT_SIZE;
-    qint64 max_image_bytes = 10485760;
-    QHash<QString, double> _upload_retry_after;
-    QHash<QString, int> _upload_failures;
-    QHash<QString, QString> _upload_error_notice;
-    QSet<QString> _thumbnail_inflight;
-    QHash<QString, QJsonObject> _history_cursors;
-    bool _complete_history_inflight = false;
-    bool _refresh_inflight = false;
-    double _refresh_blocked_until = 0;
-    double _last_refresh_at = 0;
-    bool _auth_warning_shown = false;
-    SecondsClock wall_clock;
-    SecondsClock monotonic_clock;
 
 signals:
     void authenticated(bool ok, const QString& message);
@@ -198,24 +141,18 @@ signals:
     void favorite_result(const QString& clip_id, bool favorite, bool success, const QString& message);
 
 private:
-    void _finish_authentication(const CloudReply& result, const QString& email, bool registration);
-    void _password_call(const QString& action, const QString& endpoint, const QJsonObject& body, bool bearer);
-    void _on_any_reply_finished(QNetworkReply* reply);
-    void _on_socket_connected();
-    void _on_socket_lost();
-    void _on_socket_error();
-    bool _start_outbox_entry(const QJsonObject& entry);
-    double _now() const { return wall_clock(); }
-    bool _socket_failed = false;
-    quint64 _refresh_serial = 0; // identifies the refresh request whose answer may clear the in-flight mark  // the
-                                 // current attempt failed; the socket may still say "connecting"
-
-    // ---- transfers and pages (private helpers) ----
-    void _download_to_memory(const QString& path, std::function<void(const CloudReply&)> done);
-    void _download_original(const QString& file_name, void (CloudSync::*received)(const QByteArray&, const QString&),
-        const QString& failure);
-    void _download_attachment(const QString& file_name, const QString& original_name, bool for_copy);
+    void _connect_parts();
     void _walk_history(const QString& kind, int page, const QJsonObject& after, std::shared_ptr<int> walks_left);
+
+    Settings& _settings;
+    CloudLimits _limits;
+    CloudRequests* _requests = nullptr;
+    CloudSession* _session = nullptr;
+    CloudOutbox* _outbox = nullptr;
+    CloudTransfers* _transfers = nullptr;
+    CloudRealtime* _realtime = nullptr;
+    QHash<QString, QJsonObject> _history_cursors;
+    bool _complete_history_inflight = false;
 };
 
 } // namespace vexlo

@@ -89,11 +89,20 @@ void ClipboardCapture::connect_uploads(CloudSync& cloud_sync)
 {
     connect(this, &ClipboardCapture::text_captured, &cloud_sync,
         [&cloud_sync](const ClipItemPtr& item, const QString& text, const QString& html) {
-            cloud_sync.send_text(text, html, true, item->digest, false, item->created, item->category);
+            TextUpload upload;
+            upload.html = html;
+            upload.queued_digest = item->digest;
+            upload.created_at = item->created;
+            upload.category = item->category;
+            cloud_sync.send_text(text, upload);
         });
     connect(this, &ClipboardCapture::image_captured, &cloud_sync, [&cloud_sync](const ClipItemPtr& item) {
-        cloud_sync.send_file(
-            item->content, true, item->digest, item->original_name, item->category, false, item->created);
+        MediaUpload upload;
+        upload.queued_digest = item->digest;
+        upload.original_name = item->original_name;
+        upload.category = item->category;
+        upload.created_at = item->created;
+        cloud_sync.send_file(item->content, upload);
     });
 }
 

@@ -1,12 +1,29 @@
 #include "ui/card_title_label.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QTextBlock>
+#include <QtMath>
+#include <QTextDocument>
 #include <QTextOption>
 
 #include <algorithm>
 
 namespace vexlo {
+
+namespace {
+
+// The characters of one laid-out line without the forced break that ends it.
+QString line_text(const QString& text, const QTextLine& line)
+{
+    QString part = text.mid(line.textStart(), line.textLength());
+    while (part.endsWith(QChar::LineSeparator))
+        part.chop(1);
+    return part;
+}
+
+} // namespace
 
 CardTitleLabel::~CardTitleLabel() = default;
 
@@ -30,7 +47,13 @@ void CardTitleLabel::lay_out_text()
     _laid_out_text = text();
     _laid_out_font = font();
     _lines.clear();
-    _layout = std::make_unique<QTextLayout>(_laid_out_text, _laid_out_font);
+    // A text layout takes only the line separator as a forced break; a plain "\n" would glue the words of two
+    // lines together.
+    QString text = _laid_out_text;
+    text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+    text.replace(QLatin1Char('\r'), QChar::LineSeparator);
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    _layout = std::make_unique<QTextLayout>(text, _laid_out_font);
     QTextOption option(alignment());
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _layout->setTextOption(option);
@@ -49,14 +72,12 @@ void CardTitleLabel::lay_out_text()
         ++shown;
     }
     _layout->endLayout();
-    for (int i = 0; i < shown; ++i) {
-        const QTextLine line = _layout->lineAt(i);
-        _lines << _laid_out_text.mid(line.textStart(), line.textLength());
-    }
+    for (int i = 0; i < shown; ++i)
+        _lines << line_text(text, _layout->lineAt(i));
     const int covered
         = shown > 0 ? _layout->lineAt(shown - 1).textStart() + _layout->lineAt(shown - 1).textLength() : 0;
-    if (shown > 0 && covered < _laid_out_text.size()) {
-        const QString rest = _laid_out_text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
+    if (shown > 0 && covered < text.size()) {
+        const QString rest = text.mid(_layout->lineAt(shown - 1).textStart()).simplified();
         _lines.last() = metrics.elidedText(rest, Qt::ElideRight, width);
     }
 }
@@ -69,8 +90,43 @@ QStringList CardTitleLabel::shown_lines()
     return _lines;
 }
 
+void CardTitleLabel::mask_partial_rich_line()
+{
+    if (_masked_text == text() && _masked_size == size())
+        return;
+    _masked_text = text();
+    _masked_size = size();
+    const QRect area = contentsRect();
+    QTextDocument document;
+    document.setDefaultFont(font());
+    document.setDocumentMargin(0);
+    document.setHtml(text());
+    document.setTextWidth(area.width());
+    qreal bottom = 0;
+    bool cut = false;
+    for (QTextBlock block = document.begin(); block.isValid() && !cut; block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const qreal top = document.documentLayout()->blockBoundingRect(block).top();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal line_bottom = top + line.y() + line.height();
+            if (line_bottom > area.height() + 0.5) {
+                cut = true;
+                break;
+            }
+            bottom = line_bottom;
+        }
+    }
+    if (cut && bottom > 0)
+        setMask(QRegion(0, 0, width(), area.top() + qCeil(bottom)));
+    else
+        clearMask();
+}
+
 void CardTitleLabel::paintEvent(QPaintEvent* event)
 {
+    if (textFormat() == Qt::RichText)
+        mask_partial_rich_line();
     if (textFormat() != Qt::PlainText || !wordWrap()) {
         QLabel::paintEvent(event);
         return;
@@ -83,8 +139,7 @@ void CardTitleLabel::paintEvent(QPaintEvent* event)
     const QFontMetricsF metrics(_laid_out_font);
     for (int i = 0; i < _lines.size(); ++i) {
         const QTextLine line = _layout->lineAt(i);
-        const bool elided
-            = i == _lines.size() - 1 && _lines[i] != _laid_out_text.mid(line.textStart(), line.textLength());
+        const bool elided = i == _lines.size() - 1 && _lines[i] != line_text(_layout->text(), line);
         if (elided)
             painter.drawText(QPointF(area.left(), area.top() + line.y() + line.ascent()), _lines[i]);
         else

@@ -27,12 +27,17 @@ protected:
 
 private:
     void lay_out_text();
+    // Rich text (highlighted code) is drawn by the label itself; a mask hides the part of a line that does not
+    // fit, so no cut-off glyph tops show under the last whole line.
+    void mask_partial_rich_line();
 
     std::unique_ptr<QTextLayout> _layout;
     QString _laid_out_text;
     QFont _laid_out_font;
     int _laid_out_width = -1;
     QStringList _lines;
+    QString _masked_text;
+    QSize _masked_size;
 };
 
 } // namespace vexlo

@@ -2,6 +2,7 @@
 
 #include "analysis/display_format.h"
 #include "analysis/code_highlight.h"
+#include "ui/card_time_label.h"
 #include "ui/card_title_label.h"
 #include "ui/clip_card_texts.h"
 #include "ui/look/animated_copy_button.h"
@@ -186,7 +187,8 @@ void ClipCard::build_attachment_parts()
 
 void ClipCard::build_common_parts(bool allow_favorites, const QString& sync_message)
 {
-    time_label = make_label(QStringLiteral("timestamp"), this);
+    time_label = new CardTimeLabel(this);
+    time_label->setObjectName(QStringLiteral("timestamp"));
     time_label->setText(card_time_line(*item));
     time_label->setToolTip(QStringLiteral("Дата и время копирования"));
     time_label->setWordWrap(false);

@@ -86,6 +86,9 @@ ViewStack* HistoryViewCache::stack_of(QScrollArea* scroll)
         old->deleteLater(); // whatever the window showed before its first page
     auto* stack = new ViewStack;
     scroll->setWidget(stack);
+    // The scroll area turns on background filling for its widget, which paints the style's default window
+    // colour between and below the cards; the themed viewport shows through instead.
+    stack->setAutoFillBackground(false);
     stack->show();
     if (scroll == _sources.scroll || !_stack)
         _stack = stack;

@@ -1,20 +1,18 @@
 #include "ui/main_window.h"
 
-#include "cloud/cloud_sync.h"
-
 #include "common/constants.h"
+#include "controller/app_controller.h"
+#include "controller/view_model.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
-#include "controller/clipboard_capture.h"
+#include "ui/card_host.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
-#include "ui/card_host.h"
 #include "ui/look/transfer_progress_card.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,21 +25,20 @@
 
 namespace vexlo {
 
-MainWindow::MainWindow(QApplication* application, HistoryStore& history, Settings& preferences)
-    : app(application)
-    , store(history)
-    , settings(preferences)
-    , view_model(history, preferences)
-    , settings_save_timer(view_model.settings_save_timer)
-    , expanded_layout(preferences.expanded_layout)
+MainWindow::MainWindow(AppController& controller, QWidget* parent)
+    : QMainWindow(parent)
+    , _controller(controller)
+    , _store(controller.store())
+    , _settings(controller.settings())
+    , _view_model(controller.view_model())
+    , _selection(controller.selection())
+    , _expanded_layout(controller.settings().expanded_layout)
 {
-    liquid_backdrop_timer.setSingleShot(true);
-    liquid_backdrop_timer.setInterval(80);
-    connect(&liquid_backdrop_timer, &QTimer::timeout, this, &MainWindow::update_liquid_backdrop_from_snapshot);
-    tray_flash_timer.setInterval(160);
-    connect(&tray_flash_timer, &QTimer::timeout, this, &MainWindow::_tray_flash_tick);
-
-    cloud_sync = new CloudSync(settings, this);
+    _liquid_backdrop_timer.setSingleShot(true);
+    _liquid_backdrop_timer.setInterval(80);
+    connect(&_liquid_backdrop_timer, &QTimer::timeout, this, &MainWindow::update_liquid_backdrop_from_snapshot);
+    _tray_flash_timer.setInterval(160);
+    connect(&_tray_flash_timer, &QTimer::timeout, this, &MainWindow::_tray_flash_tick);
 
     setWindowTitle(APP_NAME);
     setWindowIcon(make_icon());
@@ -54,65 +51,44 @@ MainWindow::MainWindow(QApplication* application, HistoryStore& history, Setting
     connect_view_model();
     apply_expanded_layout_state(false);
     _build_tray();
-    _setup_printscreen_tracking();
-    _connect_clipboard();
-    _connect_cloud();
-
-    cleanup_timer.setInterval(60000);
-    connect(&cleanup_timer, &QTimer::timeout, this, &MainWindow::cleanup_expired);
-    cleanup_timer.start();
-    cleanup_expired();
+    connect_controller();
+    _controller.start();
     refresh();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::_setup_printscreen_tracking()
+void MainWindow::connect_controller()
 {
-    clipboard_capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
-    clipboard_capture->_setup_printscreen_tracking();
-}
-
-void MainWindow::_connect_clipboard()
-{
-    clipboard_capture->_connect_clipboard(QGuiApplication::clipboard());
-    connect(clipboard_capture, &ClipboardCapture::clip_captured, this, [this] {
-        refresh();
-        flash_tray_copy();
-    });
-}
-
-void MainWindow::reset_clipboard_ignore()
-{
-    clipboard_capture->reset_clipboard_ignore();
+    connect(&_controller, &AppController::history_changed, this, &MainWindow::refresh);
+    connect(&_controller, &AppController::clip_captured, this, &MainWindow::flash_tray_copy);
+    connect(&_controller, &AppController::account_switched, this, &MainWindow::reset_card_views);
 }
 
 void MainWindow::connect_view_model()
 {
-    connect(&view_model, &ViewModel::refresh_requested, this, &MainWindow::refresh);
-    connect(&view_model, &ViewModel::page_navigation_changed, this, &MainWindow::apply_page_navigation);
-    connect(&view_model, &ViewModel::filter_active_changed, this, &MainWindow::set_filter_highlight);
-    connect(&view_model, &ViewModel::search_visibility_changed, this, &MainWindow::update_search_visibility);
-    connect(&view_model, &ViewModel::option_lists_changed, this, &MainWindow::sync_option_lists);
+    connect(&_view_model, &ViewModel::page_navigation_changed, this, &MainWindow::apply_page_navigation);
+    connect(&_view_model, &ViewModel::filter_active_changed, this, &MainWindow::set_filter_highlight);
+    connect(&_view_model, &ViewModel::search_visibility_changed, this, &MainWindow::update_search_visibility);
     connect(
-        &view_model, &ViewModel::scroll_to_top_requested, this, [this] { scroll->verticalScrollBar()->setValue(0); });
-    connect(&view_model, &ViewModel::search_text_reset, this, [this] {
-        const QSignalBlocker blocker(search_input);
-        search_input->clear();
+        &_view_model, &ViewModel::scroll_to_top_requested, this, [this] { _scroll->verticalScrollBar()->setValue(0); });
+    connect(&_view_model, &ViewModel::search_text_reset, this, [this] {
+        const QSignalBlocker blocker(_search_input);
+        _search_input->clear();
     });
-    connect(&view_model, &ViewModel::current_kind_changed, this, [this](const QString& kind) {
+    connect(&_view_model, &ViewModel::current_kind_changed, this, [this](const QString& kind) {
         if (AnimatedCopyButton* tab = tab_for_kind(kind))
             tab->setChecked(true);
     });
-    connect(&view_model, &ViewModel::view_mode_changed, this, [this](const QString& mode) {
-        grid_view_button->setChecked(mode == QLatin1String("grid"));
-        list_view_button->setChecked(mode == QLatin1String("list"));
+    connect(&_view_model, &ViewModel::view_mode_changed, this, [this](const QString& mode) {
+        _grid_view_button->setChecked(mode == QLatin1String("grid"));
+        _list_view_button->setChecked(mode == QLatin1String("list"));
     });
 }
 
 QString MainWindow::item_key(const ClipItem& item) const
 {
-    return store._storage_key(const_cast<ClipItem&>(item));
+    return _controller.item_key(item);
 }
 
 void MainWindow::refresh()
@@ -125,101 +101,73 @@ void MainWindow::refresh()
         ~Guard() { flag = false; }
     } guard {_refreshing_scrolls};
 
-    const int scroll_value = scroll->verticalScrollBar()->value();
-    if (!selected_keys.isEmpty()) {
-        QSet<QString> present;
-        for (const ClipItemPtr& item : store.items)
-            if (item)
-                present.insert(item_key(*item));
-        selected_keys.intersect(present);
-    }
+    const int scroll_value = _scroll->verticalScrollBar()->value();
+    _selection.keep_present(_store);
     update_selection_bar();
 
-    const QString kind = view_model.current_kind;
-    const ClipItems matching = view_model.matching_items_for_kind(kind);
-    const ClipItems page = view_model.page_items_for_kind(kind, matching);
+    const QString kind = _view_model.current_kind;
+    const ClipItems matching = _view_model.matching_items_for_kind(kind);
+    const ClipItems page = _view_model.page_items_for_kind(kind, matching);
     const CardHostView view = _card_host->cached_items_host(kind, page);
-    _card_host->replace_scroll_widget_preserving_position(scroll, view.host, scroll_value, view.key);
-    for (ScrollTopFade* fade : scroll_fades)
+    _card_host->replace_scroll_widget_preserving_position(_scroll, view.host, scroll_value, view.key);
+    for (ScrollTopFade* fade : _scroll_fades)
         fade->raise();
 
     const int total = int(matching.size());
-    items_count_label->setText(view_model.footer_text(total));
-    view_model.update_page_navigation(total);
-    update_tabs(total);
-    QTimer::singleShot(0, this, &MainWindow::prefetch_nearby_cloud_page);
-    ++refresh_count;
+    _items_count_label->setText(_view_model.footer_text(total));
+    _view_model.update_page_navigation(total);
+    update_tabs();
+    ++_refresh_count;
 }
 
-void MainWindow::update_tabs(int)
+void MainWindow::update_tabs()
 {
-    view_model.counts();
     for (const ViewKind& entry : view_kinds()) {
         AnimatedCopyButton* tab = tab_for_kind(entry.kind);
-        tab->setText(expanded_layout ? entry.label : QString());
-        tab->setToolTip(view_model.tab_tool_tip(entry.kind));
+        tab->setText(_expanded_layout ? entry.label : QString());
+        tab->setToolTip(_view_model.tab_tool_tip(entry.kind));
     }
-}
-
-void MainWindow::cleanup_expired()
-{
-    if (!settings.retention_enabled)
-        return;
-    if (store.remove_expired(settings.retention_hours) > 0)
-        refresh();
 }
 
 void MainWindow::apply_page_navigation(const PageNavigationState& state)
 {
-    page_label->setText(state.label);
-    previous_page_button->setEnabled(state.previous_enabled);
-    next_page_button->setEnabled(state.next_enabled);
-    page_navigation->setVisible(state.visible);
+    _page_label->setText(state.label);
+    _previous_page_button->setEnabled(state.previous_enabled);
+    _next_page_button->setEnabled(state.next_enabled);
+    _page_navigation->setVisible(state.visible);
 }
 
 void MainWindow::set_filter_highlight(bool active)
 {
-    filter_button->setProperty("activeFilter", active);
-    filter_button->style()->unpolish(filter_button);
-    filter_button->style()->polish(filter_button);
-}
-
-void MainWindow::sync_option_lists()
-{
-    const QSignalBlocker category_blocker(category_filter);
-    const QSignalBlocker favorite_blocker(favorite_filter);
-    category_filter->setCurrentIndex(view_model.category_filter.current_index);
-    favorite_filter->setCurrentIndex(view_model.favorite_filter.current_index);
+    _filter_button->setProperty("activeFilter", active);
+    _filter_button->style()->unpolish(_filter_button);
+    _filter_button->style()->polish(_filter_button);
 }
 
 void MainWindow::update_search_visibility()
 {
-    const bool files = view_model.current_kind == QLatin1String("attachment");
-    search_row->setVisible(true);
-    file_tools_row->setVisible(files && file_progress_card && !file_progress_card->isHidden());
-    upload_file_button->setVisible(files);
-    category_filter->setVisible(false);
-    favorite_filter->setVisible(false);
-    filter_button->setVisible(true);
+    const bool files = _view_model.current_kind == QLatin1String("attachment");
+    _search_row->setVisible(true);
+    _file_tools_row->setVisible(files && _file_progress_card && !_file_progress_card->isHidden());
+    _upload_file_button->setVisible(files);
+    _filter_button->setVisible(true);
 }
 
 void MainWindow::update_selection_bar()
 {
-    const bool visible = selection_mode || !selected_keys.isEmpty();
-    selection_label->setText(QStringLiteral("Выбрано: %1").arg(selected_keys.size()));
-    selection_bar->setVisible(visible);
+    _selection_label->setText(QStringLiteral("Выбрано: %1").arg(_selection.size()));
+    _selection_bar->setVisible(_selection.bar_visible());
 }
 
 void MainWindow::clear_selection()
 {
-    selected_keys.clear();
-    selection_mode = false;
+    _selection.clear();
     refresh();
 }
 
 void MainWindow::show_filter_menu()
 {
-    const FilterMenuContents contents = view_model.filter_menu_contents();
+    const FilterMenuContents contents = _view_model.filter_menu_contents();
     auto* menu = new StyledMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const auto add_entries = [this](QMenu* target, const QList<FilterMenuEntry>& entries) {
@@ -231,11 +179,11 @@ void MainWindow::show_filter_menu()
             const FilterMenuEntry::Operation operation = entry.operation;
             connect(action, &QAction::triggered, this, [this, value, operation] {
                 if (operation == FilterMenuEntry::Operation::content_type)
-                    view_model.set_content_type_filter(value);
+                    _view_model.set_content_type_filter(value);
                 else if (operation == FilterMenuEntry::Operation::category)
-                    view_model.set_category_filter_from_menu(value);
+                    _view_model.set_category_filter_from_menu(value);
                 else
-                    view_model.set_favorite_filter_from_menu(value);
+                    _view_model.set_favorite_filter_from_menu(value);
             });
         }
     };
@@ -243,50 +191,18 @@ void MainWindow::show_filter_menu()
     if (!contents.submenu_title.isEmpty())
         add_entries(menu->addMenu(contents.submenu_title), contents.submenu_entries);
     menu->addSeparator();
-    connect(menu->addAction(contents.reset_label), &QAction::triggered, &view_model, &ViewModel::reset_search_filter);
-    filter_menu = menu;
-    menu->popup(filter_button->mapToGlobal(QPoint(0, filter_button->height() + 4)));
+    connect(menu->addAction(contents.reset_label), &QAction::triggered, &_view_model, &ViewModel::reset_search_filter);
+    _filter_menu = menu;
+    menu->popup(_filter_button->mapToGlobal(QPoint(0, _filter_button->height() + 4)));
 }
 
 void MainWindow::quit_app()
 {
     _really_quit = true;
-    store.close();
-    if (settings_save_timer.isActive()) {
-        settings_save_timer.stop();
-        settings.save();
-    }
-    if (tray_icon)
-        tray_icon->hide();
+    _controller.shut_down();
+    if (_tray_icon)
+        _tray_icon->hide();
     QCoreApplication::quit();
-}
-
-QJsonObject MainWindow::import_browser_pdf(const QJsonObject& request)
-{
-    Q_UNUSED(request);
-    return QJsonObject {{QStringLiteral("ok"), false},
-        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
-}
-
-// The cloud client pages in older history here once it exists.
-void MainWindow::prefetch_nearby_cloud_page()
-{
-}
-
-// Without a cloud client the footer's refresh button shows the local state again.
-void MainWindow::refresh_from_cloud()
-{
-    refresh();
-}
-
-void MainWindow::choose_files_to_upload()
-{
-}
-void MainWindow::copy_selected_items()
-{
-}
-void MainWindow::download_selected_images()
-{
 }
 
 void MainWindow::show_settings()
@@ -302,8 +218,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     event->ignore();
     hide();
-    if (tray_icon)
-        tray_icon->showMessage(APP_NAME, QStringLiteral("Приложение продолжает сохранять историю в трее."),
+    if (_tray_icon)
+        _tray_icon->showMessage(APP_NAME, QStringLiteral("Приложение продолжает сохранять историю в трее."),
             QSystemTrayIcon::Information, 1800);
 }
 

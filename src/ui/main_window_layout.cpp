@@ -3,6 +3,7 @@
 
 #include "ui/main_window.h"
 
+#include "controller/view_model.h"
 #include "settings/settings.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/glass_decorations.h"
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vexlo {
 namespace {
 
@@ -34,12 +37,12 @@ QScreen* screen_under_pointer()
 
 QSize MainWindow::layout_size() const
 {
-    return expanded_layout ? QSize(620, 740) : QSize(340, 650);
+    return _expanded_layout ? QSize(620, 740) : QSize(340, 650);
 }
 
 bool MainWindow::glass_theme() const
 {
-    return settings.theme == QLatin1String("glass");
+    return _settings.theme == QLatin1String("glass");
 }
 
 QString MainWindow::tab_icon_color(bool checked) const
@@ -52,35 +55,35 @@ QString MainWindow::tab_icon_color(bool checked) const
 AnimatedCopyButton* MainWindow::tab_for_kind(const QString& kind) const
 {
     if (kind == QLatin1String("text"))
-        return text_tab;
+        return _text_tab;
     if (kind == QLatin1String("image"))
-        return image_tab;
+        return _image_tab;
     if (kind == QLatin1String("attachment"))
-        return file_tab;
+        return _file_tab;
     if (kind == QLatin1String("favorite"))
-        return favorite_tab;
-    return all_tab;
+        return _favorite_tab;
+    return _all_tab;
 }
 
 void MainWindow::update_tab_icons()
 {
-    for (AnimatedCopyButton* tab : {all_tab, text_tab, image_tab, file_tab, favorite_tab})
+    for (AnimatedCopyButton* tab : {_all_tab, _text_tab, _image_tab, _file_tab, _favorite_tab})
         tab->setIcon(
             make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(tab->isChecked())), true));
 }
 
 void MainWindow::toggle_expanded_layout()
 {
-    expanded_layout = !expanded_layout;
+    _expanded_layout = !_expanded_layout;
     apply_expanded_layout_state(true);
 }
 
 void MainWindow::apply_expanded_layout_state(bool save)
 {
-    const bool expanded = expanded_layout;
-    title_bar->set_expanded_available(expanded_available());
-    title_bar->set_expanded_state(expanded);
-    title_bar->set_compact(!expanded);
+    const bool expanded = _expanded_layout;
+    _title_bar->set_expanded_available(true);
+    _title_bar->set_expanded_state(expanded);
+    _title_bar->set_compact(!expanded);
 
     for (const ViewKind& entry : view_kinds()) {
         QPushButton* tab = tab_for_kind(entry.kind);
@@ -88,31 +91,32 @@ void MainWindow::apply_expanded_layout_state(bool save)
         tab->setToolTip(entry.label);
     }
 
-    filter_button->setVisible(true);
-    filter_button->setToolTip(view_model.current_kind == QLatin1String("image") ? QStringLiteral("Фильтр изображений")
-                                                                                : QStringLiteral("Фильтры"));
-    category_filter->setVisible(false);
-    favorite_filter->setVisible(false);
+    _filter_button->setVisible(true);
+    _filter_button->setToolTip(_view_model.current_kind == QLatin1String("image") ? QStringLiteral("Фильтр изображений")
+                                                                                  : QStringLiteral("Фильтры"));
 
-    search_input->setPlaceholderText(expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
-    upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
-    upload_file_button->setFixedWidth(expanded ? 98 : 44);
+    _search_input->setPlaceholderText(
+        expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));
+    _upload_file_button->setText(expanded ? QStringLiteral("Загрузить") : QString());
+    // 98 px unless the theme's font needs more for the icon and the whole word.
+    _upload_file_button->ensurePolished();
+    _upload_file_button->setFixedWidth(expanded ? std::max(98, _upload_file_button->sizeHint().width()) : 44);
     if (expanded) {
-        search_layout->setContentsMargins(16, 7, 16, 7);
-        search_layout->setSpacing(8);
-        file_tools_layout->setContentsMargins(16, 3, 16, 8);
+        _search_layout->setContentsMargins(16, 7, 16, 7);
+        _search_layout->setSpacing(8);
+        _file_tools_layout->setContentsMargins(16, 3, 16, 8);
     } else {
-        search_layout->setContentsMargins(8, 7, 8, 7);
-        search_layout->setSpacing(6);
-        file_tools_layout->setContentsMargins(8, 3, 8, 8);
+        _search_layout->setContentsMargins(8, 7, 8, 7);
+        _search_layout->setSpacing(6);
+        _file_tools_layout->setContentsMargins(8, 3, 8, 8);
     }
     update_search_visibility();
 
     const QSize size = layout_size();
     apply_target_geometry(size.width(), size.height(), save && isVisible());
-    if (save && settings.expanded_layout != expanded) {
-        settings.expanded_layout = expanded;
-        schedule_settings_save();
+    if (save && _settings.expanded_layout != expanded) {
+        _settings.expanded_layout = expanded;
+        _view_model.schedule_settings_save();
     }
     refresh();
 }
@@ -129,10 +133,10 @@ QRect MainWindow::bottom_right_geometry(int width, int height) const
 void MainWindow::apply_target_geometry(int width, int height, bool animate)
 {
     const QRect target = bottom_right_geometry(width, height);
-    if (geometry_animation) {
-        geometry_animation->stop();
-        geometry_animation->deleteLater();
-        geometry_animation = nullptr;
+    if (_geometry_animation) {
+        _geometry_animation->stop();
+        _geometry_animation->deleteLater();
+        _geometry_animation = nullptr;
     }
     if (!animate) {
         setFixedSize(width, height);
@@ -148,10 +152,10 @@ void MainWindow::apply_target_geometry(int width, int height, bool animate)
     animation->setStartValue(current);
     animation->setEndValue(target);
     connect(animation, &QPropertyAnimation::finished, this, [this, width, height, target, animation] {
-        if (geometry_animation == animation)
+        if (_geometry_animation == animation)
             finish_geometry_animation(width, height, target);
     });
-    geometry_animation = animation;
+    _geometry_animation = animation;
     animation->start();
 }
 
@@ -160,9 +164,9 @@ void MainWindow::finish_geometry_animation(int width, int height, const QRect& t
     setFixedSize(width, height);
     setGeometry(target);
     updateGeometry();
-    if (geometry_animation) {
-        geometry_animation->deleteLater();
-        geometry_animation = nullptr;
+    if (_geometry_animation) {
+        _geometry_animation->deleteLater();
+        _geometry_animation = nullptr;
     }
     QTimer::singleShot(0, this, &MainWindow::refresh);
 }
@@ -195,33 +199,33 @@ void MainWindow::apply_theme_effects()
 {
     const bool glass = glass_theme();
     const int margin = glass ? 0 : 10;
-    outer_layout->setContentsMargins(margin, margin, margin, margin);
+    _outer_layout->setContentsMargins(margin, margin, margin, margin);
     clearMask();
     set_windows_acrylic(this, false);
     set_windows_glass_region(this, false);
 
-    liquid_backdrop->setVisible(glass);
-    liquid_backdrop->setGeometry(shell->rect());
-    liquid_backdrop->lower();
-    for (ScrollTopFade* fade : scroll_fades) {
+    _liquid_backdrop->setVisible(glass);
+    _liquid_backdrop->setGeometry(_shell->rect());
+    _liquid_backdrop->lower();
+    for (ScrollTopFade* fade : _scroll_fades) {
         fade->setVisible(glass);
         if (glass)
             fade->sync_geometry();
     }
-    glass_inner_glow->setVisible(glass);
-    glass_inner_glow->setGeometry(rect());
-    glass_inner_glow->raise();
+    _glass_inner_glow->setVisible(glass);
+    _glass_inner_glow->setGeometry(rect());
+    _glass_inner_glow->raise();
     update_tab_icons();
 
-    shell_glow->setEnabled(!glass);
+    _shell_glow->setEnabled(!glass);
     if (glass) {
-        shell_glow->setBlurRadius(28);
-        shell_glow->setOffset(0, 4);
-        shell_glow->setColor(QColor(58, 91, 112, 62));
+        _shell_glow->setBlurRadius(28);
+        _shell_glow->setOffset(0, 4);
+        _shell_glow->setColor(QColor(58, 91, 112, 62));
     } else {
-        shell_glow->setBlurRadius(18);
-        shell_glow->setOffset(0, 0);
-        shell_glow->setColor(QColor(117, 87, 237, 70));
+        _shell_glow->setBlurRadius(18);
+        _shell_glow->setOffset(0, 0);
+        _shell_glow->setColor(QColor(117, 87, 237, 70));
     }
     update();
 }
@@ -249,7 +253,7 @@ void MainWindow::prepare_liquid_backdrop()
 
 void MainWindow::update_liquid_backdrop_from_snapshot()
 {
-    if (!liquid_backdrop || _liquid_screen_snapshot.isNull() || _liquid_screen_geometry.isEmpty())
+    if (!_liquid_backdrop || _liquid_screen_snapshot.isNull() || _liquid_screen_geometry.isEmpty())
         return;
     const qreal s = _liquid_screen_snapshot.devicePixelRatio();
     const QRect frame = geometry();
@@ -259,9 +263,9 @@ void MainWindow::update_liquid_backdrop_from_snapshot()
     const QPixmap piece = _liquid_screen_snapshot.copy(cut);
     if (piece.isNull())
         return;
-    liquid_backdrop->setGeometry(shell->rect());
-    liquid_backdrop->set_backdrop(piece);
-    liquid_backdrop->lower();
+    _liquid_backdrop->setGeometry(_shell->rect());
+    _liquid_backdrop->set_backdrop(piece);
+    _liquid_backdrop->lower();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -273,21 +277,21 @@ void MainWindow::showEvent(QShowEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (liquid_backdrop && shell)
-        liquid_backdrop->setGeometry(shell->rect());
-    if (glass_inner_glow) {
-        glass_inner_glow->setGeometry(rect());
+    if (_liquid_backdrop && _shell)
+        _liquid_backdrop->setGeometry(_shell->rect());
+    if (_glass_inner_glow) {
+        _glass_inner_glow->setGeometry(rect());
         if (glass_theme())
-            glass_inner_glow->raise();
+            _glass_inner_glow->raise();
     }
     if (glass_theme())
-        liquid_backdrop_timer.start();
+        _liquid_backdrop_timer.start();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == shell && event->type() == QEvent::Resize && liquid_backdrop)
-        liquid_backdrop->setGeometry(shell->rect());
+    if (watched == _shell && event->type() == QEvent::Resize && _liquid_backdrop)
+        _liquid_backdrop->setGeometry(_shell->rect());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -296,7 +300,7 @@ void MainWindow::moveEvent(QMoveEvent* event)
     QMainWindow::moveEvent(event);
     // The system's move loop ends with the window at its new place: cut the backdrop there once.
     if (glass_theme())
-        liquid_backdrop_timer.start();
+        _liquid_backdrop_timer.start();
 }
 
 } // namespace vexlo

@@ -2,8 +2,7 @@
 
 #include "ui/main_window.h"
 
-#include "history/history_store.h"
-#include "ui/clear_current.h"
+#include "controller/app_controller.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_dialog.h"
 #include "ui/look/styled_menu.h"
@@ -16,62 +15,49 @@ namespace vexlo {
 
 void MainWindow::_build_tray()
 {
-    tray_normal_icon = make_icon();
-    tray_flash_icon = make_icon(64, QColor("#F8FAFC"), QColor("#22C55E"));
-    tray_icon = new QSystemTrayIcon(tray_normal_icon, this);
-    tray_icon->setToolTip(QStringLiteral("Vexlo — история буфера обмена"));
-    tray_menu = new StyledMenu(this);
-    tray_menu->addAction(QStringLiteral("Открыть Vexlo"), this, &MainWindow::show_and_raise);
-    tray_menu->addSeparator();
-    tray_menu->addAction(QStringLiteral("Очистить текущий раздел"), this, &MainWindow::clear_current);
-    tray_menu->addSeparator();
-    tray_menu->addAction(QStringLiteral("Выйти"), this, &MainWindow::quit_app);
-    tray_icon->setContextMenu(tray_menu);
-    connect(tray_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    _tray_normal_icon = make_icon();
+    _tray_flash_icon = make_icon(64, QColor("#F8FAFC"), QColor("#22C55E"));
+    _tray_icon = new QSystemTrayIcon(_tray_normal_icon, this);
+    _tray_icon->setToolTip(QStringLiteral("Vexlo — история буфера обмена"));
+    _tray_menu = new StyledMenu(this);
+    _tray_menu->addAction(QStringLiteral("Открыть Vexlo"), this, &MainWindow::show_and_raise);
+    _tray_menu->addSeparator();
+    _tray_menu->addAction(QStringLiteral("Очистить текущий раздел"), this, &MainWindow::clear_current);
+    _tray_menu->addSeparator();
+    _tray_menu->addAction(QStringLiteral("Выйти"), this, &MainWindow::quit_app);
+    _tray_icon->setContextMenu(_tray_menu);
+    connect(_tray_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             show_and_raise();
     });
-    tray_icon->show();
+    _tray_icon->show();
 
-    confirm_clear = [this](const QString& title, const QString& text) {
-        StyledDialog dialog(this, title);
-        auto* label = new QLabel(text, dialog.panel);
-        label->setObjectName(QStringLiteral("dialogText"));
-        label->setWordWrap(true);
-        dialog.root->addWidget(label);
-        dialog.add_actions(QStringLiteral("Удалить"), QStringLiteral("Отмена"));
-        return dialog.exec() == QDialog::Accepted;
+    _controller.confirm_clear = [this](const QString& title, const QString& text) {
+        return ask_styled_question(this, title, text, QStringLiteral("Удалить"));
     };
 }
 
 void MainWindow::flash_tray_copy()
 {
-    if (!tray_icon)
+    if (!_tray_icon)
         return;
-    tray_icon->setIcon(tray_flash_icon);
+    _tray_icon->setIcon(_tray_flash_icon);
     _tray_flash_steps = 1;
-    tray_flash_timer.start(); // a new flash restarts a running one
+    _tray_flash_timer.start(); // a new flash restarts a running one
 }
 
 void MainWindow::_tray_flash_tick()
 {
     if (--_tray_flash_steps > 0)
         return;
-    tray_flash_timer.stop();
-    if (tray_icon)
-        tray_icon->setIcon(tray_normal_icon);
+    _tray_flash_timer.stop();
+    if (_tray_icon)
+        _tray_icon->setIcon(_tray_normal_icon);
 }
 
 void MainWindow::clear_current()
 {
-    const ClearPlan plan = plan_clear_current(view_model, store);
-    if (!plan.ask)
-        return;
-    if (!confirm_clear || !confirm_clear(QStringLiteral("Очистить историю"), clear_question(plan.label)))
-        return;
-    emit current_view_clear_confirmed(plan.kind, plan.text_server_ids);
-    apply_clear_plan(plan, store);
-    refresh();
+    _controller.clear_current();
 }
 
 } // namespace vexlo

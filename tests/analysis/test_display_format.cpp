@@ -27,6 +27,8 @@ private slots:
     void image_name();
     void soft_wrap_data();
     void soft_wrap();
+    void plural_data();
+    void plural();
 };
 
 namespace {
@@ -178,6 +180,29 @@ void TestDisplayFormat::soft_wrap()
     QFETCH(QString, wrapped);
     QCOMPARE(soft_wrap_long_tokens(value, chunk), wrapped);
     QCOMPARE(soft_wrap_long_tokens(wrapped, chunk), wrapped); // idempotent
+}
+
+void TestDisplayFormat::plural_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    const struct {
+        qint64 count;
+        const char* text;
+    } rows[] = {{0, "0 элементов"}, {1, "1 элемент"}, {2, "2 элемента"}, {4, "4 элемента"}, {5, "5 элементов"},
+        {11, "11 элементов"}, {12, "12 элементов"}, {14, "14 элементов"}, {21, "21 элемент"}, {22, "22 элемента"},
+        {25, "25 элементов"}, {101, "101 элемент"}, {111, "111 элементов"}, {112, "112 элементов"},
+        {1001, "1001 элемент"}};
+    for (const auto& row : rows)
+        QTest::newRow(row.text) << row.count << QString::fromUtf8(row.text);
+}
+
+void TestDisplayFormat::plural()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(
+        russian_count(count, QStringLiteral("элемент"), QStringLiteral("элемента"), QStringLiteral("элементов")), text);
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFormat)

@@ -1,10 +1,13 @@
 // Closing hides the window; quitting writes pending history changes and the deferred settings save.
 
+#include "controller/app_controller.h"
+#include "controller/view_model.h"
 #include "history/history_store.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 #include "test_env.h"
 #include "ui/main_window.h"
+#include "ui/main_window_probe.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -23,7 +26,8 @@ private slots:
         test::TempDataHome home;
         Settings settings;
         HistoryStore store;
-        MainWindow window(qApp, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         window.show_and_raise();
         QVERIFY(window.isVisible());
         QCOMPARE(window.size(), QSize(340, 650));
@@ -38,16 +42,17 @@ private slots:
         {
             Settings settings;
             HistoryStore store;
-            MainWindow window(qApp, store, settings);
+            AppController controller(store, settings);
+            MainWindow window(controller);
             store.items.append(make_clip_item("text", "copied just now", 100, QString(64, 'b')));
             store.save();
             settings.theme = QStringLiteral("light");
-            window.schedule_settings_save();
+            controller.schedule_settings_save();
             QTest::qWait(50);
             window.quit_app();
             QVERIFY(window.really_quit());
-            QVERIFY(!window.settings_save_timer.isActive());
-            QVERIFY(!window.tray_icon->isVisible());
+            QVERIFY(!controller.view_model().settings_save_timer.isActive());
+            QVERIFY(!MainWindowProbe(window).tray_icon()->isVisible());
             QVERIFY(window.close()); // a close after quitting is accepted
         }
         HistoryStore reopened;

@@ -116,8 +116,8 @@ void TestCloudAccount::limits_rules()
     });
     auto device = vexlo::test::offline_device(server.url());
     CloudSync& sync = *device->sync;
-    sync.max_attachment_bytes = 7;
-    sync.max_image_bytes = 7;
+    sync.limits().max_attachment_bytes = 7;
+    sync.limits().max_image_bytes = 7;
     QSignalSpy limits(&sync, &CloudSync::limits_received);
     sync.fetch_limits();
     QTRY_VERIFY_WITH_TIMEOUT(!vexlo::test::http_requests(server, "/v1/account/limits").isEmpty(), 10000);
@@ -125,8 +125,8 @@ void TestCloudAccount::limits_rules()
         QTRY_COMPARE_WITH_TIMEOUT(limits.size(), 1, 10000);
     QTest::qWait(100);
     QCOMPARE(limits.size(), applied ? 1 : 0);
-    QCOMPARE(sync.max_attachment_bytes, attachment_limit);
-    QCOMPARE(sync.max_image_bytes, image_limit);
+    QCOMPARE(sync.limits().max_attachment_bytes, attachment_limit);
+    QCOMPARE(sync.limits().max_image_bytes, image_limit);
     const QString token = device->settings.cloud_token;
     if (deposits_key) {
         QTRY_COMPARE_WITH_TIMEOUT(vexlo::test::http_requests(server, "/v1/account/encryption-key").size(), 1, 10000);
@@ -328,8 +328,8 @@ void TestCloudAccount::services_on_the_reference_service()
         if (value.toObject().value(QLatin1String("is_current")).toBool())
             current = value.toObject().value(QLatin1String("id")).toString();
     }
-    QCOMPARE(current, sync.device_id);
-    sync.rename_device(b.sync->device_id, QStringLiteral("Телефон Бориса"));
+    QCOMPARE(current, sync.device_id());
+    sync.rename_device(b.sync->device_id(), QStringLiteral("Телефон Бориса"));
     sync.rename_current_device(QStringLiteral("Мой ноутбук"));
     QTest::qWait(300);
     sync.fetch_devices();
@@ -338,7 +338,7 @@ void TestCloudAccount::services_on_the_reference_service()
     for (const QJsonValue& value : devices.last().at(0).toJsonArray())
         names.append(value.toObject().value(QLatin1String("name")).toString());
     QVERIFY(names.contains(QStringLiteral("Телефон Бориса")) && names.contains(QStringLiteral("Мой ноутбук")));
-    sync.delete_device(b.sync->device_id);
+    sync.delete_device(b.sync->device_id());
     QVERIFY(devices.wait(10000)); // the list is reloaded after the disconnection
     QCOMPARE(devices.last().at(0).toJsonArray().size(), 2);
 
@@ -361,7 +361,7 @@ void TestCloudAccount::services_on_the_reference_service()
 
     // Favourites: accepted, and refused with the service's reason.
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
-    sync.send_text(QStringLiteral("избранное"), QString(), true, QStringLiteral("fav"));
+    sync.send_text(QStringLiteral("избранное"), vexlo::test::text_upload(QStringLiteral("fav")));
     QVERIFY(acknowledged.wait(10000));
     const QString id = acknowledged.first().at(1).toJsonObject().value(QLatin1String("id")).toString();
     QSignalSpy favorites(&sync, &CloudSync::favorite_result);
@@ -390,7 +390,7 @@ void TestCloudAccount::services_on_the_reference_service()
                  .value(QLatin1String("available_ids"))
                  .toArray(),
         QJsonArray());
-    sync.send_text(QStringLiteral("ещё"), QString(), true, QStringLiteral("more"));
+    sync.send_text(QStringLiteral("ещё"), vexlo::test::text_upload(QStringLiteral("more")));
     QVERIFY(acknowledged.wait(10000));
     limits.clear();
     sync.delete_clips(QStringLiteral("text"));

@@ -129,7 +129,7 @@ void TestCloudDownloads::in_memory_downloads()
     QByteArray expected_path = "/v1/files/f.png";
     if (operation == QLatin1String("live")) {
         spy = std::make_unique<QSignalSpy>(&sync, &CloudSync::file_received);
-        sync._download_file(QStringLiteral("f.png"), QStringLiteral("Телефон"), event);
+        sync.transfers().download_file(QStringLiteral("f.png"), QStringLiteral("Телефон"), event);
     } else if (operation == QLatin1String("thumbnail")) {
         spy = std::make_unique<QSignalSpy>(&sync, &CloudSync::thumbnail_received);
         sync.download_thumbnail(QStringLiteral("f.png"), QStringLiteral("Телефон"), event);
@@ -165,7 +165,7 @@ void TestCloudDownloads::in_memory_downloads()
     QCOMPARE(errors.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(errors.first().at(0).toString(), message);
-    QVERIFY(sync._thumbnail_inflight.isEmpty());
+    QVERIFY(sync.transfers().thumbnails_running().isEmpty());
 }
 
 void TestCloudDownloads::thumbnail_fetched_once_at_a_time()
@@ -182,9 +182,9 @@ void TestCloudDownloads::thumbnail_fetched_once_at_a_time()
     sync.download_thumbnail(QStringLiteral("a.png"), QString(), event);
     sync.download_thumbnail(QStringLiteral("b.png"), QString(), QJsonObject());
     sync.download_thumbnail(QStringLiteral("b.png"), QString(), QJsonObject());
-    QCOMPARE(sync._thumbnail_inflight, (QSet<QString> {QStringLiteral("c1"), QStringLiteral("b.png")}));
+    QCOMPARE(sync.transfers().thumbnails_running(), (QSet<QString> {QStringLiteral("c1"), QStringLiteral("b.png")}));
     QTRY_COMPARE_WITH_TIMEOUT(thumbnails.size(), 2, 10000);
-    QVERIFY(sync._thumbnail_inflight.isEmpty());
+    QVERIFY(sync.transfers().thumbnails_running().isEmpty());
     // Once the first fetch has ended, the thumbnail may be asked for again.
     sync.download_thumbnail(QStringLiteral("a.png"), QString(), event);
     QTRY_COMPARE_WITH_TIMEOUT(thumbnails.size(), 3, 10000);
@@ -229,7 +229,7 @@ void TestCloudDownloads::concurrent_downloads_use_their_own_files()
         content[i] = char((i * 131) >> 3);
     QVERIFY(vexlo::test::write_file(source, content));
     QSignalSpy uploaded(device.sync.get(), &CloudSync::attachment_received);
-    device.sync->send_attachment(source, true, QStringLiteral("d"));
+    device.sync->send_attachment(source, vexlo::test::media_upload(QStringLiteral("d")));
     QVERIFY(uploaded.wait(10000));
     const QString file_name = uploaded.first().at(0).toJsonObject().value(QLatin1String("file_name")).toString();
 

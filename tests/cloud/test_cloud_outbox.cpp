@@ -1,6 +1,10 @@
 // Outbox: the per-account queue file with its backup, merging of repeated offers, the retry walk, the
 // acceptance rule for media uploads with back-off and notices, and adoption of the signed-out queue.
 #include "cloud/account_key.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 
 #include "cloud_test_util.h"
@@ -51,8 +55,8 @@ struct OfflineClient {
         settings.cloud_url = url;
         settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc-1"), QStringLiteral("dev-1"));
         sync = std::make_unique<CloudSync>(settings);
-        sync->monotonic_clock = [this] { return monotonic; };
-        sync->reconnect_timer->setInterval(3600000);
+        sync->transfers().set_monotonic_clock([this] { return monotonic; });
+        sync->realtime().reconnect_timer()->setInterval(3600000);
     }
     Settings settings;
     std::unique_ptr<CloudSync> sync;
@@ -64,10 +68,10 @@ bool finish_upload(CloudSync& sync, const QString& digest, const QString& kind)
 {
     bool accepted = false;
     bool done = false;
-    sync._send(
+    sync.requests().send(
         "POST", QStringLiteral("/v1/clips/") + kind, QByteArrayLiteral("--x--"), true,
-        [&](QNetworkReply* reply, const CloudReply& result) {
-            accepted = sync._finish_media_upload(reply, result, digest, kind);
+        [&](QNetworkReply*, const CloudReply& result) {
+            accepted = sync.transfers().finish_media_upload(result, digest, kind);
             done = true;
         },
         QByteArrayLiteral("multipart/form-data; boundary=x"));
@@ -117,19 +121,19 @@ void TestCloudOutbox::survives_client_and_service_restarts()
         Settings settings;
         settings.cloud_url = service.url();
         CloudSync sync(settings);
-        sync.device_key = QStringLiteral("device-a");
+        sync.session().set_device_key(QStringLiteral("device-a"));
         QSignalSpy done(&sync, &CloudSync::authenticated);
         sync.authenticate(email, QStringLiteral("correct horse 1"));
         QVERIFY(done.wait(10000));
         QVERIFY(done.first().at(0).toBool());
 
         service.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(sync.socket->state() == QAbstractSocket::UnconnectedState, 10000);
-        sync.send_text(QStringLiteral("в пути"), QString(), true, QStringLiteral("t1"), true, 1766000000.25,
-            QStringLiteral("code"));
-        QTRY_COMPARE_WITH_TIMEOUT(sync._read_outbox().size(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(sync.realtime().socket()->state() == QAbstractSocket::UnconnectedState, 10000);
+        sync.send_text(QStringLiteral("в пути"),
+            vexlo::test::text_upload(QStringLiteral("t1"), QString(), true, 1766000000.25, QStringLiteral("code")));
+        QTRY_COMPARE_WITH_TIMEOUT(sync.outbox().read().size(), 1, 10000);
         sync.queue_many({entry(QStringLiteral("f1"), {{QStringLiteral("path"), image}})});
-        const QByteArray bytes = vexlo::test::read_file(sync._outbox_path());
+        const QByteArray bytes = vexlo::test::read_file(sync.outbox().path());
         QVERIFY(bytes.contains(QStringLiteral("\"text\":\"в пути\"").toUtf8())); // compact, unescaped
         QVERIFY(!bytes.contains(": ") && !bytes.contains(", "));
     }
@@ -138,14 +142,14 @@ void TestCloudOutbox::survives_client_and_service_restarts()
     Settings settings;
     QVERIFY(!settings.cloud_token.isEmpty());
     CloudSync sync(settings);
-    QCOMPARE(digests(sync._read_outbox()), (QStringList {QStringLiteral("t1"), QStringLiteral("f1")}));
+    QCOMPARE(digests(sync.outbox().read()), (QStringList {QStringLiteral("t1"), QStringLiteral("f1")}));
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 15000);
     QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("t1"));
     const QJsonObject record = acknowledged.first().at(1).toJsonObject();
     QCOMPARE(record.value(QLatin1String("is_favorite")).toBool(), true);
     QCOMPARE(record.value(QLatin1String("category")).toString(), QStringLiteral("code"));
-    QTRY_COMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("f1")}); // its file is missing: it waits
+    QTRY_COMPARE(digests(sync.outbox().read()), QStringList {QStringLiteral("f1")}); // its file is missing: it waits
 }
 
 void TestCloudOutbox::damaged_file_falls_back_to_backup()
@@ -153,31 +157,31 @@ void TestCloudOutbox::damaged_file_falls_back_to_backup()
     vexlo::test::TempDataHome home;
     OfflineClient client;
     CloudSync& sync = *client.sync;
-    QCOMPARE(sync._outbox_path(), owner_outbox_path(QStringLiteral("acc-1")));
-    const QString path = sync._outbox_path();
-    sync._queue(entry(QStringLiteral("a")));
-    sync._queue(entry(QStringLiteral("b")));
+    QCOMPARE(sync.outbox().path(), owner_outbox_path(QStringLiteral("acc-1")));
+    const QString path = sync.outbox().path();
+    sync.outbox().queue(entry(QStringLiteral("a")));
+    sync.outbox().queue(entry(QStringLiteral("b")));
     QVERIFY(!QFile::exists(path + QStringLiteral(".tmp")));
     QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(path + QStringLiteral(".bak"))).array()),
         QStringList {QStringLiteral("a")});
 
     QVERIFY(vexlo::test::write_file(path, "[{\"digest\":\"a\"},")); // cut short
-    QCOMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("a")});
+    QCOMPARE(digests(sync.outbox().read()), QStringList {QStringLiteral("a")});
     // The next write keeps the damaged file as the backup and writes the new array as the file.
-    sync._queue(entry(QStringLiteral("c")));
+    sync.outbox().queue(entry(QStringLiteral("c")));
     QCOMPARE(vexlo::test::read_file(path + QStringLiteral(".bak")), QByteArray("[{\"digest\":\"a\"},"));
-    QCOMPARE(digests(sync._read_outbox()), (QStringList {QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(digests(sync.outbox().read()), (QStringList {QStringLiteral("a"), QStringLiteral("c")}));
 
     QVERIFY(vexlo::test::write_file(path, "\xff\xfe garbage"));
     QVERIFY(vexlo::test::write_file(path + QStringLiteral(".bak"), "{\"digest\":"));
-    QVERIFY(sync._read_outbox().isEmpty());
+    QVERIFY(sync.outbox().read().isEmpty());
     QVERIFY(vexlo::test::write_file(path, "{\"digest\":\"x\"}")); // JSON, but not an array
-    QVERIFY(sync._read_outbox().isEmpty());
+    QVERIFY(sync.outbox().read().isEmpty());
 
     // Removing the last entry reports the cloud as caught up.
     QVERIFY(vexlo::test::write_file(path, "[{\"digest\":\"z\"}]"));
     QSignalSpy status(&sync, &CloudSync::status_changed);
-    sync._remove_queued(QStringLiteral("z"));
+    sync.outbox().remove(QStringLiteral("z"));
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first().at(0).toString(), CONNECTED);
     QCOMPARE(vexlo::test::read_file(path), QByteArray("[]"));
@@ -246,13 +250,13 @@ void TestCloudOutbox::queue_merges_repeated_offers()
     };
     OfflineClient client;
     CloudSync& sync = *client.sync;
-    sync._write_outbox({place(existing)});
-    const QString backup = sync._outbox_path() + QStringLiteral(".bak");
+    sync.outbox().write({place(existing)});
+    const QString backup = sync.outbox().path() + QStringLiteral(".bak");
     QFile::remove(backup);
 
-    sync._queue(place(offer));
+    sync.outbox().queue(place(offer));
     QCOMPARE(QFile::exists(backup), written); // every write first copies the old file to the backup
-    const QJsonArray entries = sync._read_outbox();
+    const QJsonArray entries = sync.outbox().read();
     if (expected.isEmpty()) {
         QCOMPARE(entries, (QJsonArray {place(existing), place(offer)}));
     } else {
@@ -268,10 +272,10 @@ void TestCloudOutbox::queue_many_merges_with_one_write()
     QVERIFY(vexlo::test::write_file(file, "png"));
     OfflineClient client;
     CloudSync& sync = *client.sync;
-    sync._write_outbox({entry(QStringLiteral("a"), {{QStringLiteral("created_at"), QJsonValue::Null}}),
+    sync.outbox().write({entry(QStringLiteral("a"), {{QStringLiteral("created_at"), QJsonValue::Null}}),
         entry(QStringLiteral("b"), {{QStringLiteral("favorite"), true}, {QStringLiteral("created_at"), 5.5}})});
     QSignalSpy status(&sync, &CloudSync::status_changed);
-    const QString backup = sync._outbox_path() + QStringLiteral(".bak");
+    const QString backup = sync.outbox().path() + QStringLiteral(".bak");
 
     // Nothing new: no write at all.
     QFile::remove(backup);
@@ -285,7 +289,7 @@ void TestCloudOutbox::queue_many_merges_with_one_write()
                              {QStringLiteral("path"), file}, {QStringLiteral("category"), QStringLiteral("other")}}),
         entry(QStringLiteral("c")), entry(QStringLiteral("c"), {{QStringLiteral("favorite"), true}}),
         entry(QString(), {{QStringLiteral("path"), file}})});
-    const QJsonArray entries = sync._read_outbox();
+    const QJsonArray entries = sync.outbox().read();
     QCOMPARE(digests(entries), (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     const QJsonObject a = entries.at(0).toObject();
     QCOMPARE(a.value(QLatin1String("created_at")).toDouble(), 7.25);
@@ -307,30 +311,30 @@ void TestCloudOutbox::retry_walk_capacity_and_skips()
     server.answer(HostileServer::Response {200, "not a record"});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
-    QCOMPARE(sync.outbox_timer->interval(), 15000);
-    QVERIFY(sync.outbox_timer->isActive());
+    QCOMPARE(sync.transfers().retry_timer()->interval(), 15000);
+    QVERIFY(sync.transfers().retry_timer()->isActive());
     const QString big = home.path(QStringLiteral("files/big.bin"));
     QVERIFY(vexlo::test::write_file(big, QByteArray(10, 'x')));
-    sync.max_attachment_bytes = 9;
+    sync.limits().max_attachment_bytes = 9;
     const auto text = [](const QString& digest) {
         return QJsonObject {{QStringLiteral("kind"), QStringLiteral("text")}, {QStringLiteral("digest"), digest},
             {QStringLiteral("text"), QStringLiteral("текст ") + digest}};
     };
-    sync._write_outbox({QJsonObject {{QStringLiteral("kind"), QStringLiteral("text")}},
+    sync.outbox().write({QJsonObject {{QStringLiteral("kind"), QStringLiteral("text")}},
         entry(QStringLiteral("gone"), {{QStringLiteral("path"), home.path(QStringLiteral("none.png"))}}),
         entry(QStringLiteral("big"),
             {{QStringLiteral("kind"), QStringLiteral("attachment")}, {QStringLiteral("path"), big}}),
         text(QStringLiteral("later")), text(QStringLiteral("t1")), text(QStringLiteral("t2"))});
-    sync._upload_retry_after.insert(QStringLiteral("later"), client.monotonic + 30);
+    sync.outbox().defer(QStringLiteral("later"), client.monotonic + 30);
 
     // A running upload (for example a direct image upload) takes the only slot.
-    sync._outbox_inflight.insert(QStringLiteral("direct"));
+    sync.outbox().mark_inflight(QStringLiteral("direct"));
     sync.retry_outbox();
-    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("direct")});
-    sync._outbox_inflight.clear();
+    QCOMPARE(sync.outbox().inflight(), QSet<QString> {QStringLiteral("direct")});
+    sync.outbox().release(QStringLiteral("direct"));
 
     sync.retry_outbox();
-    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("t1")});
+    QCOMPARE(sync.outbox().inflight(), QSet<QString> {QStringLiteral("t1")});
     // A text answered 200 counts as accepted even without a record; the walk then goes on to the next.
     QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 2, 10000);
     const auto sent_text = [&](int i) {
@@ -343,20 +347,20 @@ void TestCloudOutbox::retry_walk_capacity_and_skips()
     QVERIFY(first.headers.contains("Authorization: Bearer " + client.settings.cloud_token.toUtf8()));
     QCOMPARE(sent_text(0), QStringLiteral("текст t1"));
     QCOMPARE(sent_text(1), QStringLiteral("текст t2"));
-    QTRY_COMPARE(digests(sync._read_outbox()),
+    QTRY_COMPARE(digests(sync.outbox().read()),
         (QStringList {QString(), QStringLiteral("gone"), QStringLiteral("big"), QStringLiteral("later")}));
     client.monotonic += 31;
     sync.retry_outbox();
     QTRY_COMPARE_WITH_TIMEOUT(http_requests(server).size(), 3, 10000);
     QTRY_COMPARE(
-        digests(sync._read_outbox()), (QStringList {QString(), QStringLiteral("gone"), QStringLiteral("big")}));
-    QVERIFY(sync._outbox_inflight.isEmpty());
+        digests(sync.outbox().read()), (QStringList {QString(), QStringLiteral("gone"), QStringLiteral("big")}));
+    QVERIFY(sync.outbox().inflight().isEmpty());
 
     // Signed out, nothing is retried.
     sync.logout();
-    sync._write_outbox({text(QStringLiteral("local"))});
+    sync.outbox().write({text(QStringLiteral("local"))});
     sync.retry_outbox();
-    QVERIFY(sync._outbox_inflight.isEmpty());
+    QVERIFY(sync.outbox().inflight().isEmpty());
 }
 
 void TestCloudOutbox::media_acceptance_and_notices_data()
@@ -411,8 +415,8 @@ void TestCloudOutbox::media_acceptance_and_notices()
     server.answer(HostileServer::Response {status, body});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
-    sync._write_outbox({entry(QStringLiteral("m"), {{QStringLiteral("kind"), kind}})});
-    sync._outbox_inflight.insert(QStringLiteral("m"));
+    sync.outbox().write({entry(QStringLiteral("m"), {{QStringLiteral("kind"), kind}})});
+    sync.outbox().mark_inflight(QStringLiteral("m"));
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     QSignalSpy history(&sync, &CloudSync::history_received);
     QSignalSpy attachments(&sync, &CloudSync::attachment_received);
@@ -420,35 +424,35 @@ void TestCloudOutbox::media_acceptance_and_notices()
     QSignalSpy status_spy(&sync, &CloudSync::status_changed);
 
     QCOMPARE(finish_upload(sync, QStringLiteral("m"), kind), accepted);
-    QVERIFY(!sync._outbox_inflight.contains(QStringLiteral("m")));
+    QVERIFY(!sync.outbox().inflight().contains(QStringLiteral("m")));
     if (accepted) {
         QCOMPARE(acknowledged.size(), 1);
         QCOMPARE(acknowledged.first().at(0).toString(), QStringLiteral("m"));
         QCOMPARE(history.size(), kind == QLatin1String("file") ? 1 : 0);
         QCOMPARE(attachments.size(), kind == QLatin1String("attachment") ? 1 : 0);
-        QVERIFY(sync._read_outbox().isEmpty());
+        QVERIFY(sync.outbox().read().isEmpty());
         QCOMPARE(status_spy.size(), 1);
-        QVERIFY(!sync._upload_failures.contains(QStringLiteral("m")));
-        QVERIFY(!sync._upload_retry_after.contains(QStringLiteral("m")));
+        QVERIFY(!sync.outbox().failure_counts().contains(QStringLiteral("m")));
+        QVERIFY(!sync.outbox().retry_times().contains(QStringLiteral("m")));
         return;
     }
     QVERIFY(acknowledged.isEmpty() && history.isEmpty() && attachments.isEmpty());
-    QCOMPARE(digests(sync._read_outbox()), QStringList {QStringLiteral("m")}); // never lost
-    QCOMPARE(sync._upload_failures.value(QStringLiteral("m")), 1);
-    QCOMPARE(sync._upload_retry_after.value(QStringLiteral("m")), client.monotonic + 30);
+    QCOMPARE(digests(sync.outbox().read()), QStringList {QStringLiteral("m")}); // never lost
+    QCOMPARE(sync.outbox().failure_counts().value(QStringLiteral("m")), 1);
+    QCOMPARE(sync.outbox().retry_times().value(QStringLiteral("m")), client.monotonic + 30);
     if (notice.isEmpty()) {
         // 401 asks for a new session instead of showing an upload notice; the only message possible is
         // the refused refresh's own warning (this server refuses that too).
-        QVERIFY(!sync._upload_error_notice.contains(QStringLiteral("m")));
+        QVERIFY(!sync.outbox().notices().contains(QStringLiteral("m")));
         QTRY_VERIFY_WITH_TIMEOUT(http_requests(server).size() >= 2, 10000);
         QCOMPARE(QString::fromLatin1(http_requests(server).at(1).path), QStringLiteral("/v1/auth/refresh"));
-        QTRY_VERIFY_WITH_TIMEOUT(!sync._refresh_inflight, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync.session().refresh_running(), 10000);
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия"));
     } else {
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.first().at(0).toString(), notice);
-        QCOMPARE(sync._upload_error_notice.value(QStringLiteral("m")), notice);
+        QCOMPARE(sync.outbox().notices().value(QStringLiteral("m")), notice);
     }
 }
 
@@ -459,18 +463,18 @@ void TestCloudOutbox::backoff_sequence_and_notice_once()
     server.answer(HostileServer::Response {200, R"({"id":"c1","kind":"file"})"});
     OfflineClient client(server.url());
     CloudSync& sync = *client.sync;
-    sync._write_outbox({entry(QStringLiteral("m"))});
+    sync.outbox().write({entry(QStringLiteral("m"))});
     QSignalSpy errors(&sync, &CloudSync::operation_error);
 
     const QList<double> delays {30, 60, 120, 240, 300, 300, 300};
     for (double delay : delays) {
         client.monotonic += 1000;
         QVERIFY(!finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
-        QCOMPARE(sync._upload_retry_after.value(QStringLiteral("m")) - client.monotonic, delay);
+        QCOMPARE(sync.outbox().retry_times().value(QStringLiteral("m")) - client.monotonic, delay);
     }
-    QCOMPARE(sync._upload_failures.value(QStringLiteral("m")), 7);
+    QCOMPARE(sync.outbox().failure_counts().value(QStringLiteral("m")), 7);
     QCOMPARE(errors.size(), 1); // the same notice for the same digest is shown once
-    QCOMPARE(CloudSync::upload_backoff_seconds(1000), 300.0);
+    QCOMPARE(CloudOutbox::backoff_seconds(1000), 300.0);
 
     server.answer(HostileServer::Response {500, R"({"detail":"Диск заполнен"})"});
     QVERIFY(!finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
@@ -480,13 +484,13 @@ void TestCloudOutbox::backoff_sequence_and_notice_once()
     QCOMPARE(errors.size(), 3); // a different notice again
     QVERIFY(!finish_upload(sync, QStringLiteral("n"), QStringLiteral("file")));
     QCOMPARE(errors.size(), 4); // another digest has its own memory
-    QCOMPARE(sync._upload_retry_after.value(QStringLiteral("n")) - client.monotonic, 30.0);
+    QCOMPARE(sync.outbox().retry_times().value(QStringLiteral("n")) - client.monotonic, 30.0);
 
     server.answer(HostileServer::Response {200, R"({"id":"c1","kind":"file","file_name":"a.png"})"});
     QVERIFY(finish_upload(sync, QStringLiteral("m"), QStringLiteral("file")));
-    QVERIFY(!sync._upload_failures.contains(QStringLiteral("m"))
-        && !sync._upload_error_notice.contains(QStringLiteral("m")));
-    QVERIFY(sync._read_outbox().isEmpty());
+    QVERIFY(!sync.outbox().failure_counts().contains(QStringLiteral("m"))
+        && !sync.outbox().notices().contains(QStringLiteral("m")));
+    QVERIFY(sync.outbox().read().isEmpty());
 }
 
 void TestCloudOutbox::legacy_outbox_adoption()
@@ -503,17 +507,17 @@ void TestCloudOutbox::legacy_outbox_adoption()
         Settings settings;
         CloudSync sync(settings);
         QVERIFY(vexlo::test::write_file(outbox_file(), legacy));
-        sync._adopt_legacy_outbox(QStringLiteral("local"));
+        sync.outbox().adopt_legacy(QStringLiteral("local"));
         QVERIFY(QFile::exists(outbox_file()));
         // A damaged account file stops the adoption and leaves both files alone.
         QVERIFY(vexlo::test::write_file(account_file, "[{"));
-        sync._adopt_legacy_outbox(owner);
+        sync.outbox().adopt_legacy(owner);
         QCOMPARE(vexlo::test::read_file(outbox_file()), legacy);
         QCOMPARE(vexlo::test::read_file(account_file), QByteArray("[{"));
         // So does a damaged signed-out queue.
         QVERIFY(vexlo::test::write_file(outbox_file(), "[1,"));
         QFile::remove(account_file);
-        sync._adopt_legacy_outbox(owner);
+        sync.outbox().adopt_legacy(owner);
         QVERIFY(QFile::exists(outbox_file()));
         QVERIFY(!QFile::exists(account_file));
     }
@@ -530,12 +534,12 @@ void TestCloudOutbox::legacy_outbox_adoption()
     const QByteArray bytes = vexlo::test::read_file(account_file);
     QVERIFY(bytes.contains("\"digest\": \"e1\"")); // this file is written with spaced separators
     QVERIFY(bytes.contains(QStringLiteral("\"ё\"").toUtf8()));
-    const QJsonArray merged = sync._read_outbox();
+    const QJsonArray merged = sync.outbox().read();
     QCOMPARE(digests(merged), (QStringList {QStringLiteral("e2"), QStringLiteral("e1"), QStringLiteral("e3")}));
     QCOMPARE(merged.at(0).toObject().value(QLatin1String("path")).toString(), QStringLiteral("/x"));
 
     // Once moved, the queue never moves again from this account to another.
-    sync._adopt_legacy_outbox(QStringLiteral("acc-2"));
+    sync.outbox().adopt_legacy(QStringLiteral("acc-2"));
     QVERIFY(!QFile::exists(owner_outbox_path(QStringLiteral("acc-2"))));
 }
 

@@ -162,9 +162,9 @@ void TestCloudPages::complete_pass_walks()
     QSignalSpy pages(&sync, &CloudSync::history_received);
 
     sync.fetch_complete_history();
-    QVERIFY(sync._complete_history_inflight);
+    QVERIFY(sync.complete_history_running());
     sync.fetch_complete_history(); // one pass at a time
-    QTRY_VERIFY_WITH_TIMEOUT(!sync._complete_history_inflight, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.complete_history_running(), 20000);
 
     const QStringList ids = ids_of(pages);
     QCOMPARE(ids.size(), 3 * received);
@@ -195,7 +195,7 @@ void TestCloudPages::complete_pass_walks()
     }
     // A new pass may start once the last one has ended.
     sync.fetch_complete_history();
-    QVERIFY(sync._complete_history_inflight);
+    QVERIFY(sync.complete_history_running());
 }
 
 void TestCloudPages::complete_pass_over_the_reference_service()
@@ -243,7 +243,7 @@ void TestCloudPages::complete_pass_over_the_reference_service()
     QSignalSpy pages(reader.sync.get(), &CloudSync::history_received);
     QVERIFY(reader.sign_in(email));
     QTRY_VERIFY_WITH_TIMEOUT(ids_of(pages).size() >= 3 * per_kind, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!reader.sync->_complete_history_inflight, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader.sync->complete_history_running(), 30000);
     QTest::qWait(100);
     QHash<QString, QSet<QString>> ids;
     QSet<QString> texts;
@@ -287,7 +287,7 @@ void TestCloudPages::single_pages_and_cursors()
 
     sync.fetch_history_page(QStringLiteral("text"), 0, 24);
     QVERIFY(page_ends(QStringLiteral("text"), 0, 24, 24));
-    QCOMPARE(sync._history_cursors.value(QStringLiteral("text")).value(QLatin1String("offset")).toInt(), 24);
+    QCOMPARE(sync.history_cursors().value(QStringLiteral("text")).value(QLatin1String("offset")).toInt(), 24);
     QCOMPARE(pages.last().at(0).toJsonArray().at(0).toObject().value(QLatin1String("text")).toString(),
         QStringLiteral("текст 0"));
     // The next page continues after the cursor; any other offset is asked for as such.
@@ -307,30 +307,30 @@ void TestCloudPages::single_pages_and_cursors()
     QCOMPARE(pages.last().at(0).toJsonArray(), QJsonArray());
 
     // The first pages of every kind forget the cursors.
-    QVERIFY(sync._history_cursors.contains(QStringLiteral("text")));
+    QVERIFY(sync.history_cursors().contains(QStringLiteral("text")));
     sync.fetch_history();
-    QVERIFY(sync._history_cursors.isEmpty());
+    QVERIFY(sync.history_cursors().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 7, 10000);
     QVERIFY(queries_of(server, QStringLiteral("file")).contains("kind=file&limit=6&offset=0"));
     QVERIFY(queries_of(server, QStringLiteral("attachment")).contains("kind=attachment&limit=20&offset=0"));
     QVERIFY(queries_of(server, QStringLiteral("text")).contains("kind=text&limit=20&offset=0"));
 
     // A failed page reports -1 and leaves the cursor alone.
-    const QJsonObject cursor = sync._history_cursors.value(QStringLiteral("text"));
+    const QJsonObject cursor = sync.history_cursors().value(QStringLiteral("text"));
     history.failing_request.insert(QStringLiteral("text"), history.requests.value(QStringLiteral("text")) + 1);
     sync.fetch_history_page(QStringLiteral("text"), 20, 20);
     QVERIFY(page_ends(QStringLiteral("text"), 20, 20, -1));
     broken = true;
     sync.fetch_history_page(QStringLiteral("text"), 20, 20);
     QVERIFY(page_ends(QStringLiteral("text"), 20, 20, -1));
-    QCOMPARE(sync._history_cursors.value(QStringLiteral("text")), cursor);
+    QCOMPARE(sync.history_cursors().value(QStringLiteral("text")), cursor);
 
     // Signed out: nothing is asked.
     const qsizetype asked = server.requests.size();
     device->settings.cloud_token.clear();
     sync.fetch_history_page(QStringLiteral("text"), 0, 24);
     sync.fetch_complete_history();
-    QVERIFY(!sync._complete_history_inflight);
+    QVERIFY(!sync.complete_history_running());
     QTest::qWait(100);
     QCOMPARE(server.requests.size(), asked);
 }

@@ -1,6 +1,10 @@
 // Realtime channel: the websocket address, delivery of encrypted clips between two devices of one
 // account, the order of message handling, and the reconnect loop across service restarts.
 #include "cloud/account_key.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 
 #include "cloud_test_util.h"
@@ -27,7 +31,7 @@ struct Client {
         settings.cloud_url = url;
         settings.device_name = QStringLiteral("Ноутбук ") + device;
         sync = std::make_unique<CloudSync>(settings);
-        sync->device_key = device;
+        sync->session().set_device_key(device);
     }
     bool sign_in(const QString& email)
     {
@@ -35,7 +39,7 @@ struct Client {
         sync->authenticate(email, PASSWORD);
         return done.wait(10000) && done.first().at(0).toBool();
     }
-    bool connected() const { return sync->socket->state() == QAbstractSocket::ConnectedState; }
+    bool connected() const { return sync->realtime().socket()->state() == QAbstractSocket::ConnectedState; }
     Settings settings;
     std::unique_ptr<CloudSync> sync;
 };
@@ -82,7 +86,7 @@ void TestCloudRealtime::websocket_url()
 {
     QFETCH(QString, base);
     QFETCH(QString, expected);
-    QCOMPARE(CloudSync::websocket_url(base, QStringLiteral("a.b")).toString(QUrl::FullyEncoded), expected);
+    QCOMPARE(CloudRealtime::websocket_url(base, QStringLiteral("a.b")).toString(QUrl::FullyEncoded), expected);
 }
 
 void TestCloudRealtime::clips_travel_encrypted_between_devices()
@@ -99,13 +103,13 @@ void TestCloudRealtime::clips_travel_encrypted_between_devices()
     QSignalSpy a_history(a.sync.get(), &CloudSync::history_received);
 
     const QString text = QStringLiteral("Секрет № 1 — \"quoted\"");
-    a.sync->send_text(text, QStringLiteral("<b>Секрет</b>"), true, QStringLiteral("digest-1"));
+    a.sync->send_text(text, vexlo::test::text_upload(QStringLiteral("digest-1"), QStringLiteral("<b>Секрет</b>")));
     QVERIFY(b_texts.wait(10000));
     QCOMPARE(b_texts.first().at(0).toString(), text);
     QCOMPARE(b_texts.first().at(1).toString(), a.settings.device_name);
     const QJsonObject event = b_texts.first().at(2).toJsonObject();
     QCOMPARE(event.value(QLatin1String("html")).toString(), QStringLiteral("<b>Секрет</b>"));
-    QCOMPARE(event.value(QLatin1String("source_device_id")).toString(), a.sync->device_id);
+    QCOMPARE(event.value(QLatin1String("source_device_id")).toString(), a.sync->device_id());
 
     // The uploader got its record back, decrypted, and ignores its own clip on the channel.
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 10000);
@@ -188,7 +192,7 @@ void TestCloudRealtime::message_handling()
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("me"));
     CloudSync sync(settings);
     QVERIFY(account_key(settings.cloud_token)); // the key exists, so "undecryptable" really fails
-    QCOMPARE(sync.device_id, QStringLiteral("me"));
+    QCOMPARE(sync.device_id(), QStringLiteral("me"));
 
     QSignalSpy texts(&sync, &CloudSync::text_received);
     QSignalSpy attachments(&sync, &CloudSync::attachment_received);
@@ -198,7 +202,7 @@ void TestCloudRealtime::message_handling()
     const QMap<QString, QSignalSpy*> spies {{QStringLiteral("text_received"), &texts},
         {QStringLiteral("attachment_received"), &attachments}, {QStringLiteral("clip_deleted"), &deleted},
         {QStringLiteral("clips_deleted"), &bulk}, {QStringLiteral("favorite_changed"), &favourites}};
-    sync._handle_socket_message(QString::fromUtf8(message));
+    sync.realtime().handle_message(QString::fromUtf8(message));
     for (auto it = spies.begin(); it != spies.end(); ++it)
         QCOMPARE(it.value()->size(), it.key() == signal ? 1 : 0);
     if (!signal.isEmpty() && !arguments.isEmpty())
@@ -210,9 +214,9 @@ void TestCloudRealtime::reconnects_after_service_restart()
     vexlo::test::TempDataHome home;
     Client a(_service->url(), QStringLiteral("device-a"));
     Client b(_service->url(), QStringLiteral("device-b"));
-    QCOMPARE(a.sync->reconnect_timer->interval(), 1200);
-    a.sync->reconnect_timer->setInterval(50);
-    b.sync->reconnect_timer->setInterval(50);
+    QCOMPARE(a.sync->realtime().reconnect_timer()->interval(), 1200);
+    a.sync->realtime().reconnect_timer()->setInterval(50);
+    b.sync->realtime().reconnect_timer()->setInterval(50);
     QVERIFY(a.sign_in(_email));
     QVERIFY(b.sign_in(_email));
     QTRY_VERIFY_WITH_TIMEOUT(a.connected() && b.connected(), 10000);
@@ -242,12 +246,12 @@ void TestCloudRealtime::refused_upgrade_keeps_the_reconnect_loop()
     settings.cloud_token
         = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev")); // not signed by the service
     CloudSync sync(settings);
-    sync.reconnect_timer->setInterval(30);
+    sync.realtime().reconnect_timer()->setInterval(30);
     int attempts = 0;
-    connect(sync.socket, &QWebSocket::stateChanged, this,
+    connect(sync.realtime().socket(), &QWebSocket::stateChanged, this,
         [&attempts](QAbstractSocket::SocketState state) { attempts += state == QAbstractSocket::ConnectingState; });
     QTRY_VERIFY_WITH_TIMEOUT(attempts >= 3, 10000);
-    QCOMPARE(sync.socket->state() == QAbstractSocket::ConnectedState, false);
+    QCOMPARE(sync.realtime().socket()->state() == QAbstractSocket::ConnectedState, false);
 
     // After sign-out nothing is scheduled any more.
     sync.logout();
@@ -255,7 +259,7 @@ void TestCloudRealtime::refused_upgrade_keeps_the_reconnect_loop()
     const int after_logout = attempts;
     QTest::qWait(200);
     QCOMPARE(attempts, after_logout);
-    QVERIFY(!sync.reconnect_timer->isActive());
+    QVERIFY(!sync.realtime().reconnect_timer()->isActive());
 }
 
 void TestCloudRealtime::expiring_token_is_refreshed_before_connecting()
@@ -265,28 +269,28 @@ void TestCloudRealtime::expiring_token_is_refreshed_before_connecting()
     QVERIFY(a.sign_in(_email));
     QTRY_VERIFY_WITH_TIMEOUT(a.connected(), 10000);
     const QString token = a.settings.cloud_token;
-    const double expires = double(CloudSync::_token_expires_at(token));
+    const double expires = double(CloudSession::token_expires_at(token));
 
     // An hour before expiry the client refreshes instead of connecting, then connects with the new token.
-    a.sync->socket->abort();
-    a.sync->reconnect_timer->stop();
+    a.sync->realtime().socket()->abort();
+    a.sync->realtime().reconnect_timer()->stop();
     double now = expires - 3600;
-    a.sync->wall_clock = [&now] { return now; };
+    a.sync->session().set_wall_clock([&now] { return now; });
     a.sync->connect_socket();
-    QVERIFY(a.sync->_refresh_inflight);
-    QCOMPARE(a.sync->socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(a.sync->session().refresh_running());
+    QCOMPARE(a.sync->realtime().socket()->state(), QAbstractSocket::UnconnectedState);
     now = QDateTime::currentSecsSinceEpoch();
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(a.connected(), 10000);
 
     // While refreshes are blocked, no connection is attempted.
-    a.sync->socket->abort();
-    a.sync->reconnect_timer->stop();
-    now = double(CloudSync::_token_expires_at(a.settings.cloud_token)) - 10;
-    a.sync->_refresh_blocked_until = now + 300;
+    a.sync->realtime().socket()->abort();
+    a.sync->realtime().reconnect_timer()->stop();
+    now = double(CloudSession::token_expires_at(a.settings.cloud_token)) - 10;
+    a.sync->session().block_refresh_until(now + 300);
     a.sync->connect_socket();
-    QVERIFY(!a.sync->_refresh_inflight);
-    QCOMPARE(a.sync->socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!a.sync->session().refresh_running());
+    QCOMPARE(a.sync->realtime().socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
 QTEST_GUILESS_MAIN(TestCloudRealtime)

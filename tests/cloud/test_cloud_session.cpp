@@ -1,6 +1,10 @@
 // Session against the reference service: registration with the mailed code, sign-in, owner changes,
 // key adoption, silent refresh and its refusal rules, password calls and signing out.
 #include "cloud/account_key.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 
 #include "cloud_test_util.h"
@@ -36,7 +40,7 @@ struct Client {
     {
         settings.cloud_url = url;
         sync = std::make_unique<CloudSync>(settings);
-        sync->device_key = device;
+        sync->session().set_device_key(device);
     }
     Settings settings;
     std::unique_ptr<CloudSync> sync;
@@ -159,16 +163,16 @@ void TestCloudSession::initTestCase()
 void TestCloudSession::token_readers()
 {
     const QString token = vexlo::test::fake_token(QStringLiteral("ACC-1"), QStringLiteral("dev-9"), 1234567);
-    QCOMPARE(CloudSync::_device_id_from_token(token), QStringLiteral("dev-9"));
-    QCOMPARE(CloudSync::_token_expires_at(token), 1234567);
+    QCOMPARE(CloudSession::device_id_from_token(token), QStringLiteral("dev-9"));
+    QCOMPARE(CloudSession::token_expires_at(token), 1234567);
     for (const QString& bad : {QStringLiteral("%%%.x"), QStringLiteral("bm90IGpzb24.x"), QString()}) {
-        QCOMPARE(CloudSync::_device_id_from_token(bad), QString());
-        QCOMPARE(CloudSync::_token_expires_at(bad), 0);
+        QCOMPARE(CloudSession::device_id_from_token(bad), QString());
+        QCOMPARE(CloudSession::token_expires_at(bad), 0);
         QCOMPARE(account_owner_key(bad), QStringLiteral("local"));
     }
-    QCOMPARE(CloudSync::host_platform(), QStringLiteral("linux"));
-    QCOMPARE(CloudSync::host_device_key().size(), 64);
-    QCOMPARE(CloudSync::host_device_key(), CloudSync::host_device_key());
+    QCOMPARE(CloudSession::host_platform(), QStringLiteral("linux"));
+    QCOMPARE(CloudSession::host_device_key().size(), 64);
+    QCOMPARE(CloudSession::host_device_key(), CloudSession::host_device_key());
 }
 
 void TestCloudSession::registration_sign_in_and_owner_change()
@@ -186,18 +190,18 @@ void TestCloudSession::registration_sign_in_and_owner_change()
     QVERIFY(owner != QLatin1String("local"));
     QCOMPARE(owners.size(), 1);
     QCOMPARE(owners.first().at(0).toString(), owner);
-    QCOMPARE(a.sync->_outbox_owner, owner);
-    QCOMPARE(a.sync->device_id, CloudSync::_device_id_from_token(a.settings.cloud_token));
-    QVERIFY(!a.sync->pending_auth_key);
+    QCOMPARE(a.sync->owner(), owner);
+    QCOMPARE(a.sync->device_id(), CloudSession::device_id_from_token(a.settings.cloud_token));
+    QVERIFY(!a.sync->session().key_pending());
     QCOMPARE(a.settings.cloud_email, email);
     // Signing in from the local owner moved the queue into the account's file.
     QVERIFY(!QFile::exists(outbox_file()));
-    const QJsonArray adopted = a.sync->_read_outbox();
+    const QJsonArray adopted = a.sync->outbox().read();
     QCOMPARE(adopted.size(), 1);
     QCOMPARE(adopted.at(0).toObject().value(QLatin1String("digest")).toString(), QStringLiteral("d1"));
     // The settings were saved: a fresh record reads the same session.
     QCOMPARE(Settings().cloud_token, a.settings.cloud_token);
-    QTRY_COMPARE_WITH_TIMEOUT(a.sync->socket->state(), QAbstractSocket::ConnectedState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.sync->realtime().socket()->state(), QAbstractSocket::ConnectedState, 10000);
 
     // Registering the same address again is refused with the service's text.
     QSignalSpy refused(a.sync.get(), &CloudSync::authenticated);
@@ -219,21 +223,21 @@ void TestCloudSession::registration_sign_in_and_owner_change()
     QVERIFY(other_owner != owner);
     QCOMPARE(owners.last().at(0).toString(), other_owner);
     QVERIFY(QFile::exists(outbox_file()));
-    QVERIFY(a.sync->_read_outbox().isEmpty());
+    QVERIFY(a.sync->outbox().read().isEmpty());
 
     QSignalSpy status(a.sync.get(), &CloudSync::status_changed);
     a.sync->logout();
     QCOMPARE(owners.last().at(0).toString(), QStringLiteral("local"));
     QCOMPARE(status.last().at(0).toString(), QStringLiteral("Локальный режим"));
-    QVERIFY(a.settings.cloud_token.isEmpty() && a.settings.cloud_email.isEmpty() && a.sync->device_id.isEmpty());
+    QVERIFY(a.settings.cloud_token.isEmpty() && a.settings.cloud_email.isEmpty() && a.sync->device_id().isEmpty());
     QVERIFY(Settings().cloud_token.isEmpty());
-    QCOMPARE(a.sync->_outbox_path(), outbox_file());
+    QCOMPARE(a.sync->outbox().path(), outbox_file());
     // The key file and the account's outbox stay on disk.
     QVERIFY(QFile::exists(owner_outbox_path(owner)));
     QVERIFY(!QDir(home.data_dir()).entryList({QStringLiteral("key-*.bin")}).isEmpty());
-    QTRY_COMPARE(a.sync->socket->state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(a.sync->realtime().socket()->state(), QAbstractSocket::UnconnectedState);
     QTest::qWait(50);
-    QVERIFY(!a.sync->reconnect_timer->isActive());
+    QVERIFY(!a.sync->realtime().reconnect_timer()->isActive());
 }
 
 void TestCloudSession::second_device_adopts_the_service_key()
@@ -252,7 +256,7 @@ void TestCloudSession::second_device_adopts_the_service_key()
     QVERIFY(save_account_key(token_a, new_encoded_account_key()));
     Client b(_service->url(), QStringLiteral("device-b"));
     QVERIFY(sign_in(*b.sync, email));
-    QVERIFY(b.sync->device_id != a.sync->device_id);
+    QVERIFY(b.sync->device_id() != a.sync->device_id());
     QCOMPARE(account_key(b.settings.cloud_token, false), key_a);
 
     // A clip encrypted by one device opens on the other.
@@ -279,7 +283,7 @@ void TestCloudSession::limits_without_key_deposit_the_local_key()
                                   .value(QLatin1String("encryption_key"))
                                   .toString(),
         encode_account_key(*local), 10000);
-    QCOMPARE(a.sync->max_attachment_bytes, 100 * 1024 * 1024);
+    QCOMPARE(a.sync->limits().max_attachment_bytes, 100 * 1024 * 1024);
 }
 
 void TestCloudSession::refresh_refusal_rules()
@@ -287,10 +291,10 @@ void TestCloudSession::refresh_refusal_rules()
     vexlo::test::TempDataHome home;
     Client a(_service->url(), QStringLiteral("device-a"));
     double now = QDateTime::currentSecsSinceEpoch();
-    a.sync->wall_clock = [&now] { return now; };
+    a.sync->session().set_wall_clock([&now] { return now; });
     QVERIFY(sign_up(*a.sync, *_service, next_email()));
     const QString first_token = a.settings.cloud_token;
-    const qint64 expires = CloudSync::_token_expires_at(first_token);
+    const qint64 expires = CloudSession::token_expires_at(first_token);
     QVERIFY(expires > now + 86400);
 
     QVERIFY(!a.sync->refresh_session(false)); // far from expiry
@@ -298,19 +302,19 @@ void TestCloudSession::refresh_refusal_rules()
     QVERIFY(!a.sync->refresh_session(true)); // forced, but just refreshed and still valid
     now = double(expires) - 3000;
     QVERIFY(a.sync->refresh_session(true)); // forced and long after the last refresh
-    QVERIFY(a.sync->_refresh_inflight);
+    QVERIFY(a.sync->session().refresh_running());
     QVERIFY(!a.sync->refresh_session(true)); // one in flight
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
-    QCOMPARE(a.sync->_last_refresh_at, now);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
+    QCOMPARE(a.sync->session().last_refresh_at(), now);
     QCOMPARE(Settings().cloud_token, a.settings.cloud_token);
 
     // Within the last day of a token an unforced refresh is sent; a forced one right after an expiry too.
-    now = double(CloudSync::_token_expires_at(a.settings.cloud_token)) - 1000;
+    now = double(CloudSession::token_expires_at(a.settings.cloud_token)) - 1000;
     QVERIFY(a.sync->refresh_session(false));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
-    now = double(CloudSync::_token_expires_at(a.settings.cloud_token)) + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
+    now = double(CloudSession::token_expires_at(a.settings.cloud_token)) + 1;
     QVERIFY(a.sync->refresh_session(true)); // 0 s after the last refresh, but expired
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
     a.sync->logout();
     QVERIFY(!a.sync->refresh_session(true)); // no token
 }
@@ -320,23 +324,24 @@ void TestCloudSession::two_401_replies_send_one_refresh()
     vexlo::test::TempDataHome home;
     Client a(_service->url(), QStringLiteral("device-a"));
     double now = QDateTime::currentSecsSinceEpoch();
-    a.sync->wall_clock = [&now] { return now; };
+    a.sync->session().set_wall_clock([&now] { return now; });
     QSignalSpy limits(a.sync.get(), &CloudSync::limits_received);
     QVERIFY(sign_up(*a.sync, *_service, next_email()));
     QVERIFY(limits.wait(10000)); // the connection's own fetch has happened
     now += 60;
 
     QVERIFY(_service->fail_next(2, 401, QStringLiteral("/v1/account/limits")));
-    ReplyLog finished(a.sync->network);
+    ReplyLog finished(a.sync->requests().network());
     a.sync->fetch_limits();
     a.sync->fetch_limits();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(QStringLiteral("/v1/auth/refresh")), 1, 10000);
-    QTRY_COMPARE(a.sync->_last_refresh_at, now);
+    QTRY_COMPARE(a.sync->session().last_refresh_at(), now);
     QTest::qWait(200);
     QCOMPARE(finished.count(QStringLiteral("/v1/auth/refresh")), 1);
     // The refreshed session reconnects and fetches the limits again.
-    QTRY_COMPARE_WITH_TIMEOUT(a.sync->socket->state(), QAbstractSocket::ConnectedState, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(a.sync->socket->requestUrl().toString().contains(a.settings.cloud_token), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(a.sync->realtime().socket()->state(), QAbstractSocket::ConnectedState, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        a.sync->realtime().socket()->requestUrl().toString().contains(a.settings.cloud_token), 10000);
 }
 
 void TestCloudSession::failed_refresh_blocks_and_warns_once()
@@ -344,7 +349,7 @@ void TestCloudSession::failed_refresh_blocks_and_warns_once()
     vexlo::test::TempDataHome home;
     Client a(_service->url(), QStringLiteral("device-a"));
     double now = QDateTime::currentSecsSinceEpoch();
-    a.sync->wall_clock = [&now] { return now; };
+    a.sync->session().set_wall_clock([&now] { return now; });
     QVERIFY(sign_up(*a.sync, *_service, next_email()));
     const QString token = a.settings.cloud_token;
     QSignalSpy errors(a.sync.get(), &CloudSync::operation_error);
@@ -352,26 +357,26 @@ void TestCloudSession::failed_refresh_blocks_and_warns_once()
 
     QVERIFY(_service->fail_next(1, 401, QStringLiteral("/v1/auth/refresh"), QStringLiteral("Токен отозван")));
     QVERIFY(a.sync->refresh_session(true));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
     QCOMPARE(a.settings.cloud_token, token);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Токен отозван"));
-    QCOMPARE(a.sync->_refresh_blocked_until, now + 300);
+    QCOMPARE(a.sync->session().refresh_blocked_until(), now + 300);
 
     now += 299;
     QVERIFY(!a.sync->refresh_session(true));
     now += 2;
     QVERIFY(_service->fail_next(1, 500, QStringLiteral("/v1/auth/refresh")));
     QVERIFY(a.sync->refresh_session(true));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
     QCOMPARE(errors.size(), 1); // warned once until a refresh succeeds
 
     now += 301;
     QVERIFY(a.sync->refresh_session(true));
-    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->_refresh_inflight, 10000);
-    QCOMPARE(a.sync->_last_refresh_at, now);
-    QCOMPARE(a.sync->_refresh_blocked_until, 0.0);
-    QVERIFY(!a.sync->_auth_warning_shown);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.sync->session().refresh_running(), 10000);
+    QCOMPARE(a.sync->session().last_refresh_at(), now);
+    QCOMPARE(a.sync->session().refresh_blocked_until(), 0.0);
+    QVERIFY(!a.sync->session().auth_warning_shown());
 }
 
 void TestCloudSession::refresh_answer_after_logout_is_ignored()
@@ -379,10 +384,10 @@ void TestCloudSession::refresh_answer_after_logout_is_ignored()
     vexlo::test::TempDataHome home;
     Client a(_service->url(), QStringLiteral("device-a"));
     double now = QDateTime::currentSecsSinceEpoch();
-    a.sync->wall_clock = [&now] { return now; };
+    a.sync->session().set_wall_clock([&now] { return now; });
     QVERIFY(sign_up(*a.sync, *_service, next_email()));
     now += 60;
-    ReplyLog finished(a.sync->network);
+    ReplyLog finished(a.sync->requests().network());
     QSignalSpy errors(a.sync.get(), &CloudSync::operation_error);
     QVERIFY(a.sync->refresh_session(true));
     a.sync->logout();
@@ -392,9 +397,9 @@ void TestCloudSession::refresh_answer_after_logout_is_ignored()
     QVERIFY(a.settings.cloud_token.isEmpty());
     QVERIFY(Settings().cloud_token.isEmpty());
     QVERIFY(errors.isEmpty());
-    QCOMPARE(a.sync->_refresh_blocked_until, 0.0);
-    QVERIFY(!a.sync->_refresh_inflight);
-    QCOMPARE(a.sync->socket->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(a.sync->session().refresh_blocked_until(), 0.0);
+    QVERIFY(!a.sync->session().refresh_running());
+    QCOMPARE(a.sync->realtime().socket()->state(), QAbstractSocket::UnconnectedState);
 }
 
 void TestCloudSession::password_calls()
@@ -465,14 +470,14 @@ void TestCloudSession::silent_service_does_not_wedge_the_refresh()
     settings.cloud_url = server.url();
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
     CloudSync sync(settings);
-    QCOMPARE(sync.network->transferTimeout(), 60000);
-    sync.network->setTransferTimeout(100);
+    QCOMPARE(sync.requests().network()->transferTimeout(), 60000);
+    sync.requests().network()->setTransferTimeout(100);
     QSignalSpy errors(&sync, &CloudSync::operation_error);
     QVERIFY(sync.refresh_session(true));
-    QTRY_VERIFY_WITH_TIMEOUT(!sync._refresh_inflight, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.session().refresh_running(), 10000);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Сессия истекла. Войдите снова"));
-    QVERIFY(sync._refresh_blocked_until > 0);
+    QVERIFY(sync.session().refresh_blocked_until() > 0);
     QVERIFY(!settings.cloud_token.isEmpty()); // the session stays
 }
 
@@ -494,11 +499,11 @@ void TestCloudSession::untrusted_certificate_is_refused()
 
     // The realtime channel refuses it as well.
     a.settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
-    a.sync->reconnect_timer->setInterval(3600000);
-    QSignalSpy connected(a.sync->socket, &QWebSocket::connected);
+    a.sync->realtime().reconnect_timer()->setInterval(3600000);
+    QSignalSpy connected(a.sync->realtime().socket(), &QWebSocket::connected);
     a.sync->connect_socket();
-    QCOMPARE(a.sync->socket->requestUrl().scheme(), QStringLiteral("wss"));
-    QTRY_VERIFY_WITH_TIMEOUT(a.sync->reconnect_timer->isActive(), 10000);
+    QCOMPARE(a.sync->realtime().socket()->requestUrl().scheme(), QStringLiteral("wss"));
+    QTRY_VERIFY_WITH_TIMEOUT(a.sync->realtime().reconnect_timer()->isActive(), 10000);
     QVERIFY(connected.isEmpty());
     QCOMPARE(server.handshakes_completed, 0);
 }
@@ -533,9 +538,9 @@ void TestCloudSession::hostile_limits_replies()
     settings.cloud_url = server.url();
     settings.cloud_token = vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev"));
     CloudSync sync(settings);
-    sync.reconnect_timer->setInterval(3600000);
-    sync.max_attachment_bytes = 7;
-    sync.max_image_bytes = 7;
+    sync.realtime().reconnect_timer()->setInterval(3600000);
+    sync.limits().max_attachment_bytes = 7;
+    sync.limits().max_image_bytes = 7;
     const QByteArray key = *account_key(settings.cloud_token);
     QSignalSpy limits(&sync, &CloudSync::limits_received);
     sync.fetch_limits();
@@ -546,8 +551,8 @@ void TestCloudSession::hostile_limits_replies()
     QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
     QTest::qWait(200);
     QCOMPARE(limits.size(), emitted ? 1 : 0);
-    QCOMPARE(sync.max_attachment_bytes, attachments);
-    QCOMPARE(sync.max_image_bytes, images);
+    QCOMPARE(sync.limits().max_attachment_bytes, attachments);
+    QCOMPARE(sync.limits().max_image_bytes, images);
     QCOMPARE(account_key(settings.cloud_token, false), key); // an unusable key never replaces the local one
 }
 
@@ -589,7 +594,7 @@ void TestCloudSession::hostile_authentication_replies()
         QVERIFY(!done.first().at(1).toString().isEmpty());
     QVERIFY(code.isEmpty());
     QVERIFY(a.settings.cloud_token.isEmpty());
-    QCOMPARE(a.sync->_outbox_owner, QStringLiteral("local"));
+    QCOMPARE(a.sync->owner(), QStringLiteral("local"));
     // The request carried the device fields and a fresh key, and no bearer header.
     const QJsonObject sent = QJsonDocument::fromJson(server.requests.first().body).object();
     QCOMPARE(sent.value(QLatin1String("platform")).toString(), QStringLiteral("linux"));

@@ -2,6 +2,10 @@
 // the running and size rules, delivery of every kind to a second device of the account, and a 100 MiB
 // attachment that streams from disk and back with steady memory.
 #include "cloud/account_key.h"
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 #include "common/iso_time.h"
 
@@ -153,9 +157,10 @@ void TestCloudUploads::multipart_wire_format()
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     QSignalSpy limits_requests(&server, &HostileServer::request_received);
     if (kind == QLatin1String("file"))
-        sync.send_file(path, true, QStringLiteral("d1"), original_name, category, favorite, when);
+        sync.send_file(path, vexlo::test::media_upload(QStringLiteral("d1"), original_name, category, favorite, when));
     else
-        sync.send_attachment(path, true, QStringLiteral("d1"), original_name, favorite, when);
+        sync.send_attachment(path,
+            vexlo::test::media_upload(QStringLiteral("d1"), original_name, QStringLiteral("other"), favorite, when));
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 10000);
     // Every media upload is followed by a limits request, whatever its outcome.
     QTRY_COMPARE_WITH_TIMEOUT(vexlo::test::http_requests(server, "/v1/account/limits").size(), 1, 10000);
@@ -176,8 +181,8 @@ void TestCloudUploads::multipart_wire_format()
         QCOMPARE(received.at(i + 1).headers, "Content-Disposition: form-data; name=\"" + name + '"');
         QCOMPARE(name + '=' + received.at(i + 1).body, parts.at(i));
     }
-    QVERIFY(sync._read_outbox().isEmpty());
-    QVERIFY(sync._outbox_inflight.isEmpty());
+    QVERIFY(sync.outbox().read().isEmpty());
+    QVERIFY(sync.outbox().inflight().isEmpty());
 }
 
 void TestCloudUploads::text_body_is_encrypted_data()
@@ -202,7 +207,7 @@ void TestCloudUploads::text_body_is_encrypted()
         = created_at.isValid() ? std::optional<double>(created_at.toDouble()) : std::nullopt;
     QSignalSpy acknowledged(&sync, &CloudSync::upload_acknowledged);
     const QString text = QStringLiteral("  пароль от Wi-Fi: \"x\"  ");
-    sync.send_text(text, QString(), true, QStringLiteral("d1"), true, when, QStringLiteral("code"));
+    sync.send_text(text, vexlo::test::text_upload(QStringLiteral("d1"), QString(), true, when, QStringLiteral("code")));
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 10000);
 
     const auto request = vexlo::test::http_requests(server, "/v1/clips/text").value(0);
@@ -235,26 +240,27 @@ void TestCloudUploads::running_and_size_rules()
     QSignalSpy errors(&sync, &CloudSync::operation_error);
 
     // A second direct call while the first runs sends nothing more and keeps one entry.
-    sync.send_file(image, true, QStringLiteral("img"));
-    QCOMPARE(sync._outbox_inflight, QSet<QString> {QStringLiteral("img")});
-    sync.send_file(image, true, QStringLiteral("img"), QString(), QStringLiteral("screenshot"));
-    QCOMPARE(sync._read_outbox().size(), 1);
+    sync.send_file(image, vexlo::test::media_upload(QStringLiteral("img")));
+    QCOMPARE(sync.outbox().inflight(), QSet<QString> {QStringLiteral("img")});
+    sync.send_file(image, vexlo::test::media_upload(QStringLiteral("img"), QString(), QStringLiteral("screenshot")));
+    QCOMPARE(sync.outbox().read().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(acknowledged.size(), 1, 10000);
     QCOMPARE(vexlo::test::http_requests(server, "/v1/clips/").size(), 1);
 
     // An attachment above the limit: no request, no entry, no signal.
     const QString big = home.path(QStringLiteral("files/big.bin"));
     QVERIFY(vexlo::test::write_file(big, QByteArray(11, 'x')));
-    sync.max_attachment_bytes = 10;
-    sync.send_attachment(big, true, QStringLiteral("big"));
-    QVERIFY(sync._read_outbox().isEmpty());
+    sync.limits().max_attachment_bytes = 10;
+    sync.send_attachment(big, vexlo::test::media_upload(QStringLiteral("big")));
+    QVERIFY(sync.outbox().read().isEmpty());
     QVERIFY(finished.isEmpty() && errors.isEmpty());
 
     // A file that is not there cannot be opened.
-    sync.send_attachment(home.path(QStringLiteral("files/none.bin")), true, QStringLiteral("none"));
+    sync.send_attachment(
+        home.path(QStringLiteral("files/none.bin")), vexlo::test::media_upload(QStringLiteral("none")));
     QCOMPARE(errors.size(), 1);
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Не удалось открыть файл"));
-    QVERIFY(sync._read_outbox().isEmpty() && finished.isEmpty());
+    QVERIFY(sync.outbox().read().isEmpty() && finished.isEmpty());
 
     // A refused attachment stays queued, says it failed, and the limits are asked for again.
     server.answer([](const HostileServer::Request& request) {
@@ -262,17 +268,17 @@ void TestCloudUploads::running_and_size_rules()
             return HostileServer::Response {413, R"({"detail":"Файл слишком большой"})"};
         return HostileServer::Response {200, "{}"};
     });
-    sync.max_attachment_bytes = 1000;
+    sync.limits().max_attachment_bytes = 1000;
     const int limits_before = int(vexlo::test::http_requests(server, "/v1/account/limits").size());
-    sync.send_attachment(big, true, QStringLiteral("refused"));
+    sync.send_attachment(big, vexlo::test::media_upload(QStringLiteral("refused")));
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(1).toBool(), false);
     QCOMPARE(errors.last().at(0).toString(),
         QStringLiteral("Файл слишком большой. Файл сохранён локально. После устранения причины нажмите «Обновить»"));
-    QCOMPARE(sync._read_outbox().size(), 1);
+    QCOMPARE(sync.outbox().read().size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(
         int(vexlo::test::http_requests(server, "/v1/account/limits").size()), limits_before + 1, 10000);
-    sync._write_outbox({});
+    sync.outbox().write({});
     finished.clear();
 
     // Signed out: both wait in the outbox; the attachment says it did not go out, on its resolved path.
@@ -282,12 +288,12 @@ void TestCloudUploads::running_and_size_rules()
     QDir().mkpath(home.path(QStringLiteral("links")));
     const QString link = home.path(QStringLiteral("links/big-link.bin"));
     QVERIFY(QFile::link(big, link));
-    sync.send_attachment(link, true, QStringLiteral("att"));
-    sync.send_file(image, true, QStringLiteral("img2"));
+    sync.send_attachment(link, vexlo::test::media_upload(QStringLiteral("att")));
+    sync.send_file(image, vexlo::test::media_upload(QStringLiteral("img2")));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toString(), QFileInfo(big).canonicalFilePath());
     QCOMPARE(finished.first().at(1).toBool(), false);
-    const QJsonArray entries = sync._read_outbox();
+    const QJsonArray entries = sync.outbox().read();
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(0).toObject().value(QLatin1String("original_name")).toString(), QStringLiteral("big-link.bin"));
     QCOMPARE(entries.at(1).toObject().value(QLatin1String("category")).toString(), QStringLiteral("other"));
@@ -302,8 +308,8 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     Device b(_service->url(), QStringLiteral("device-b"));
     QVERIFY(a.sign_in(_email));
     QVERIFY(b.sign_in(_email));
-    QTRY_VERIFY_WITH_TIMEOUT(a.sync->socket->state() == QAbstractSocket::ConnectedState
-            && b.sync->socket->state() == QAbstractSocket::ConnectedState,
+    QTRY_VERIFY_WITH_TIMEOUT(a.sync->realtime().socket()->state() == QAbstractSocket::ConnectedState
+            && b.sync->realtime().socket()->state() == QAbstractSocket::ConnectedState,
         10000);
     QSignalSpy texts(b.sync.get(), &CloudSync::text_received);
     QSignalSpy images(b.sync.get(), &CloudSync::file_received);
@@ -312,14 +318,15 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     QSignalSpy finished(a.sync.get(), &CloudSync::attachment_upload_finished);
     QSignalSpy limits(a.sync.get(), &CloudSync::limits_received);
 
-    a.sync->send_text(QStringLiteral("привет"), QString(), true, QStringLiteral("t"));
+    a.sync->send_text(QStringLiteral("привет"), vexlo::test::text_upload(QStringLiteral("t")));
     const QString image = home.path(QStringLiteral("images/shot.png"));
     const QByteArray image_bytes = vexlo::test::png_bytes(42, 32);
     QVERIFY(vexlo::test::write_file(image, image_bytes));
-    a.sync->send_file(image, true, QStringLiteral("i"), QString(), QStringLiteral("screenshot"), true, 1766260000.5);
+    a.sync->send_file(image,
+        vexlo::test::media_upload(QStringLiteral("i"), QString(), QStringLiteral("screenshot"), true, 1766260000.5));
     const QString document = home.path(QStringLiteral("files/отчёт.pdf"));
     QVERIFY(vexlo::test::write_file(document, QByteArray(5000, 'p')));
-    a.sync->send_attachment(document, true, QStringLiteral("f"));
+    a.sync->send_attachment(document, vexlo::test::media_upload(QStringLiteral("f")));
 
     QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 10000);
     QCOMPARE(texts.first().at(0).toString(), QStringLiteral("привет"));
@@ -340,7 +347,7 @@ void TestCloudUploads::every_kind_reaches_a_second_device()
     QCOMPARE(finished.first().at(0).toString(), QFileInfo(document).canonicalFilePath());
     QCOMPARE(finished.first().at(1).toBool(), true);
     QTRY_VERIFY_WITH_TIMEOUT(limits.size() >= 2, 10000); // after each media upload
-    QVERIFY(a.sync->_read_outbox().isEmpty());
+    QVERIFY(a.sync->outbox().read().isEmpty());
 }
 
 void TestCloudUploads::large_attachment_streams_both_ways()
@@ -368,7 +375,7 @@ void TestCloudUploads::large_attachment_streams_both_ways()
     QSignalSpy progress(a.sync.get(), &CloudSync::attachment_upload_progress);
     QSignalSpy finished(a.sync.get(), &CloudSync::attachment_upload_finished);
     QSignalSpy received(a.sync.get(), &CloudSync::attachment_received);
-    a.sync->send_attachment(path, true, QStringLiteral("large"), QStringLiteral("large.bin"));
+    a.sync->send_attachment(path, vexlo::test::media_upload(QStringLiteral("large"), QStringLiteral("large.bin")));
     // A real event loop: the network layer asks it for every piece of the body.
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.first().at(1).toBool(), true);

@@ -3,6 +3,10 @@
 // Helpers shared by the transfer, page and account suites: clients of the reference service, the
 // requests a hostile server saw, multipart bodies taken apart, and the resident memory of the process.
 
+#include "cloud/cloud_outbox.h"
+#include "cloud/cloud_realtime.h"
+#include "cloud/cloud_requests.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 
 #include "cloud_test_util.h"
@@ -33,7 +37,7 @@ struct Device {
         settings.cloud_token = token;
         settings.device_name = QStringLiteral("Устройство ") + key;
         sync = std::make_unique<CloudSync>(settings);
-        sync->device_key = key;
+        sync->session().set_device_key(key);
     }
     bool sign_in(const QString& email)
     {
@@ -50,7 +54,7 @@ inline std::unique_ptr<Device> offline_device(const QString& url)
 {
     auto device = std::make_unique<Device>(
         url, QStringLiteral("dev-1"), fake_token(QStringLiteral("acc-1"), QStringLiteral("dev-1")));
-    device->sync->reconnect_timer->setInterval(3600000);
+    device->sync->realtime().reconnect_timer()->setInterval(3600000);
     return device;
 }
 

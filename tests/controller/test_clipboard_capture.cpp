@@ -4,6 +4,7 @@
 // of capture's own connection and with Qt's clipboard, which other platforms use.
 
 #include "foreign_clipboard.h"
+#include "cloud/cloud_outbox.h"
 #include "cloud/cloud_sync.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
@@ -296,7 +297,7 @@ private slots:
         QVERIFY(_foreign->owner({QStringLiteral("text/plain=upload me")}));
         QTRY_COMPARE(_store->items.first()->kind, QStringLiteral("text"));
 
-        const QJsonArray outbox = cloud._read_outbox();
+        const QJsonArray outbox = cloud.outbox().read();
         QCOMPARE(outbox.size(), 2);
         const ClipItemPtr image = _store->items.at(1);
         const ClipItemPtr text = _store->items.at(0);

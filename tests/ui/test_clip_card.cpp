@@ -6,6 +6,7 @@
 #include "history/clip_item.h"
 #include "test_env.h"
 #include "ui/card_factory.h"
+#include "ui/card_time_label.h"
 #include "ui/card_title_label.h"
 #include "ui/clip_card.h"
 #include "ui/clip_card_texts.h"
@@ -72,6 +73,9 @@ private slots:
     void image_card_parts_data();
     void image_card_parts();
     void title_shows_whole_lines();
+    void code_preview_shows_no_cut_line();
+    void time_line_fits_at_words_data();
+    void time_line_fits_at_words();
     void properties_and_object_names();
     void time_line_and_sync_mark();
     void context_menu_entries_data();
@@ -255,6 +259,73 @@ void TestClipCard::title_shows_whole_lines()
     short_card->show();
     auto* short_title = dynamic_cast<CardTitleLabel*>(short_card->title_label);
     QCOMPARE(short_title->shown_lines(), QStringList {QStringLiteral("Коротко")});
+
+    // Line breaks of the text start new lines in both view modes; a break never glues two words together.
+    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        std::unique_ptr<ClipCard> lines_card(
+            card_for(make_item(QStringLiteral("text"), QStringLiteral("Итоги за квартал\r\nВыручка\nРасходы")), mode));
+        lines_card->resize(mode == QLatin1String("list") ? 300 : 170, lines_card->height());
+        lines_card->show();
+        QCoreApplication::processEvents();
+        auto* lines_title = dynamic_cast<CardTitleLabel*>(lines_card->title_label);
+        const QStringList shown = lines_title->shown_lines();
+        QVERIFY2(shown.size() >= 2, qPrintable(mode));
+        QCOMPARE(shown.first().trimmed(), QStringLiteral("Итоги за квартал"));
+        for (const QString& line : shown)
+            QVERIFY2(!line.contains(QStringLiteral("кварталВыручка")) && !line.contains(QLatin1Char('\n')),
+                qPrintable(line));
+    }
+}
+
+// A code preview longer than its box ends with a whole line: the bottom rows of the title, where the next
+// line would begin, hold no glyph tops.
+void TestClipCard::code_preview_shows_no_cut_line()
+{
+    QString code;
+    for (int i = 0; i < 30; ++i)
+        code += QStringLiteral("value_%1 = compute(alpha, beta, gamma) + %1\n").arg(i);
+    for (const QString& mode : {QStringLiteral("list"), QStringLiteral("grid")}) {
+        std::unique_ptr<ClipCard> card(card_for(make_item(QStringLiteral("text"), code, QStringLiteral("code")), mode));
+        card->resize(mode == QLatin1String("list") ? 560 : 180, card->height());
+        card->show();
+        QCoreApplication::processEvents();
+        const QImage image = card->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QRect title(card->title_label->mapTo(card.get(), QPoint(0, 0)), card->title_label->size());
+        for (int y = title.bottom() - 1; y <= title.bottom(); ++y) {
+            const QColor ground = image.pixelColor(int(title.left() * ratio), int(y * ratio));
+            for (int x = title.left(); x <= title.right(); ++x)
+                QVERIFY2(image.pixelColor(int(x * ratio), int(y * ratio)) == ground,
+                    qPrintable(QStringLiteral("%1: glyph at %2,%3").arg(mode).arg(x).arg(y)));
+        }
+    }
+}
+
+void TestClipCard::time_line_fits_at_words_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("room"); // the width: that of this text
+    QTest::addColumn<QString>("shown");
+    const QString dot = QStringLiteral("  \u00B7  ");
+    const QString line = "14:05" + dot + "Этот компьютер";
+    QTest::newRow("fits") << line << line << line;
+    QTest::newRow("this computer, short form")
+        << line << QString("14:05" + dot + "Этот ПК ") << QString("14:05" + dot + "Этот ПК");
+    QTest::newRow("last word goes") << QString("14:05" + dot + "Ноутбук Анны") << QString("14:05" + dot + "Ноутбук Ан")
+                                    << QString("14:05" + dot + "Ноутбук…");
+    QTest::newRow("only the time") << line << QString("14:05" + dot + "Эт") << QStringLiteral("14:05");
+    const QString three = "14:05" + dot + "Рабочий ноутбук Анны";
+    QTest::newRow("two of three words") << three << QString("14:05" + dot + "Рабочий ноутбук Ан")
+                                        << QString("14:05" + dot + "Рабочий ноутбук…");
+}
+
+void TestClipCard::time_line_fits_at_words()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, room);
+    QFETCH(QString, shown);
+    const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
+    QCOMPARE(fit_time_line(line, metrics, metrics.horizontalAdvance(room)), shown);
 }
 
 void TestClipCard::properties_and_object_names()

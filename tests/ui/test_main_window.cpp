@@ -1,3 +1,4 @@
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -5,10 +6,12 @@
 #include "ui/look/glass_decorations.h"
 #include "ui/look/styled_menu.h"
 #include "ui/main_window.h"
+#include "ui/main_window_probe.h"
 #include "ui/title_bar.h"
 #include "view_model_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QScrollArea>
 #include <QGraphicsDropShadowEffect>
@@ -34,7 +37,13 @@ class TestMainWindow : public QObject {
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<HistoryStore> _store;
 
-    std::unique_ptr<MainWindow> make_window() { return std::make_unique<MainWindow>(qApp, *_store, *_settings); }
+    std::unique_ptr<AppController> _controller;
+
+    std::unique_ptr<MainWindow> make_window()
+    {
+        _controller = std::make_unique<AppController>(*_store, *_settings);
+        return std::make_unique<MainWindow>(*_controller);
+    }
 
     void fill_texts(int count)
     {
@@ -56,6 +65,7 @@ private slots:
 
     void cleanup()
     {
+        _controller.reset();
         _store.reset();
         _settings.reset();
         _home.reset();
@@ -90,6 +100,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QSize, size);
         auto window = make_window();
+        const MainWindowProbe p(*window);
         const QList<QWidget*> found = window->findChildren<QWidget*>(object_name);
         QCOMPARE(found.size(), count);
         for (QWidget* widget : found) {
@@ -103,33 +114,34 @@ private slots:
     void initial_state()
     {
         auto window = make_window();
+        const MainWindowProbe p(*window);
         QCOMPARE(window->size(), QSize(340, 650));
         QCOMPARE(window->windowTitle(), QStringLiteral("Vexlo"));
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!window->isVisible()); // start-up decides whether to show it
         const QList<AnimatedCopyButton*> tabs
-            = {window->all_tab, window->text_tab, window->image_tab, window->file_tab, window->favorite_tab};
+            = {p.tab("all"), p.tab("text"), p.tab("image"), p.tab("attachment"), p.tab("favorite")};
         for (AnimatedCopyButton* tab : tabs) {
             QVERIFY(tab->property("tab").toBool());
             QVERIFY(tab->isCheckable());
             QVERIFY(tab->text().isEmpty()); // compact: icons only
         }
-        QVERIFY(window->all_tab->isChecked());
-        QCOMPARE(window->favorite_tab->toolTip(), QStringLiteral("Избранное"));
-        QCOMPARE(window->all_tab->toolTip(), QStringLiteral("Всего элементов: 0"));
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("0 элементов"));
-        QCOMPARE(window->storage_info_label->text(), QStringLiteral("Локально"));
-        QVERIFY(window->page_navigation->isHidden());
-        QVERIFY(window->upload_file_button->isHidden());
-        QVERIFY(window->category_filter->isHidden());
-        QVERIFY(window->grid_view_button->isChecked());
-        QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск..."));
-        QCOMPARE(window->title_bar->expanded_button->toolTip(), QStringLiteral("Расширенный вид"));
-        QVERIFY(window->scroll->widget()->findChild<QLabel*>("emptyTitle"));
-        QCOMPARE(window->tray_icon->toolTip(), QStringLiteral("Vexlo — история буфера обмена"));
+        QVERIFY(p.tab("all")->isChecked());
+        QCOMPARE(p.tab("favorite")->toolTip(), QStringLiteral("Избранное"));
+        QCOMPARE(p.tab("all")->toolTip(), QStringLiteral("Всего элементов: 0"));
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("0 элементов"));
+        QCOMPARE(p.storage_info_label()->text(), QStringLiteral("Локально"));
+        QVERIFY(p.page_navigation()->isHidden());
+        QVERIFY(p.upload_file_button()->isHidden());
+        QVERIFY(window->findChildren<QComboBox*>().isEmpty()); // the text categories are a menu, not an option list
+        QVERIFY(p.grid_view_button()->isChecked());
+        QCOMPARE(p.search_input()->placeholderText(), QStringLiteral("Поиск..."));
+        QCOMPARE(p.title_bar()->expanded_button->toolTip(), QStringLiteral("Расширенный вид"));
+        QVERIFY(p.scroll()->widget()->findChild<QLabel*>("emptyTitle"));
+        QCOMPARE(p.tray_icon()->toolTip(), QStringLiteral("Vexlo — история буфера обмена"));
         QStringList menu;
-        for (QAction* action : window->tray_menu->actions())
+        for (QAction* action : p.tray_menu()->actions())
             menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(menu, (QStringList {"Открыть Vexlo", "-", "Очистить текущий раздел", "-", "Выйти"}));
     }
@@ -137,94 +149,99 @@ private slots:
     void layout_switch()
     {
         auto window = make_window();
+        const MainWindowProbe p(*window);
         window->toggle_expanded_layout(); // hidden: applied at once
         QCOMPARE(window->size(), QSize(620, 740));
         QCOMPARE(window->geometry().bottomRight(), available().bottomRight());
-        QVERIFY(!window->geometry_animation);
-        QCOMPARE(window->all_tab->text(), QStringLiteral("Все"));
-        QCOMPARE(window->file_tab->text(), QStringLiteral("Файлы"));
-        QCOMPARE(window->search_input->placeholderText(), QStringLiteral("Поиск по содержимому..."));
-        QCOMPARE(window->upload_file_button->text(), QStringLiteral("Загрузить"));
-        QCOMPARE(window->upload_file_button->maximumWidth(), 98);
-        QCOMPARE(window->search_layout->contentsMargins(), QMargins(16, 7, 16, 7));
-        QCOMPARE(window->title_bar->expanded_button->toolTip(), QStringLiteral("Компактный вид"));
+        QVERIFY(!p.geometry_animation());
+        QCOMPARE(p.tab("all")->text(), QStringLiteral("Все"));
+        QCOMPARE(p.tab("attachment")->text(), QStringLiteral("Файлы"));
+        QCOMPARE(p.search_input()->placeholderText(), QStringLiteral("Поиск по содержимому..."));
+        QCOMPARE(p.upload_file_button()->text(), QStringLiteral("Загрузить"));
+        QCOMPARE(p.upload_file_button()->maximumWidth(), 98);
+        QCOMPARE(p.search_layout()->contentsMargins(), QMargins(16, 7, 16, 7));
+        QCOMPARE(p.title_bar()->expanded_button->toolTip(), QStringLiteral("Компактный вид"));
         QVERIFY(_settings->expanded_layout);
-        QTRY_VERIFY(!window->settings_save_timer.isActive());
+        QTRY_VERIFY(!_controller->view_model().settings_save_timer.isActive());
         QVERIFY(Settings().expanded_layout);
 
         window->show_and_raise();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         window->toggle_expanded_layout(); // visible: animated for 110 ms
-        QVERIFY(window->geometry_animation);
-        QCOMPARE(window->geometry_animation->duration(), 110);
-        QTRY_VERIFY(!window->geometry_animation);
+        QVERIFY(p.geometry_animation());
+        QCOMPARE(p.geometry_animation()->duration(), 110);
+        QTRY_VERIFY(!p.geometry_animation());
         QCOMPARE(window->size(), QSize(340, 650));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->geometry().bottomRight(), available().bottomRight());
-        QVERIFY(window->all_tab->text().isEmpty());
-        QCOMPARE(window->search_layout->contentsMargins(), QMargins(8, 7, 8, 7));
+        QVERIFY(p.tab("all")->text().isEmpty());
+        QCOMPARE(p.search_layout()->contentsMargins(), QMargins(8, 7, 8, 7));
     }
 
     void escape_and_close_hide()
     {
         auto window = make_window();
+        const MainWindowProbe p(*window);
         window->show_and_raise();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         window->show_and_raise();
-        window->title_bar->close_button->click();
+        p.title_bar()->close_button->click();
         QVERIFY(!window->isVisible());
     }
 
     void tray_flash()
     {
         auto window = make_window();
-        const qint64 normal = window->tray_icon->icon().cacheKey();
+        const MainWindowProbe p(*window);
+        const qint64 normal = p.tray_icon()->icon().cacheKey();
         window->flash_tray_copy();
-        QCOMPARE(window->tray_icon->icon().cacheKey(), window->tray_flash_icon.cacheKey());
-        QVERIFY(window->tray_flash_timer.isActive());
-        QCOMPARE(window->tray_flash_timer.interval(), 160);
-        QSignalSpy ticks(&window->tray_flash_timer, &QTimer::timeout);
+        QCOMPARE(p.tray_icon()->icon().cacheKey(), p.tray_flash_icon().cacheKey());
+        QVERIFY(p.tray_flash_timer().isActive());
+        QCOMPARE(p.tray_flash_timer().interval(), 160);
+        QSignalSpy ticks(&p.tray_flash_timer(), &QTimer::timeout);
         window->flash_tray_copy(); // a new flash restarts the running one
-        QTRY_VERIFY(!window->tray_flash_timer.isActive());
+        QTRY_VERIFY(!p.tray_flash_timer().isActive());
         QCOMPARE(ticks.size(), 1);
-        QCOMPARE(window->tray_icon->icon().cacheKey(), normal);
+        QCOMPARE(p.tray_icon()->icon().cacheKey(), normal);
     }
 
     void refresh_footer_and_pages()
     {
         fill_texts(25);
         auto window = make_window();
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("1\u201324 из 25"));
-        QVERIFY(!window->page_navigation->isHidden());
-        QCOMPARE(window->page_label->text(), QStringLiteral("1 / 2"));
-        QVERIFY(!window->previous_page_button->isEnabled());
-        const int refreshes = window->refresh_count;
-        window->next_page_button->click();
-        window->next_page_button->click(); // past the end: nothing more
-        QCOMPARE(window->page_label->text(), QStringLiteral("2 / 2"));
-        QTRY_COMPARE(window->refresh_count, refreshes + 1);
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("25\u201325 из 25"));
-        QVERIFY(!window->next_page_button->isEnabled());
-        QCOMPARE(window->text_tab->toolTip(), QStringLiteral("Сохранено текстов: 25 \u00B7 код: 0"));
+        const MainWindowProbe p(*window);
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("1\u201324 из 25"));
+        QVERIFY(!p.page_navigation()->isHidden());
+        QCOMPARE(p.page_label()->text(), QStringLiteral("1 / 2"));
+        QVERIFY(!p.previous_page_button()->isEnabled());
+        const int refreshes = window->refresh_count();
+        p.next_page_button()->click();
+        p.next_page_button()->click(); // past the end: nothing more
+        QCOMPARE(p.page_label()->text(), QStringLiteral("2 / 2"));
+        QTRY_COMPARE(window->refresh_count(), refreshes + 1);
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("25\u201325 из 25"));
+        QVERIFY(!p.next_page_button()->isEnabled());
+        QCOMPARE(p.tab("text")->toolTip(), QStringLiteral("Сохранено текстов: 25 \u00B7 код: 0"));
 
         _store->items.removeFirst(); // the last page empties: the new last page shows
         _store->save();
         window->refresh();
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("24 элементов"));
-        QVERIFY(window->page_navigation->isHidden());
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("24 элемента"));
+        QVERIFY(p.page_navigation()->isHidden());
     }
 
     void filter_menu_drives_tabs()
     {
         fill_texts(3);
         auto window = make_window();
+        const MainWindowProbe p(*window);
         window->show_filter_menu();
-        QVERIFY(window->filter_menu);
+        QVERIFY(p.filter_menu());
         QStringList labels;
         QAction* code = nullptr;
-        for (QAction* action : window->filter_menu->actions()) {
+        for (QAction* action : p.filter_menu()->actions()) {
             labels << (action->isSeparator() ? QStringLiteral("-") : action->text());
             if (action->text() == QStringLiteral("Код"))
                 code = action;
@@ -232,26 +249,26 @@ private slots:
         QCOMPARE(labels,
             (QStringList {"Все записи", "Текст", "Код", "Изображения", "Файлы", "Избранное", "Категории текста", "-",
                 "Сбросить поиск и фильтр"}));
-        QVERIFY(window->filter_menu->actions()[0]->isChecked());
-        QVERIFY(qobject_cast<StyledMenu*>(window->filter_menu->actions()[6]->menu()));
+        QVERIFY(p.filter_menu()->actions()[0]->isChecked());
+        QVERIFY(qobject_cast<StyledMenu*>(p.filter_menu()->actions()[6]->menu()));
         code->trigger();
-        window->filter_menu->close();
-        QVERIFY(window->text_tab->isChecked());
-        QVERIFY(window->filter_button->property("activeFilter").toBool());
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("0 элементов"));
-        window->text_tab->click(); // the current tab again: both kinds of text
-        QVERIFY(!window->filter_button->property("activeFilter").toBool());
-        QCOMPARE(window->items_count_label->text(), QStringLiteral("3 элементов"));
+        p.filter_menu()->close();
+        QVERIFY(p.tab("text")->isChecked());
+        QVERIFY(p.filter_button()->property("activeFilter").toBool());
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("0 элементов"));
+        p.tab("text")->click(); // the current tab again: both kinds of text
+        QVERIFY(!p.filter_button()->property("activeFilter").toBool());
+        QCOMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
-        window->search_input->setText("ENTRY 1");
-        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("1 элементов"));
-        window->view_model.reset_search_filter();
-        QCOMPARE(window->search_input->text(), QString());
-        QTRY_COMPARE(window->items_count_label->text(), QStringLiteral("3 элементов"));
+        p.search_input()->setText("ENTRY 1");
+        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("1 элемент"));
+        _controller->view_model().reset_search_filter();
+        QCOMPARE(p.search_input()->text(), QString());
+        QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
-        window->file_tab->click();
-        QVERIFY(!window->upload_file_button->isHidden());
-        window->list_view_button->click();
+        p.tab("attachment")->click();
+        QVERIFY(!p.upload_file_button()->isHidden());
+        p.list_view_button()->click();
         QCOMPARE(_settings->view_mode, QStringLiteral("list"));
     }
 
@@ -306,15 +323,16 @@ private slots:
             _store->save();
         }
         auto window = make_window();
-        window->view_model.switch_kind(kind);
+        const MainWindowProbe p(*window);
+        _controller->view_model().switch_kind(kind);
         if (content_type != QLatin1String("all"))
-            window->view_model.set_content_type_filter(content_type);
+            _controller->view_model().set_content_type_filter(content_type);
         QStringList asked;
-        window->confirm_clear = [&asked](const QString& title, const QString& text) {
+        _controller->confirm_clear = [&asked](const QString& title, const QString& text) {
             asked << title << text;
             return true;
         };
-        QSignalSpy confirmed(window.get(), &MainWindow::current_view_clear_confirmed);
+        QSignalSpy confirmed(_controller.get(), &AppController::current_view_clear_confirmed);
         window->clear_current();
         if (question.isEmpty()) {
             QVERIFY(asked.isEmpty());
@@ -333,7 +351,8 @@ private slots:
         add_entry(*_store, "plain", "text", "hello", 20);
         _store->save();
         auto window = make_window();
-        window->confirm_clear = [](const QString&, const QString&) { return false; };
+        const MainWindowProbe p(*window);
+        _controller->confirm_clear = [](const QString&, const QString&) { return false; };
         window->clear_current();
         QCOMPARE(_store->items.size(), 1);
     }
@@ -343,6 +362,7 @@ private slots:
         add_entry(*_store, "plain", "text", "hello", 20);
         _store->save();
         auto window = make_window();
+        const MainWindowProbe p(*window);
         QStringList seen;
         QTimer::singleShot(0, this, [&seen] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -364,41 +384,43 @@ private slots:
     void theme_effects()
     {
         auto window = make_window();
+        const MainWindowProbe p(*window);
         _settings->theme = "glass";
         window->apply_theme_effects();
-        QCOMPARE(window->outer_layout->contentsMargins(), QMargins(0, 0, 0, 0));
-        QVERIFY(!window->liquid_backdrop->isHidden());
-        QVERIFY(!window->glass_inner_glow->isHidden());
-        QVERIFY(!window->scroll_fades.first()->isHidden());
-        QVERIFY(!window->shell_glow->isEnabled());
+        QCOMPARE(p.outer_layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+        QVERIFY(!p.liquid_backdrop()->isHidden());
+        QVERIFY(!p.glass_inner_glow()->isHidden());
+        QVERIFY(!p.scroll_fades().first()->isHidden());
+        QVERIFY(!p.shell_glow()->isEnabled());
         QCOMPARE(window->tab_icon_color(true), QStringLiteral("#5574D4"));
 
-        window->_liquid_screen_snapshot = QPixmap(2000, 1600);
-        window->_liquid_screen_snapshot.fill(Qt::red);
-        window->_liquid_screen_geometry = QRect(0, 0, 2000, 1600);
+        p.liquid_screen_snapshot() = QPixmap(2000, 1600);
+        p.liquid_screen_snapshot().fill(Qt::red);
+        p.liquid_screen_geometry() = QRect(0, 0, 2000, 1600);
         window->update_liquid_backdrop_from_snapshot();
-        QCOMPARE(window->liquid_backdrop->backdrop.size(), window->size());
+        QCOMPARE(p.liquid_backdrop()->backdrop.size(), window->size());
 
         _settings->theme = "dark";
         window->apply_theme_effects();
-        QCOMPARE(window->outer_layout->contentsMargins(), QMargins(10, 10, 10, 10));
-        QVERIFY(window->liquid_backdrop->isHidden());
-        QVERIFY(window->glass_inner_glow->isHidden());
-        QVERIFY(window->scroll_fades.first()->isHidden());
-        QVERIFY(window->shell_glow->isEnabled());
-        QCOMPARE(window->shell_glow->blurRadius(), 18.0);
-        QCOMPARE(window->shell_glow->color(), QColor(117, 87, 237, 70));
+        QCOMPARE(p.outer_layout()->contentsMargins(), QMargins(10, 10, 10, 10));
+        QVERIFY(p.liquid_backdrop()->isHidden());
+        QVERIFY(p.glass_inner_glow()->isHidden());
+        QVERIFY(p.scroll_fades().first()->isHidden());
+        QVERIFY(p.shell_glow()->isEnabled());
+        QCOMPARE(p.shell_glow()->blurRadius(), 18.0);
+        QCOMPARE(p.shell_glow()->color(), QColor(117, 87, 237, 70));
         QCOMPARE(window->tab_icon_color(false), QStringLiteral("#748096"));
     }
 
     void pin_keeps_window_shown()
     {
         auto window = make_window();
+        const MainWindowProbe p(*window);
         window->show_and_raise();
-        window->title_bar->pin_button->click();
+        p.title_bar()->pin_button->click();
         QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(window->isVisible());
-        window->title_bar->pin_button->click();
+        p.title_bar()->pin_button->click();
         QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
     }
 };

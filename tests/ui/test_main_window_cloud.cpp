@@ -2,11 +2,12 @@
 // account switches the history on screen.
 
 #include "cloud/cloud_sync.h"
+#include "controller/app_controller.h"
+#include "controller/clipboard_capture.h"
 #include "history/history_store.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "controller/clipboard_capture.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -23,12 +24,12 @@ private slots:
         test::TempDataHome home;
         Settings settings;
         HistoryStore store;
-        MainWindow window(qApp, store, settings);
-        QVERIFY(window.cloud_sync);
+        AppController controller(store, settings);
+        MainWindow window(controller);
 
         auto item = make_clip_item("text", "upload me", 1'700'000'000.0, QString(64, 'c'));
         store.items.prepend(item);
-        emit window.clipboard_capture->text_captured(item, item->content, QString());
+        emit controller.capture().text_captured(item, item->content, QString());
         // Signed out, the upload waits in the local outbox under the entry's digest.
         QTRY_VERIFY(test::read_file(owner_outbox_path("local")).contains(item->digest.toUtf8()));
     }
@@ -40,16 +41,17 @@ private slots:
         HistoryStore store;
         store.items.append(make_clip_item("text", "local entry", 1, QString(64, 'd')));
         store.save();
-        MainWindow window(qApp, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         const quint64 before = store.revision;
 
-        emit window.cloud_sync->account_owner_changed(QStringLiteral("abcd-1"));
+        emit controller.cloud_sync().account_owner_changed(QStringLiteral("abcd-1"));
         QCOMPARE(store.owner, QStringLiteral("abcd-1"));
         QVERIFY(store.revision > before);
         // The first account takes over a copy of the local history.
         QCOMPARE(store.items.size(), 1);
 
-        emit window.cloud_sync->account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
+        emit controller.cloud_sync().account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
         QCOMPARE(store.owner, QStringLiteral("abcd-1"));
     }
 };

@@ -2,6 +2,8 @@
 #include "ui/look/glass_decorations.h"
 #include "ui/look/styled_dialog.h"
 #include "ui/look/styled_menu.h"
+#include "ui/look/theme.h"
+#include "ui/clear_current.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -24,7 +26,59 @@ class TestWidgets : public QObject {
         return image;
     }
 
+    // Every line of a dialog's text is inside the dialog: the label got at least the height its text needs at
+    // its width, and the panel holds the label.
+    static void verify_text_fits(QDialog& dialog)
+    {
+        auto* text = dialog.findChild<QLabel*>("dialogText");
+        QVERIFY(text);
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+            qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        const QRect inside(text->mapTo(&dialog, QPoint(0, 0)), text->size());
+        QVERIFY(dialog.rect().contains(inside));
+    }
+
 private slots:
+    void dialog_text_fits_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("question");
+        const QStringList questions = {"элементы", "тексты", "фрагменты кода", "файлы", "изображения"};
+        for (const ThemeName& theme : theme_names()) {
+            for (const QString& label : questions)
+                QTest::addRow("%s, clear %s", qPrintable(theme.name), qPrintable(label))
+                    << theme.name << clear_question(label) << true;
+            QTest::addRow("%s, information", qPrintable(theme.name))
+                << theme.name
+                << QStringLiteral("Запущена более старая версия Vexlo. Закройте её через значок в трее и "
+                                  "запустите программу снова, чтобы продолжить работу.")
+                << false;
+        }
+    }
+
+    void dialog_text_fits()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, text);
+        QFETCH(bool, question);
+        qApp->setStyleSheet(app_style(theme));
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            verify_text_fits(*dialog);
+            checked = true;
+            dialog->reject();
+        });
+        if (question)
+            ask_styled_question(nullptr, QStringLiteral("Очистить историю"), text, QStringLiteral("Удалить"));
+        else
+            show_styled_information(QStringLiteral("Vexlo"), text);
+        qApp->setStyleSheet(QString());
+        QVERIFY(checked);
+    }
+
     void information_dialog()
     {
         QStringList seen;

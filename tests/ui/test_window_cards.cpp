@@ -2,6 +2,8 @@
 // cached view, the view mode and the selection build new ones, and a card's sync explanation without an
 // account.
 
+#include "controller/app_controller.h"
+#include "controller/view_model.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -11,6 +13,7 @@
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/hover_info_label.h"
 #include "ui/main_window.h"
+#include "ui/main_window_probe.h"
 #include "ui/virtualized_items_host.h"
 
 #include <QApplication>
@@ -41,53 +44,55 @@ void TestWindowCards::pages_of_real_cards()
         store.items.append(item);
     }
     store.revision++;
-    MainWindow window(qApp, store, settings);
+    AppController controller(store, settings);
+    MainWindow window(controller);
+    const MainWindowProbe p(window);
     window.resize(window.layout_size());
     window.show();
     window.refresh();
 
-    auto* host = qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host());
+    auto* host = qobject_cast<VirtualizedItemsHost*>(p.view_cache()->shown_host());
     QVERIFY(host);
     QCOMPARE(int(host->slot_records().size()), 24);
     QTRY_VERIFY(host->materialized_count() > 0);
-    auto* card = window.view_cache()->shown_host()->findChild<ClipCard*>();
+    auto* card = p.view_cache()->shown_host()->findChild<ClipCard*>();
     QVERIFY(card);
     QCOMPARE(card->view_mode(), QStringLiteral("list"));
     QCOMPARE(
         card->network_status->hover_text(), QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
-    QVERIFY(qobject_cast<AnimatedCopyButton*>(window.all_tab));
+    QVERIFY(qobject_cast<AnimatedCopyButton*>(p.tab("all")));
 
     // A tab and back: the cached view at its position.
-    window.scroll->verticalScrollBar()->setValue(300);
-    window.view_model.switch_kind(QStringLiteral("text"));
-    QVERIFY(window.view_cache()->shown_host() != host);
-    window.view_model.switch_kind(QStringLiteral("all"));
-    QCOMPARE(window.view_cache()->shown_host(), host);
-    QCOMPARE(window.scroll->verticalScrollBar()->value(), 300);
+    p.scroll()->verticalScrollBar()->setValue(300);
+    controller.view_model().switch_kind(QStringLiteral("text"));
+    QVERIFY(p.view_cache()->shown_host() != host);
+    controller.view_model().switch_kind(QStringLiteral("all"));
+    QCOMPARE(p.view_cache()->shown_host(), host);
+    QCOMPARE(p.scroll()->verticalScrollBar()->value(), 300);
 
     // The view mode and the selection change the view.
-    window.view_model.set_view_mode(QStringLiteral("grid"));
-    QTRY_VERIFY(window.view_cache()->shown_host() != host);
-    auto* grid = window.view_cache()->shown_host();
-    window.selected_keys.insert(window.item_key(*store.items.first()));
+    controller.view_model().set_view_mode(QStringLiteral("grid"));
+    QTRY_VERIFY(p.view_cache()->shown_host() != host);
+    auto* grid = p.view_cache()->shown_host();
+    controller.selection().insert(window.item_key(*store.items.first()));
     window.refresh();
-    QVERIFY(window.view_cache()->shown_host() != grid);
-    QTRY_VERIFY(window.view_cache()->shown_host()->findChild<ClipCard*>());
+    QVERIFY(p.view_cache()->shown_host() != grid);
+    QTRY_VERIFY(p.view_cache()->shown_host()->findChild<ClipCard*>());
     const ClipCard* first = nullptr;
-    for (ClipCard* each : window.view_cache()->shown_host()->findChildren<ClipCard*>())
+    for (ClipCard* each : p.view_cache()->shown_host()->findChildren<ClipCard*>())
         if (each->item == store.items.first())
             first = each;
     QVERIFY(first && first->selected());
-    QVERIFY(!window.card_factory->copy_buttons_for(window.item_key(*store.items.first())).isEmpty());
+    QVERIFY(!p.card_factory()->copy_buttons_for(window.item_key(*store.items.first())).isEmpty());
 
     // Another account: no cached view survives, the page on screen is built anew.
     QPointer<QWidget> cached = host;
-    QPointer<QWidget> shown = window.view_cache()->shown_host();
+    QPointer<QWidget> shown = p.view_cache()->shown_host();
     window.reset_card_views();
     QVERIFY(cached.isNull());
     QTRY_VERIFY(shown.isNull());
-    QCOMPARE(window.view_cache()->size(), 1);
-    QVERIFY(qobject_cast<VirtualizedItemsHost*>(window.view_cache()->shown_host()));
+    QCOMPARE(p.view_cache()->size(), 1);
+    QVERIFY(qobject_cast<VirtualizedItemsHost*>(p.view_cache()->shown_host()));
 
     // Signed in: the waiting text until an upload notice or the limits say otherwise.
     settings.cloud_token = QStringLiteral("token");

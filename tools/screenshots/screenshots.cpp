@@ -3,6 +3,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/tests/ui/vexlo_screenshots docs/screenshots
 // The program works in a private temporary data directory; it never touches the user's history.
 
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -13,6 +14,7 @@
 #include "ui/look/theme.h"
 #include "ui/look/animated_copy_button.h"
 #include "ui/main_window.h"
+#include "ui/main_window_probe.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -118,12 +120,13 @@ void fill_history(HistoryStore& store, const QString& image_dir)
 bool render(MainWindow& window, const QPixmap& desktop, const QString& file)
 {
     window.show_and_raise();
-    if (window.glass_theme() && window._liquid_screen_snapshot.isNull()) {
+    const MainWindowProbe probe(window);
+    if (window.glass_theme() && probe.liquid_screen_snapshot().isNull()) {
         // Offscreen platforms grab nothing: blur the stand-in desktop the way the window does.
         const QSize small(std::max(1, desktop.width() / 10), std::max(1, desktop.height() / 10));
-        window._liquid_screen_snapshot = desktop.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        probe.liquid_screen_snapshot() = desktop.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                              .scaled(desktop.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        window._liquid_screen_geometry = QRect(QPoint(0, 0), desktop.size());
+        probe.liquid_screen_geometry() = QRect(QPoint(0, 0), desktop.size());
     }
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();
@@ -155,7 +158,7 @@ bool render_popup(QWidget* popup, const QPixmap& desktop, const QString& file)
 
 ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
 {
-    for (ClipCard* card : window.view_cache()->shown_host()->findChildren<ClipCard*>())
+    for (ClipCard* card : MainWindowProbe(window).view_cache()->shown_host()->findChildren<ClipCard*>())
         if (card->item == item)
             return card;
     return nullptr;
@@ -172,7 +175,9 @@ ClipItemPtr first_of_kind(const HistoryStore& store, const QString& kind, const 
 // One card of the page is selected, so every picture shows the selection too.
 void select_one(MainWindow& window, const HistoryStore& store)
 {
-    window.selected_keys = {window.item_key(*store.items.at(1))};
+    Selection& selection = window.controller().selection();
+    selection.clear();
+    selection.insert(window.item_key(*store.items.at(1)));
     window.refresh();
 }
 
@@ -186,7 +191,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
         settings.expanded_layout = false;
         settings.view_mode = QStringLiteral("grid");
         app.setStyleSheet(app_style(theme.name));
-        MainWindow window(&app, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         window.show_and_raise();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
@@ -213,15 +219,16 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
         window.hide();
 
         // An upload at 45 % that began long enough ago for the line to have caught up.
-        window.file_tab->click();
+        const MainWindowProbe probe(window);
+        probe.tab(QStringLiteral("attachment"))->click();
         const ClipItemPtr file_item = first_of_kind(store, QStringLiteral("attachment"));
         TransferState state;
         state.total = file_item ? file_item->size_bytes : 0;
         state.done = state.total * 45 / 100;
         state.started_at = monotonic_seconds() - 5;
         const QString key = file_item ? attachment_transfer_key(*file_item) : QString();
-        window._attachment_transfers.insert(key, state);
-        for (ClipCard* card : window.card_factory->cards_for_transfer_key(key))
+        probe.attachment_transfers().insert(key, state);
+        for (ClipCard* card : probe.card_factory()->cards_for_transfer_key(key))
             card->set_transfer_progress(state);
         const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme.name));
         ok = render(window, desktop, file) && ok;
@@ -267,7 +274,8 @@ int main(int argc, char** argv)
         HistoryStore store(QStringLiteral("local"));
         settings.theme = QStringLiteral("dark");
         app.setStyleSheet(app_style(settings.theme));
-        MainWindow window(&app, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         const QString file = output.filePath(QStringLiteral("empty-dark-compact.png"));
         ok = render(window, desktop, file) && ok;
         written << file;
@@ -281,7 +289,8 @@ int main(int argc, char** argv)
                 settings.expanded_layout = expanded;
                 settings.view_mode = mode;
                 app.setStyleSheet(app_style(theme.name));
-                MainWindow window(&app, store, settings);
+                AppController controller(store, settings);
+                MainWindow window(controller);
                 select_one(window, store);
                 const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
                                                          .arg(theme.name, expanded ? "expanded" : "compact",

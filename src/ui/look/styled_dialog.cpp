@@ -78,6 +78,21 @@ void StyledDialog::add_actions(const QString& accept_text, const QString& reject
     root->addLayout(row);
 }
 
+void StyledDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        ensurePolished();
+        for (QWidget* child : findChildren<QWidget*>())
+            child->ensurePolished();
+        layout()->invalidate();
+        layout()->activate();
+        const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                         : layout()->totalSizeHint().height();
+        resize(width(), qMax(height, layout()->totalMinimumSize().height()));
+    }
+    QDialog::setVisible(visible);
+}
+
 void StyledDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -107,6 +122,17 @@ bool StyledDialog::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool ask_styled_question(QWidget* parent, const QString& title, const QString& text, const QString& accept_text)
+{
+    StyledDialog dialog(parent, title);
+    auto* label = new QLabel(text, dialog.panel);
+    label->setObjectName(QStringLiteral("dialogText"));
+    label->setWordWrap(true);
+    dialog.root->addWidget(label);
+    dialog.add_actions(accept_text, QStringLiteral("Отмена"));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void show_styled_information(const QString& title, const QString& message, QWidget* parent)

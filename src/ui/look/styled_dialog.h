@@ -26,6 +26,10 @@ public:
     QWidget* panel = nullptr;
     QVBoxLayout* root = nullptr;
 
+    // Before the dialog first shows, its height follows its content at its fixed width: word-wrapped texts
+    // need more lines than the size computed before the style sheet set their font.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,6 +39,9 @@ private:
     QLabel* _title = nullptr;
     std::optional<QPoint> _drag_position;
 };
+
+// A question with the primary button `accept_text` and "Отмена"; true when the user accepted.
+bool ask_styled_question(QWidget* parent, const QString& title, const QString& text, const QString& accept_text);
 
 // A dialog of width 390 with the message and the single button "Понятно"; returns when it is closed.
 void show_styled_information(const QString& title, const QString& message, QWidget* parent = nullptr);

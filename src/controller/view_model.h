@@ -120,7 +120,8 @@ public:
     int page_count(int total) const;
 
     HistoryCounts counts();
-    // "{first}–{last} из {total}" beyond one page, else "{total} элементов".
+    // "{first}–{last} из {total}" beyond one page, else the total with its noun
+    // ("1 элемент", "3 элемента", "24 элемента").
     QString footer_text(int total) const;
     // Tab tool tips carrying the counts; the favourites tab keeps its label.
     QString tab_tool_tip(const QString& kind);

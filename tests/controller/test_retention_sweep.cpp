@@ -1,12 +1,12 @@
-// The main window's retention sweep: once while the window is built, then every minute; nothing expires
-// while retention is off.
+// The controller's retention sweep: once when the controller starts (the main window starts it while it is
+// built), then every minute; nothing expires while retention is off.
 
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "ui/main_window.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 
 using namespace vexlo;
@@ -30,19 +30,22 @@ class TestRetentionSweep : public QObject {
     }
 
 private slots:
-    void sweep_runs_at_construction_when_enabled()
+    void sweep_runs_at_start_when_enabled()
     {
         test::TempDataHome home;
         auto store = open_store();
         Settings settings;
         settings.retention_enabled = true;
         settings.retention_hours = 24;
-        MainWindow window(qApp, *store, settings);
+        AppController controller(*store, settings, PlatformParts {});
+        QCOMPARE(store->items.size(), 3);
+        QVERIFY(!controller.cleanup_timer().isActive());
+        controller.start();
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.last()->content, QStringLiteral("old favourite"));
-        QVERIFY(window.cleanup_timer.isActive());
-        QCOMPARE(window.cleanup_timer.interval(), 60000);
-        QVERIFY(!window.cleanup_timer.isSingleShot());
+        QVERIFY(controller.cleanup_timer().isActive());
+        QCOMPARE(controller.cleanup_timer().interval(), 60000);
+        QVERIFY(!controller.cleanup_timer().isSingleShot());
     }
 
     void switching_retention_on_takes_effect_at_the_next_sweep()
@@ -51,15 +54,16 @@ private slots:
         auto store = open_store();
         Settings settings;
         settings.retention_enabled = false;
-        MainWindow window(qApp, *store, settings);
+        AppController controller(*store, settings, PlatformParts {});
+        controller.start();
         QCOMPARE(store->items.size(), 3); // off: nothing expires however old
         _now += 1000 * 3600.0;
-        window.cleanup_expired();
+        controller.cleanup_expired();
         QCOMPARE(store->items.size(), 3);
 
         settings.retention_enabled = true;
         settings.retention_hours = 72;
-        window.cleanup_timer.setInterval(10); // the timer itself, driven by the event loop
+        controller.cleanup_timer().setInterval(10); // the timer itself, driven by the event loop
         QTRY_COMPARE(store->items.size(), 1);
         QCOMPARE(store->items.first()->content, QStringLiteral("old favourite"));
     }

@@ -1,7 +1,7 @@
-#include "ui/clear_current.h"
+#include "controller/clear_current.h"
 
 #include "history/history_store.h"
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 
 namespace vexlo {
 namespace {

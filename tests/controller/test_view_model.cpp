@@ -1,7 +1,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 #include "view_model_fixture.h"
 
 #include <QSignalSpy>
@@ -337,7 +337,7 @@ private slots:
 
         QTest::newRow("empty") << 0 << 0 << 0 << "0 элементов"
                                << "1 / 1" << false << false << false;
-        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элементов"
+        QTest::newRow("24 is one page") << 24 << 0 << 24 << "24 элемента"
                                         << "1 / 1" << false << false << false;
         QTest::newRow("25 first page") << 25 << 0 << 24 << "1\u201324 из 25"
                                        << "1 / 2" << true << false << true;

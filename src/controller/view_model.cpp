@@ -1,7 +1,8 @@
-#include "ui/view_model.h"
+#include "controller/view_model.h"
 
-#include "ui/view_matching.h"
+#include "controller/view_matching.h"
 
+#include "analysis/display_format.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 
@@ -304,7 +305,7 @@ QString ViewModel::footer_text(int total) const
         const int last = std::min((page + 1) * page_size, total);
         return QStringLiteral("%1\u2013%2 из %3").arg(first).arg(last).arg(total);
     }
-    return QStringLiteral("%1 элементов").arg(total);
+    return russian_count(total, QStringLiteral("элемент"), QStringLiteral("элемента"), QStringLiteral("элементов"));
 }
 
 QString ViewModel::tab_tool_tip(const QString& kind)

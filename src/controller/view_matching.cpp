@@ -1,4 +1,4 @@
-#include "ui/view_matching.h"
+#include "controller/view_matching.h"
 
 #include <algorithm>
 

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "controller/selection.h"
+#include "controller/view_model.h"
+#include "history/clip_item.h"
+#include "platform/clipboard_reader.h"
+#include "platform/printscreen_key.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QClipboard;
+
+namespace vexlo {
+
+class ClipboardCapture;
+class CloudSync;
+class HistoryStore;
+class Settings;
+
+// The system services the controller works on. `real_platform()` gives the desktop's own; logic tests
+// pass stand-ins and drive them without a window.
+struct PlatformParts {
+    // The clipboard whose change notifications are captured; null: none (the test drives the capture).
+    QClipboard* clipboard = nullptr;
+    // Reads the clipboard's content for capture; null: the platform's best reader of `clipboard`.
+    std::unique_ptr<ClipboardReader> clipboard_reader;
+    // Watches the PrintScreen key; null: the key is not watched.
+    std::unique_ptr<PrintScreenKey> printscreen_key;
+};
+// The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
+PlatformParts real_platform();
+
+// The application without its windows: it refers to the history store and the settings record and owns
+// the clipboard capture, the cloud client, the view model of the history, the selection and the retention
+// sweep. Every feature is a widget-free class of its own in this folder that the controller owns and wires;
+// windows are views over it: they call its intentions and repaint on its change signals. It never touches
+// a widget.
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    // Uses the desktop's own clipboard and keys.
+    AppController(HistoryStore& store, Settings& settings, QObject* parent = nullptr);
+    AppController(HistoryStore& store, Settings& settings, PlatformParts platform, QObject* parent = nullptr);
+    ~AppController() override;
+
+    HistoryStore& store() const { return _store; }
+    Settings& settings() const { return _settings; }
+    ViewModel& view_model() { return _view_model; }
+    Selection& selection() { return _selection; }
+    ClipboardCapture& capture() const { return *_capture; }
+    // The client of the sync service, created first so that every later part can connect to it.
+    CloudSync& cloud_sync() const { return *_cloud_sync; }
+    // The retention sweep, every minute.
+    QTimer& cleanup_timer() { return _cleanup_timer; }
+
+    // Starts watching the PrintScreen key and the clipboard, asks the service for the account limits,
+    // starts the retention sweep and runs it once. The first view calls it once it listens; later calls
+    // do nothing.
+    void start();
+    bool started() const { return _started; }
+
+    // --- Intentions ---
+
+    // Removes entries older than the retention period when retention is switched on.
+    void cleanup_expired();
+    // "Очистить текущий раздел": asks `confirm_clear`, then the service deletes what the current view holds
+    // on every device and the view is cleared locally (favourites stay).
+    void clear_current();
+    // Asks before clearing anything; null means never confirmed. Windows set a themed dialog.
+    std::function<bool(const QString& title, const QString& text)> confirm_clear;
+    // The signed-in account changed: opens that owner's history and starts every view of it afresh.
+    void switch_account_owner(const QString& owner);
+    // The footer's "Обновить": the views show the current state again.
+    void refresh_from_cloud() { emit history_changed(); }
+    // The browser extension's PDF import; answers with the import's result object.
+    QJsonObject import_browser_pdf(const QJsonObject& request);
+    // The widget-free half of quitting: pending history changes are written and the database is closed,
+    // a pending settings save is done.
+    void shut_down();
+
+    // The program's next clipboard write is its own: its change notification is not captured.
+    void ignore_next_clipboard_change();
+    bool ignoring_clipboard() const { return _ignore_clipboard; }
+    void reset_clipboard_ignore();
+
+    // The entry's lifelong storage key (its identity in selections and views).
+    QString item_key(const ClipItem& item) const;
+    void schedule_settings_save() { _view_model.schedule_settings_save(); }
+    void schedule_cloud_refresh() { _view_model.schedule_cloud_refresh(); }
+
+signals:
+    // The history or what the views show of it changed: every view shows the current state again.
+    void history_changed();
+    // A foreign copy became a history entry (after `history_changed`): the tray icon flashes.
+    void clip_captured();
+    // Another account's history is open and every widget-free view state is reset: views drop what they
+    // cached of the old one and show the new one.
+    void account_switched();
+    // "Очистить текущий раздел" was confirmed; emitted before the local removal (`kind` "all", "text",
+    // "image" or "attachment"; for texts the server ids of the texts that go).
+    void current_view_clear_confirmed(const QString& kind, const QStringList& text_server_ids);
+
+private:
+    void connect_capture();
+    void connect_cloud();
+
+    HistoryStore& _store;
+    Settings& _settings;
+    PlatformParts _platform;
+    // Set by every writer of the clipboard immediately before it writes: the change notification of that
+    // write is then swallowed by the capture, which clears the flag.
+    bool _ignore_clipboard = false;
+    CloudSync* _cloud_sync = nullptr;
+    ClipboardCapture* _capture = nullptr;
+    ViewModel _view_model;
+    Selection _selection;
+    QTimer _cleanup_timer;
+    bool _started = false;
+};
+
+} // namespace vexlo

@@ -1,0 +1,267 @@
+// The application controller without a window, on stand-ins of the platform: a copy becomes an entry and
+// the views are told, the program's own write is skipped, "Очистить текущий раздел" asks and clears what
+// the view shows, and an account change from the sync client opens that account's history with the view
+// state started afresh.
+
+#include "cloud/cloud_sync.h"
+#include "controller/app_controller.h"
+#include "controller/clipboard_capture.h"
+#include "history/history_store.h"
+#include "settings/settings.h"
+#include "test_env.h"
+#include "view_model_fixture.h"
+
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+
+using namespace vexlo;
+using vexlo::test::add_entry;
+using vexlo::test::digests_of;
+
+namespace {
+
+// Hands out prepared clipboard contents, one per read, as the platform's reader would.
+class StandInReader : public ClipboardReader {
+public:
+    explicit StandInReader(std::deque<std::unique_ptr<QMimeData>>& contents)
+        : _contents(contents)
+    {
+    }
+    void read(Done done) override
+    {
+        std::unique_ptr<QMimeData> next;
+        if (!_contents.empty()) {
+            next = std::move(_contents.front());
+            _contents.pop_front();
+        }
+        done(std::move(next));
+    }
+
+private:
+    std::deque<std::unique_ptr<QMimeData>>& _contents;
+};
+
+// A PrintScreen key that is pressed once, at the first poll.
+class StandInPrintScreen : public PrintScreenKey {
+public:
+    std::optional<KeyPoll> poll() override
+    {
+        KeyPoll state;
+        state.pressed_since_last = !_pressed;
+        _pressed = true;
+        return state;
+    }
+
+private:
+    bool _pressed = false;
+};
+
+std::unique_ptr<QMimeData> text_content(const QString& text)
+{
+    auto content = std::make_unique<QMimeData>();
+    content->setText(text);
+    return content;
+}
+
+} // namespace
+
+class TestAppController : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDataHome> _home;
+    std::unique_ptr<Settings> _settings;
+    std::unique_ptr<HistoryStore> _store;
+    std::deque<std::unique_ptr<QMimeData>> _contents;
+    std::unique_ptr<AppController> _controller;
+
+    void make_controller(std::unique_ptr<PrintScreenKey> key = nullptr)
+    {
+        PlatformParts parts;
+        parts.clipboard_reader = std::make_unique<StandInReader>(_contents);
+        parts.printscreen_key = std::move(key);
+        _controller = std::make_unique<AppController>(*_store, *_settings, std::move(parts));
+        _controller->start();
+    }
+
+private slots:
+    void init()
+    {
+        _home = std::make_unique<test::TempDataHome>();
+        _settings = std::make_unique<Settings>();
+        _settings->device_name = QStringLiteral("TEST-PC");
+        _store = std::make_unique<HistoryStore>();
+    }
+
+    void cleanup()
+    {
+        _controller.reset();
+        _contents.clear();
+        _store.reset();
+        _settings.reset();
+        _home.reset();
+    }
+
+    void copy_becomes_an_entry_and_the_views_are_told()
+    {
+        make_controller();
+        QSignalSpy changed(_controller.get(), &AppController::history_changed);
+        QSignalSpy captured(_controller.get(), &AppController::clip_captured);
+        _contents.push_back(text_content(QStringLiteral("mail me at someone@example.com")));
+        _controller->capture().capture_clipboard(); // the clipboard's change notification
+        QCOMPARE(_store->items.size(), 1);
+        QCOMPARE(_store->items.first()->content, QStringLiteral("mail me at someone@example.com"));
+        QCOMPARE(_store->items.first()->source_device, QStringLiteral("TEST-PC"));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(captured.size(), 1);
+
+        // The same text again only moves the entry: no new clip, no flash.
+        _contents.push_back(text_content(QStringLiteral("mail me at someone@example.com")));
+        _controller->capture().capture_clipboard();
+        QCOMPARE(_store->items.size(), 1);
+        QCOMPARE(captured.size(), 1);
+    }
+
+    void own_write_is_not_captured()
+    {
+        make_controller();
+        QSignalSpy captured(_controller.get(), &AppController::clip_captured);
+        _controller->ignore_next_clipboard_change();
+        QVERIFY(_controller->ignoring_clipboard());
+        _contents.push_back(text_content(QStringLiteral("written by the program")));
+        _controller->capture().capture_clipboard();
+        QVERIFY(!_controller->ignoring_clipboard());
+        QVERIFY(_store->items.isEmpty());
+        QCOMPARE(captured.size(), 0);
+
+        _contents.clear();
+        _contents.push_back(text_content(QStringLiteral("a foreign copy")));
+        _controller->capture().capture_clipboard();
+        QCOMPARE(_store->items.size(), 1);
+        QCOMPARE(captured.size(), 1);
+    }
+
+    void printscreen_watcher_runs_from_start()
+    {
+        make_controller(std::make_unique<StandInPrintScreen>());
+        QVERIFY(_controller->capture().printscreen_timer.isActive());
+        QCOMPARE(_controller->capture().printscreen_timer.interval(), 35);
+        _controller->capture()._poll_printscreen();
+        QVERIFY(_controller->capture()._consume_printscreen_marker());
+    }
+
+    void start_happens_once()
+    {
+        make_controller();
+        QVERIFY(_controller->started());
+        QVERIFY(_controller->cleanup_timer().isActive());
+        _controller->start();
+        _contents.push_back(text_content(QStringLiteral("one")));
+        _controller->capture().capture_clipboard();
+        QCOMPARE(_store->items.size(), 1);
+    }
+
+    void clear_current_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QStringList>("server_ids");
+        QTest::newRow("texts confirmed") << "text" << true << QStringList {"img", "fav_text"}
+                                         << QStringList {"s-plain"};
+        QTest::newRow("texts declined") << "text" << false << QStringList {"img", "plain", "fav_text"}
+                                        << QStringList {};
+        QTest::newRow("everything") << "all" << true << QStringList {"fav_text"} << QStringList {};
+        QTest::newRow("favourites never")
+            << "favorite" << true << QStringList {"img", "plain", "fav_text"} << QStringList {};
+    }
+
+    void clear_current()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, confirm);
+        QFETCH(QStringList, remaining);
+        QFETCH(QStringList, server_ids);
+        add_entry(*_store, "img", "image", _home->root() + "/a.png", 50);
+        add_entry(*_store, "plain", "text", "hello", 20)->server_id = "s-plain";
+        add_entry(*_store, "fav_text", "text", "keep me", 10, "other", true, 10)->server_id = "s-fav";
+        _store->save();
+        make_controller();
+        _controller->view_model().switch_kind(kind);
+
+        QStringList asked;
+        _controller->confirm_clear = [&](const QString& title, const QString& text) {
+            asked << title << text;
+            return confirm;
+        };
+        QSignalSpy confirmed(_controller.get(), &AppController::current_view_clear_confirmed);
+        QSignalSpy changed(_controller.get(), &AppController::history_changed);
+        _controller->clear_current();
+
+        QCOMPARE(digests_of(_store->items), remaining);
+        if (kind == QLatin1String("favorite")) {
+            QVERIFY(asked.isEmpty());
+            QCOMPARE(confirmed.size(), 0);
+            return;
+        }
+        QCOMPARE(asked.value(0), QStringLiteral("Очистить историю"));
+        QCOMPARE(confirmed.size(), confirm ? 1 : 0);
+        QCOMPARE(changed.size(), confirm ? 1 : 0);
+        if (confirm) {
+            QCOMPARE(confirmed[0][0].toString(), kind);
+            QCOMPARE(confirmed[0][1].toStringList(), server_ids);
+        }
+    }
+
+    void clear_current_without_a_confirmation_keeps_everything()
+    {
+        add_entry(*_store, "plain", "text", "hello", 20);
+        _store->save();
+        make_controller();
+        _controller->clear_current(); // no view has set a question
+        QCOMPARE(_store->items.size(), 1);
+    }
+
+    void account_change_from_the_sync_client_starts_the_views_afresh()
+    {
+        fill_texts(30);
+        make_controller();
+        ViewModel& view = _controller->view_model();
+        view.switch_kind(QStringLiteral("text"));
+        view.page_items_for_kind(QStringLiteral("text"));
+        view.page_indices[QStringLiteral("text")] = 1;
+        _controller->selection().set_mode(true);
+        _controller->selection().insert(_controller->item_key(*_store->items.first()));
+        QSignalSpy switched(_controller.get(), &AppController::account_switched);
+        QSignalSpy changed(_controller.get(), &AppController::history_changed);
+
+        emit _controller->cloud_sync().account_owner_changed(QStringLiteral("abcd-1"));
+        QCOMPARE(_store->owner, QStringLiteral("abcd-1"));
+        QCOMPARE(switched.size(), 1);
+        QCOMPARE(changed.size(), 0); // the views refresh once, on `account_switched`
+        QCOMPARE(view.page_index(QStringLiteral("text")), 0);
+        QVERIFY(_controller->selection().empty());
+        QVERIFY(!_controller->selection().mode());
+        // The first account takes over a copy of the local history.
+        QCOMPARE(view.matching_items_for_kind(QStringLiteral("text")).size(), 30);
+
+        emit _controller->cloud_sync().account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
+        QCOMPARE(switched.size(), 1);
+    }
+
+private:
+    void fill_texts(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            add_entry(*_store, QStringLiteral("d%1").arg(i, 3, 10, QLatin1Char('0')), "text",
+                QStringLiteral("entry %1").arg(i), 10000 - i);
+        _store->save();
+    }
+};
+
+QTEST_MAIN(TestAppController)
+#include "test_app_controller.moc"

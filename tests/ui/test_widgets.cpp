@@ -3,7 +3,7 @@
 #include "ui/look/styled_dialog.h"
 #include "ui/look/styled_menu.h"
 #include "ui/look/theme.h"
-#include "ui/clear_current.h"
+#include "controller/clear_current.h"
 
 #include <QApplication>
 #include <QDialog>

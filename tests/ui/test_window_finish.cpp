@@ -1,6 +1,7 @@
 // What a user sees at first glance, checked on the rendered window in every theme: the ground between and
 // below the cards is the theme's own, and buttons are wide enough for their text.
 
+#include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -53,7 +54,8 @@ private slots:
         test::add_entry(store, QStringLiteral("d1"), "text", QStringLiteral("Одна запись"), 1000);
         store.save();
         qApp->setStyleSheet(app_style(theme));
-        MainWindow window(qApp, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         window.show();
         QCoreApplication::processEvents();
         auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("historyScroll"));
@@ -90,7 +92,8 @@ private slots:
         settings.expanded_layout = true;
         HistoryStore store;
         qApp->setStyleSheet(app_style(theme));
-        MainWindow window(qApp, store, settings);
+        AppController controller(store, settings);
+        MainWindow window(controller);
         window.show();
         QCoreApplication::processEvents();
         auto* upload = window.findChild<QPushButton*>(QStringLiteral("uploadButton"));

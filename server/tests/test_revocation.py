@@ -68,3 +68,17 @@ async def test_pairing_of_other_devices_survives_a_device_deletion(tmp_path):
         await srv.call("DELETE", f"/v1/devices/{b.device_id}", a.token, expect=200)
         await srv.call("POST", "/v1/pairing/claim", expect=200,
                        json={"pair_token": pairing["pair_token"]})
+
+
+@asynctest
+async def test_stopping_the_service_says_going_away_not_device_gone(tmp_path):
+    srv = Server(tmp_path)
+    await srv.__aenter__()
+    try:
+        a = await srv.register("stop@example.com")
+        ws = await srv.socket(a)
+        await srv.runner.cleanup()
+        msg = await ws.receive(timeout=5)
+        assert msg.type == aiohttp.WSMsgType.CLOSE and msg.data == 1001, msg
+    finally:
+        await srv.http.close()

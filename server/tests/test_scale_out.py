@@ -11,7 +11,7 @@ import aiohttp
 import pytest
 
 from harness import (PASSWORD, WAIT, Server, asynctest, b64url_key, database_for_test,
-                     next_message)
+                     next_message, png_bytes)
 
 SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                       "vexlo_server.py")
@@ -178,3 +178,31 @@ async def test_a_lost_listener_is_made_again(tmp_path):
         _, rec = await one.text(a, "YWdhaW4=")
         assert (await next_message(ws_b))["id"] == rec["id"]
         await ws_b.close()
+
+
+@asynctest
+async def test_the_same_content_through_both_processes_is_one_clip(tmp_path):
+    first, second = await _two_processes(tmp_path)
+    try:
+        async with aiohttp.ClientSession() as http:
+            a, b = Client(http, first), Client(http, second)
+            await a.register("once@example.com")
+            await b.login("once@example.com", "phone")
+            png = png_bytes((50, 40))
+
+            async def image(dev) -> dict:
+                form = aiohttp.FormData()
+                form.add_field("file", png, filename="same.png")
+                form.add_field("created_at", "2026-12-20T10:00:00+00:00")
+                return await dev.call("POST", "/v1/clips/file", data=form)
+
+            texts = await asyncio.gather(*(dev.text("c2FtZQ==") for dev in (a, b) * 10))
+            images = await asyncio.gather(*(image(dev) for dev in (a, b) * 5))
+            assert len({r["id"] for r in texts}) == 1 and len({r["id"] for r in images}) == 1
+            page = await a.call("GET", "/v1/clips?kind=&limit=200")
+            assert len(page) == 2
+            stored = [p for p in (tmp_path / "data" / "files").rglob("*") if p.is_file()]
+            assert sorted(p.parent.name == "thumbnails" for p in stored) == [False, True]
+    finally:
+        first.stop()
+        second.stop()

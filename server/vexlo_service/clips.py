@@ -36,15 +36,9 @@ async def upload_text(request: web.Request) -> web.Response:
     favorite = bool_field(body, "favorite")
     category = clean_category(body.get("category"))
     created_us = store.creation_time(body.get("created_at"), state.now())
-    same = await store.find_duplicate(state.db, session.account_id, "text", content_hash)
-    if same is not None:
-        rec, pushed = await store.refresh_duplicate(state, session, same, created_us, favorite)
-    else:
-        rec = await store.insert_clip(
-            state, session, "text", created_us, category=category, is_favorite=int(favorite),
-            content_hash=content_hash, encrypted_payload=payload, encryption_nonce=nonce,
-            encryption_version=version)
-        pushed = True
+    rec, pushed, _ = await store.save_clip(
+        state, session, "text", created_us, favorite, content_hash, category=category,
+        encrypted_payload=payload, encryption_nonce=nonce, encryption_version=version)
     if pushed:
         await state.hub.publish(session.account_id, rec)
     return reply(rec)

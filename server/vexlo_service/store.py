@@ -87,40 +87,64 @@ async def next_sequence(db, account_id: str) -> int:
     return row[0]
 
 
-async def insert_clip(state, session, kind: str, created_us: int, **fields) -> dict:
+async def save_clip(state, session, kind: str, created_us: int, favorite: bool,
+                    content_hash: str, **fields) -> tuple:
+    """Stores a new clip, or refreshes the clip that already holds the same content.
+
+    Decided under the account's row lock, so that two uploads of the same content (a retry
+    racing its original, possibly through two processes) never make two clips. A repeated
+    upload with the same or an older creation time is a retry whose reply got lost: the stored
+    record is the answer and nothing is pushed. A later time is a new copy of old content: the
+    clip moves to the front (new time and sequence, this device as source) and is pushed again.
+    Returns (record, pushed, new), `new` False when an existing clip answered.
+    """
     clip_id = str(uuid.uuid4())
     async with state.db.transaction() as db:
-        seq = await next_sequence(db, session.account_id)
-        values = {
-            "id": clip_id, "account_id": session.account_id, "server_sequence": seq, "kind": kind,
-            "created_us": created_us, "created_at": iso_from_us(created_us),
-            "stored_at": state.now(), "source_device_id": session.device_id,
-            "source_device_name": session.device_name, **fields}
-        cols = ", ".join(values)
-        marks = ", ".join("?" for _ in values)
-        await db.run(f"INSERT INTO clips ({cols}) VALUES ({marks})", tuple(values.values()))
-    return record(await get_clip(state.db, session.account_id, clip_id))
-
-
-async def refresh_duplicate(state, session, row, created_us: int, favorite: bool):
-    """A repeated upload of stored content.
-
-    The same creation time is a retry whose reply got lost: the stored record is the answer and
-    nothing is pushed. A later time is a new copy of old content: the clip moves to the front
-    (new time and sequence, this device as source) and is pushed again. Returns (record, pushed).
-    """
-    newer = created_us > row["created_us"]
-    async with state.db.transaction() as db:
-        if newer:
+        await db.run("UPDATE accounts SET last_sequence = last_sequence WHERE id = ?",
+                     (session.account_id,))
+        same = await find_duplicate(db, session.account_id, kind, content_hash)
+        if same is not None:
+            pushed = await _refresh(db, state, session, same, created_us, favorite)
+            clip_id, new = same["id"], False
+        else:
             seq = await next_sequence(db, session.account_id)
-            await db.run("UPDATE clips SET created_us = ?, created_at = ?, server_sequence = ?, "
-                   "stored_at = ?, source_device_id = ?, source_device_name = ? WHERE id = ?",
-                   (created_us, iso_from_us(created_us), seq, state.now(), session.device_id,
-                    session.device_name, row["id"]))
-        if favorite and not row["is_favorite"]:
-            await db.run("UPDATE clips SET is_favorite = 1 WHERE id = ?", (row["id"],))
-    fresh = record(await get_clip(state.db, session.account_id, row["id"]))
-    return fresh, newer
+            values = {
+                "id": clip_id, "account_id": session.account_id, "server_sequence": seq,
+                "kind": kind, "created_us": created_us, "created_at": iso_from_us(created_us),
+                "stored_at": state.now(), "source_device_id": session.device_id,
+                "source_device_name": session.device_name, "is_favorite": int(favorite),
+                "content_hash": content_hash, **fields}
+            cols = ", ".join(values)
+            marks = ", ".join("?" for _ in values)
+            await db.run(f"INSERT INTO clips ({cols}) VALUES ({marks})", tuple(values.values()))
+            pushed, new = True, True
+    return record(await get_clip(state.db, session.account_id, clip_id)), pushed, new
+
+
+async def refresh_existing(state, session, clip_id: str, created_us: int, favorite: bool):
+    """Like save_clip for content known to be stored as `clip_id`: (record, pushed), or None
+    when that clip was deleted meanwhile."""
+    async with state.db.transaction() as db:
+        await db.run("UPDATE accounts SET last_sequence = last_sequence WHERE id = ?",
+                     (session.account_id,))
+        row = await get_clip(db, session.account_id, clip_id)
+        if row is None:
+            return None
+        pushed = await _refresh(db, state, session, row, created_us, favorite)
+    return record(await get_clip(state.db, session.account_id, clip_id)), pushed
+
+
+async def _refresh(db, state, session, row, created_us: int, favorite: bool) -> bool:
+    newer = created_us > row["created_us"]
+    if newer:
+        seq = await next_sequence(db, session.account_id)
+        await db.run("UPDATE clips SET created_us = ?, created_at = ?, server_sequence = ?, "
+                     "stored_at = ?, source_device_id = ?, source_device_name = ? WHERE id = ?",
+                     (created_us, iso_from_us(created_us), seq, state.now(), session.device_id,
+                      session.device_name, row["id"]))
+    if favorite and not row["is_favorite"]:
+        await db.run("UPDATE clips SET is_favorite = 1 WHERE id = ?", (row["id"],))
+    return newer
 
 
 async def image_usage(db, account_id: str) -> int:

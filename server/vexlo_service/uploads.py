@@ -138,9 +138,11 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
     created_us = store.creation_time(got.fields.get("created_at"), state.now())
     favorite = _favorite(got.fields)
     same = await _stored_duplicate(state, session, kind, got.sha256)
-    if same is not None:
+    done = await store.refresh_existing(state, session, same["id"], created_us, favorite) \
+        if same is not None else None
+    if done is not None:
         _unlink(got.path)
-        rec, pushed = await store.refresh_duplicate(state, session, same, created_us, favorite)
+        rec, pushed = done
         if pushed:
             await state.hub.publish(session.account_id, rec)
         return reply(rec)
@@ -154,11 +156,16 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
             state, "thumbnail", final, os.path.join(folder, "thumbnails", stem + ".png")):
         thumb_name = stem + ".png"
     category = "screenshot" if got.fields.get("category") == "screenshot" else "other"
-    rec = await store.insert_clip(
-        state, session, kind, created_us, category=category if kind == "file" else "other",
-        is_favorite=int(favorite), content_hash=got.sha256, file_name=name,
+    rec, pushed, new = await store.save_clip(
+        state, session, kind, created_us, favorite, got.sha256,
+        category=category if kind == "file" else "other", file_name=name,
         original_name=got.original_name, size_bytes=got.size, thumbnail_name=thumb_name)
-    await state.hub.publish(session.account_id, rec)
+    if not new:
+        # The same bytes were stored meanwhile by a concurrent upload: keep that one.
+        store.remove_files(state, session.account_id,
+                           [{"file_name": name, "thumbnail_name": thumb_name}])
+    if pushed:
+        await state.hub.publish(session.account_id, rec)
     if evicted:
         # Evicted images only lose their cloud copy: devices re-check availability and keep theirs.
         await state.hub.publish(session.account_id, {"type": "account_updated",

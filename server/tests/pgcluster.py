@@ -1,6 +1,7 @@
 """A private, throwaway PostgreSQL cluster for the tests: a Unix socket in a temporary folder,
 nothing on the network, removed at the end."""
 
+import importlib.util
 import os
 import pwd
 import shutil
@@ -23,11 +24,7 @@ def binaries():
 
 
 def asyncpg_available() -> bool:
-    try:
-        import asyncpg  # noqa: F401
-    except ImportError:
-        return False
-    return True
+    return importlib.util.find_spec("asyncpg") is not None
 
 
 class PgCluster:

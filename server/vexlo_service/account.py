@@ -19,8 +19,8 @@ DIAGNOSTICS_KEPT = 1000
 
 async def limits_record(state, account_id: str) -> dict:
     cfg = state.config
-    acc = await state.db.one("SELECT email, encryption_key, auto_evict_images, rich_clipboard_enabled "
-                       "FROM accounts WHERE id = ?", (account_id,))
+    acc = await state.db.one("SELECT email, encryption_key, auto_evict_images, "
+                             "rich_clipboard_enabled FROM accounts WHERE id = ?", (account_id,))
     counts = {r["kind"]: r["n"] for r in await state.db.all(
         "SELECT kind, COUNT(*) AS n FROM clips WHERE account_id = ? GROUP BY kind", (account_id,))}
     return {
@@ -62,7 +62,7 @@ async def deposit_key(request: web.Request) -> web.Response:
         if not stored:
             stored = normalise_encryption_key(key)
             await db.run("UPDATE accounts SET encryption_key = ? WHERE id = ?",
-                   (stored, session.account_id))
+                         (stored, session.account_id))
             changed = True
         else:
             changed = False
@@ -82,7 +82,7 @@ async def update_settings(request: web.Request) -> web.Response:
     for name, value in values.items():
         # Column names come from the fixed SETTINGS tuple, never from the request.
         await state.db.run(f"UPDATE accounts SET {SETTINGS[SETTINGS.index(name)]} = ? WHERE id = ?",
-                     (int(value), session.account_id))
+                           (int(value), session.account_id))
     await account_updated(state, session)
     return reply(await limits_record(state, session.account_id))
 
@@ -97,14 +97,14 @@ def _device_record(row, current_id: str) -> dict:
 async def list_devices(request: web.Request) -> web.Response:
     state = request.app["state"]
     session = await require_session(request)
-    rows = await state.db.all("SELECT * FROM devices WHERE account_id = ? ORDER BY ordinal, created_at, id",
-                        (session.account_id,))
+    rows = await state.db.all("SELECT * FROM devices WHERE account_id = ? "
+                              "ORDER BY ordinal, created_at, id", (session.account_id,))
     return reply([_device_record(r, session.device_id) for r in rows])
 
 
 async def _own_device(state, session, device_id: str):
     row = await state.db.one("SELECT * FROM devices WHERE id = ? AND account_id = ?",
-                       (device_id, session.account_id))
+                             (device_id, session.account_id))
     if row is None:
         raise ApiError(404, "Устройство не найдено")
     return row
@@ -179,8 +179,8 @@ async def report_error(request: web.Request) -> web.Response:
     platform = text_field(body, "platform", required=False, max_len=32)
     version = text_field(body, "app_version", required=False, max_len=64)
     async with state.db.transaction() as db:
-        await db.run("INSERT INTO diagnostics (account_id, device_id, platform, app_version, message, "
-               "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+        await db.run("INSERT INTO diagnostics (account_id, device_id, platform, app_version, "
+                     "message, created_at) VALUES (?, ?, ?, ?, ?, ?)",
                (session.account_id, session.device_id, platform, version, message, state.now()))
         await db.run("DELETE FROM diagnostics WHERE account_id = ? AND id NOT IN (SELECT id FROM "
                "diagnostics WHERE account_id = ? ORDER BY id DESC LIMIT ?)",

@@ -64,8 +64,8 @@ async def _arm_code(state, email: str, purpose: str) -> str:
     code = state.codes.new_code()
     now = state.now()
     await state.db.run(
-        "INSERT INTO codes (email, purpose, code_hash, expires_at, attempts) VALUES (?, ?, ?, ?, 0) "
-        "ON CONFLICT (email, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
+        "INSERT INTO codes (email, purpose, code_hash, expires_at, attempts) "
+        "VALUES (?, ?, ?, ?, 0) ON CONFLICT (email, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
         "expires_at = excluded.expires_at, "
         "attempts = CASE WHEN codes.expires_at > ? THEN codes.attempts ELSE 0 END",
         (email, purpose, state.codes.digest(purpose, email, code), now + state.config.code_ttl,

@@ -110,7 +110,7 @@ async def availability(request: web.Request) -> web.Response:
     if wanted:
         marks = ", ".join("?" for _ in wanted)
         rows = await state.db.all(f"SELECT id FROM clips WHERE account_id = ? AND id IN ({marks})",
-                            (session.account_id, *wanted))
+                                  (session.account_id, *wanted))
         found = {r["id"] for r in rows}
     return reply({"available_ids": [i for i in wanted if i in found]})
 
@@ -131,7 +131,7 @@ async def set_favorite(request: web.Request) -> web.Response:
         # Pinning without naming a hotkey keeps the one the favourite already has.
         hotkey = row["favorite_hotkey"] if row["is_favorite"] else ""
     await state.db.run("UPDATE clips SET is_favorite = ?, favorite_hotkey = ? WHERE id = ?",
-                 (int(favorite), hotkey, clip_id))
+                       (int(favorite), hotkey, clip_id))
     await state.hub.publish(session.account_id, {
         "type": "favorite_changed", "id": clip_id, "favorite": favorite, "hotkey": hotkey,
         "source_device_id": session.device_id})

@@ -129,7 +129,8 @@ def build_parser() -> argparse.ArgumentParser:
                    help="period of the image retention sweep (default %(default)s)")
     p.add_argument("--database", default="", metavar="URL",
                    help="PostgreSQL address (postgresql://user:password@host:port/db, or with "
-                        "?host=/socket/dir); several processes may share it. Default: SQLite in DIR")
+                        "?host=/socket/dir); several processes may share it. "
+                        "Default: SQLite in DIR")
     p.add_argument("--database-pool", type=_positive, default=d.database_pool, metavar="N",
                    help="PostgreSQL connections per process (default %(default)s)")
     p.add_argument("--workers", type=_positive, default=d.workers, metavar="N",

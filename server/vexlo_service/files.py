@@ -24,7 +24,7 @@ async def _clip_for_file(state, session, file_name: str):
     if path is None:
         raise ApiError(400, "Недопустимое имя файла")
     row = await state.db.one("SELECT * FROM clips WHERE account_id = ? AND file_name = ?",
-                       (session.account_id, file_name))
+                             (session.account_id, file_name))
     if row is None or not os.path.isfile(path):
         raise ApiError(404, "Файл не найден")
     return row, path
@@ -92,7 +92,8 @@ async def export(request: web.Request) -> web.StreamResponse:
     the stored files under files/."""
     state = request.app["state"]
     session = await require_session(request)
-    account = await state.db.one("SELECT id, email FROM accounts WHERE id = ?", (session.account_id,))
+    account = await state.db.one("SELECT id, email FROM accounts WHERE id = ?",
+                                 (session.account_id,))
     rows = await state.db.all(store.CLIP_SELECT + "WHERE c.account_id = ? "
                         "ORDER BY c.created_us DESC, c.server_sequence DESC", (session.account_id,))
     devices = await state.db.all("SELECT id, name, platform FROM devices WHERE account_id = ? "

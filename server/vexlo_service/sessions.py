@@ -37,7 +37,8 @@ async def session_from_token(state, token, *, allow_expired_for: float = 0.0) ->
     if row is None:
         return None
     if now - row["last_seen_at"] > LAST_SEEN_STEP:
-        await state.db.run("UPDATE devices SET last_seen_at = ? WHERE id = ?", (now, claims.device_id))
+        await state.db.run("UPDATE devices SET last_seen_at = ? WHERE id = ?",
+                           (now, claims.device_id))
     return Session(claims.account_id, claims.device_id, row["name"])
 
 
@@ -78,7 +79,8 @@ async def connect_device(state, db, account_id: str, name: str, device_key: str,
             return row["id"]
     device_id = str(uuid.uuid4())
     await db.run(
-        "INSERT INTO devices (id, account_id, name, device_key, platform, created_at, last_seen_at, "
-        "ordinal) VALUES (?, ?, ?, ?, ?, ?, ?, (SELECT COALESCE(MAX(ordinal), 0) + 1 FROM devices))",
+        "INSERT INTO devices (id, account_id, name, device_key, platform, created_at, "
+        "last_seen_at, ordinal) VALUES (?, ?, ?, ?, ?, ?, ?, "
+        "(SELECT COALESCE(MAX(ordinal), 0) + 1 FROM devices))",
         (device_id, account_id, name, device_key, platform, now, now))
     return device_id

@@ -76,8 +76,9 @@ async def get_clip(db, account_id: str, clip_id):
 async def find_duplicate(db, account_id: str, kind: str, content_hash: str):
     if not content_hash:
         return None
-    return await db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.kind = ? AND c.content_hash = ? "
-                  "ORDER BY c.server_sequence DESC LIMIT 1", (account_id, kind, content_hash))
+    return await db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.kind = ? AND "
+                        "c.content_hash = ? ORDER BY c.server_sequence DESC LIMIT 1",
+                        (account_id, kind, content_hash))
 
 
 async def next_sequence(db, account_id: str) -> int:
@@ -182,7 +183,8 @@ async def make_room_for_image(state, account_id: str, size: int) -> Optional[lis
     used = await image_usage(state.db, account_id)
     if used + size <= quota:
         return []
-    account = await state.db.one("SELECT auto_evict_images FROM accounts WHERE id = ?", (account_id,))
+    account = await state.db.one("SELECT auto_evict_images FROM accounts WHERE id = ?",
+                                 (account_id,))
     if not account["auto_evict_images"] or size > quota:
         return None
     candidates = await state.db.all(
@@ -213,4 +215,5 @@ async def sweep_expired_images(state) -> dict:
     by_account: dict = {}
     for row in rows:
         by_account.setdefault(row["account_id"], []).append(row)
-    return {account: await delete_rows(state, account, group) for account, group in by_account.items()}
+    return {account: await delete_rows(state, account, group)
+            for account, group in by_account.items()}

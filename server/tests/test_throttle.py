@@ -2,6 +2,8 @@
 and per client address, the first few are free and each further one waits twice as long. The
 answers never tell whether an account exists."""
 
+import asyncio
+
 from harness import PASSWORD, Server, asynctest
 
 LIMITS = {"throttle_account": 3, "throttle_address": 6, "throttle_delay": 10.0,
@@ -123,3 +125,20 @@ async def test_one_address_cannot_spread_guesses_over_many_accounts(tmp_path):
         status, body = await srv.call("POST", "/v1/auth/register/verify",
                                       json={"email": "user0@example.com", "code": "123456"})
         assert status == 400  # codes count separately from sign-ins
+
+
+@asynctest
+async def test_a_burst_of_parallel_guesses_gets_no_more_tries(tmp_path):
+    async with Server(tmp_path, **LIMITS) as srv:
+        await srv.register("burst@example.com")
+        await srv.call("POST", "/v1/auth/password/reset/request", expect=202,
+                       json={"email": "burst@example.com"})
+        code = srv.last_code("burst@example.com", "reset")
+        logins = [srv.call("POST", "/v1/auth/login", json={
+            "email": "burst@example.com", "password": f"wrong {i}"}) for i in range(20)]
+        codes = [_confirm(srv, "burst@example.com", f"{(int(code) + 1 + i) % 10 ** 6:06d}")
+                 for i in range(20)]
+        for burst in (logins, codes):
+            statuses = sorted(status for status, _ in await asyncio.gather(*burst))
+            # Judged one after the other: the free three, then everyone waits.
+            assert statuses == [400 if burst is codes else 403] * 3 + [429] * 17, statuses

@@ -198,10 +198,9 @@ async def delete_account(request: web.Request) -> web.Response:
     account = await state.db.one("SELECT email, password_salt, password_hash FROM accounts "
                                  "WHERE id = ?", (session.account_id,))
     email = account["email"]
-    await state.throttle.check(throttle.LOGIN, request, email)
+    await state.throttle.attempt(throttle.LOGIN, request, email)
     if not await state.workers.run(check_password, password, bytes(account["password_salt"]),
                                    bytes(account["password_hash"])):
-        await state.throttle.record(throttle.LOGIN, request, email)
         raise ApiError(403, "Неверный пароль")
     async with state.db.transaction() as db:
         await db.run("DELETE FROM codes WHERE email = ?", (email,))

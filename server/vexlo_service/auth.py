@@ -75,7 +75,7 @@ async def _arm_code(state, email: str, purpose: str) -> str:
 
 async def _consume_code(state, request, email: str, purpose: str, code) -> None:
     """Checks an e-mailed code; it is used once and dies after too many wrong entries."""
-    await state.throttle.check(throttle.CODE, request, email)
+    await state.throttle.attempt(throttle.CODE, request, email)
     row = await state.db.one("SELECT code_hash, expires_at, attempts FROM codes "
                              "WHERE email = ? AND purpose = ?", (email, purpose))
     usable = (isinstance(code, str) and row is not None and row["expires_at"] > state.now()
@@ -86,9 +86,8 @@ async def _consume_code(state, request, email: str, purpose: str, code) -> None:
         taken = await state.db.run("DELETE FROM codes WHERE email = ? AND purpose = ? AND "
                                    "code_hash = ?", (email, purpose, row["code_hash"]))
         if taken == 1:
-            await state.throttle.forget_account(throttle.CODE, email)
+            await state.throttle.succeeded(throttle.CODE, request, email)
             return
-    await state.throttle.record(throttle.CODE, request, email)
     if row is None or not usable:
         raise ApiError(400, BAD_CODE)
     attempts = row["attempts"] + 1
@@ -109,8 +108,7 @@ async def register(request: web.Request) -> web.Response:
     existing = await state.db.one("SELECT id, verified FROM accounts WHERE email = ?", (email,))
     if existing is not None and existing["verified"]:
         raise ApiError(409, "Аккаунт с таким email уже существует. Войдите")
-    await state.throttle.check(throttle.REGISTER, request, email)
-    await state.throttle.record(throttle.REGISTER, request, email)
+    await state.throttle.attempt(throttle.REGISTER, request, email)
     salt, digest = await _hash(state, password)
     pending = json.dumps(device, ensure_ascii=False)
     if existing is None:
@@ -140,8 +138,7 @@ async def verify(request: web.Request) -> web.Response:
     account = await state.db.one("SELECT id, verified, pending_device FROM accounts "
                                  "WHERE email = ?", (email,))
     if account is None or account["verified"]:
-        await state.throttle.check(throttle.CODE, request, email)
-        await state.throttle.record(throttle.CODE, request, email)
+        await state.throttle.attempt(throttle.CODE, request, email)
         raise ApiError(400, BAD_CODE)
     await _consume_code(state, request, email, "verify", body.get("code"))
     try:
@@ -166,7 +163,7 @@ async def login(request: web.Request) -> web.Response:
     password = password_field(body, "password", check_length=False)
     device = _device_fields(body)
     # Counted by the address typed, so an unknown account is limited exactly like a known one.
-    await state.throttle.check(throttle.LOGIN, request, email)
+    await state.throttle.attempt(throttle.LOGIN, request, email)
     account = await state.db.one("SELECT id, verified, password_salt, password_hash FROM accounts "
                                  "WHERE email = ?", (email,))
     if account is None:
@@ -175,9 +172,8 @@ async def login(request: web.Request) -> web.Response:
     else:
         ok = await _check(state, password, account["password_salt"], account["password_hash"])
     if not ok:
-        await state.throttle.record(throttle.LOGIN, request, email)
         raise ApiError(403, BAD_CREDENTIALS)
-    await state.throttle.forget_account(throttle.LOGIN, email)
+    await state.throttle.succeeded(throttle.LOGIN, request, email)
     if not account["verified"]:
         raise ApiError(403, "Email не подтверждён. Зарегистрируйтесь снова, чтобы получить код")
     return await _signed_in(state, account["id"], email, device, 200)
@@ -203,11 +199,11 @@ async def change_password(request: web.Request) -> web.Response:
     account = await state.db.one("SELECT email, password_salt, password_hash FROM accounts "
                                  "WHERE id = ?", (session.account_id,))
     # The current password can be guessed through a stolen session as well.
-    await state.throttle.check(throttle.LOGIN, request, account["email"])
+    await state.throttle.attempt(throttle.LOGIN, request, account["email"])
     # 403, not 401: a wrong current password must not look like an expired session.
     if not await _check(state, current, account["password_salt"], account["password_hash"]):
-        await state.throttle.record(throttle.LOGIN, request, account["email"])
         raise ApiError(403, "Текущий пароль неверен")
+    await state.throttle.succeeded(throttle.LOGIN, request, account["email"])
     salt, digest = await _hash(state, new)
     await state.db.run("UPDATE accounts SET password_salt = ?, password_hash = ? WHERE id = ?",
                        (salt, digest, session.account_id))
@@ -219,8 +215,7 @@ async def reset_request(request: web.Request) -> web.Response:
     body = await json_object(request)
     email = email_field(body)
     # Limited by the address typed, whether an account has it or not.
-    await state.throttle.check(throttle.MAIL, request, email)
-    await state.throttle.record(throttle.MAIL, request, email)
+    await state.throttle.attempt(throttle.MAIL, request, email)
     account = await state.db.one("SELECT verified FROM accounts WHERE email = ?", (email,))
     if account is not None and account["verified"]:
         code = await _arm_code(state, email, "reset")
@@ -247,8 +242,7 @@ async def reset_confirm(request: web.Request) -> web.Response:
     account = await state.db.one("SELECT id FROM accounts WHERE email = ? AND verified = 1",
                                  (email,))
     if account is None:
-        await state.throttle.check(throttle.CODE, request, email)
-        await state.throttle.record(throttle.CODE, request, email)
+        await state.throttle.attempt(throttle.CODE, request, email)
         raise ApiError(400, BAD_CODE)
     await _consume_code(state, request, email, "reset", body.get("code"))
     salt, digest = await _hash(state, new)

@@ -45,45 +45,63 @@ class Throttle:
                 ("address:" + client_address(request, cfg.trust_forwarded_for),
                  cfg.throttle_address)]
 
-    async def check(self, scope: str, request: web.Request, email: str) -> None:
-        """429 while the account or the address has to wait."""
+    async def attempt(self, scope: str, request: web.Request, email: str) -> None:
+        """Counts one attempt for the account and the address, or refuses it with 429 while
+        either has to wait. Counted before the attempt is judged, under the counters' row
+        locks, so that a burst of parallel guesses cannot all slip through before the first
+        failure is recorded; a success gives its count back (succeeded)."""
+        cfg = self._state.config
         now = self._state.now()
         wait = 0.0
-        for subject, _ in self._subjects(request, email):
-            row = await self._state.db.one(
-                "SELECT blocked_until FROM throttle WHERE scope = ? AND subject = ?",
-                (scope, subject))
-            if row is not None:
+        async with self._state.db.transaction() as db:
+            rows = []
+            for subject, free in self._subjects(request, email):
+                await db.run("INSERT INTO throttle (scope, subject, events, last_at, "
+                             "blocked_until) VALUES (?, ?, 0, 0, 0) ON CONFLICT DO NOTHING",
+                             (scope, subject))
+                # A no-op write takes the row lock: parallel attempts are judged in turn.
+                await db.run("UPDATE throttle SET events = events WHERE scope = ? AND "
+                             "subject = ?", (scope, subject))
+                row = await db.one("SELECT events, last_at, blocked_until FROM throttle "
+                                   "WHERE scope = ? AND subject = ?", (scope, subject))
                 wait = max(wait, row["blocked_until"] - now)
+                rows.append((subject, free, row))
+            if wait <= 0:
+                for subject, free, row in rows:
+                    fresh = now - row["last_at"] > cfg.throttle_window
+                    events = 1 if fresh else row["events"] + 1
+                    await db.run("UPDATE throttle SET events = ?, last_at = ?, "
+                                 "blocked_until = ? WHERE scope = ? AND subject = ?",
+                                 (events, now, self._blocked_until(now, events, free), scope,
+                                  subject))
         if wait > 0:
             seconds = max(1, math.ceil(wait))
             raise ApiError(429, f"Слишком много попыток. Повторите через {seconds} с",
                            headers={"Retry-After": str(seconds)})
 
-    async def record(self, scope: str, request: web.Request, email: str) -> None:
+    def _blocked_until(self, now: float, events: int, free: int) -> float:
         cfg = self._state.config
-        now = self._state.now()
-        async with self._state.db.transaction() as db:
-            for subject, free in self._subjects(request, email):
-                row = await db.one("SELECT events, last_at FROM throttle "
-                                   "WHERE scope = ? AND subject = ?", (scope, subject))
-                fresh = row is None or now - row["last_at"] > cfg.throttle_window
-                events = 1 if fresh else row["events"] + 1
-                blocked = 0.0
-                if events >= free:
-                    blocked = now + min(cfg.throttle_max_delay,
-                                        cfg.throttle_delay * 2.0 ** min(events - free, 60))
-                await db.run(
-                    "INSERT INTO throttle (scope, subject, events, last_at, blocked_until) "
-                    "VALUES (?, ?, ?, ?, ?) ON CONFLICT (scope, subject) DO UPDATE SET "
-                    "events = excluded.events, last_at = excluded.last_at, "
-                    "blocked_until = excluded.blocked_until",
-                    (scope, subject, events, now, blocked))
+        if events < free:
+            return 0.0
+        return now + min(cfg.throttle_max_delay,
+                         cfg.throttle_delay * 2.0 ** min(events - free, 60))
 
-    async def forget_account(self, scope: str, email: str) -> None:
-        """A success: the account's own counter starts again (the address keeps its count)."""
-        await self._state.db.run("DELETE FROM throttle WHERE scope = ? AND subject = ?",
-                                 (scope, "account:" + email))
+    async def succeeded(self, scope: str, request: web.Request, email: str) -> None:
+        """The attempt was right: the account's counter starts again and the address gets its
+        count back."""
+        subjects = self._subjects(request, email)
+        async with self._state.db.transaction() as db:
+            await db.run("DELETE FROM throttle WHERE scope = ? AND subject = ?",
+                         (scope, subjects[0][0]))
+            subject, free = subjects[1]
+            row = await db.one("SELECT events, last_at FROM throttle WHERE scope = ? AND "
+                               "subject = ?", (scope, subject))
+            if row is not None and row["events"] > 0:
+                events = row["events"] - 1
+                await db.run("UPDATE throttle SET events = ?, blocked_until = ? WHERE "
+                             "scope = ? AND subject = ?",
+                             (events, self._blocked_until(row["last_at"], events, free)
+                              if events >= free else 0.0, scope, subject))
 
     async def sweep(self) -> None:
         now = self._state.now()

@@ -9,6 +9,8 @@ import subprocess
 import urllib.error
 import urllib.request
 
+import pytest
+
 from harness import database_for_test
 
 SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
@@ -55,7 +57,10 @@ def test_starts_prints_url_and_serves(tmp_path):
     assert proc.stdout.read() == ""
 
 
-def test_bad_options_are_refused():
-    proc = subprocess.run(["/usr/bin/python3", SERVER, "--port", "x"],
-                          capture_output=True, text=True, timeout=30)
-    assert proc.returncode == 2 and proc.stdout == ""
+@pytest.mark.engines("sqlite")  # refused before any storage is opened
+def test_bad_options_are_refused(tmp_path):
+    for options in (["--port", "x"], ["--data", str(tmp_path), "--smtp-host", "mail.example"],
+                    ["--data", str(tmp_path), "--idle-timeout", "0"]):
+        proc = subprocess.run(["/usr/bin/python3", SERVER] + options,
+                              capture_output=True, text=True, timeout=30)
+        assert proc.returncode == 2 and proc.stdout == "" and proc.stderr, options

@@ -1,6 +1,7 @@
 """Service configuration: command-line options and their defaults."""
 
 import argparse
+import importlib.util
 import os
 import time
 from dataclasses import dataclass, field
@@ -183,7 +184,14 @@ def build_parser() -> argparse.ArgumentParser:
 
 
 def parse_args(argv: Optional[list] = None) -> Config:
-    a = build_parser().parse_args(argv)
+    parser = build_parser()
+    a = parser.parse_args(argv)
+    if a.database and importlib.util.find_spec("asyncpg") is None:
+        parser.error("--database needs asyncpg (Debian: python3-asyncpg)")
+    if a.smtp_host and importlib.util.find_spec("aiosmtplib") is None:
+        parser.error("--smtp-host needs aiosmtplib (Debian: python3-aiosmtplib)")
+    if a.smtp_host and not (a.smtp_from or a.smtp_user):
+        parser.error("--smtp-host needs --smtp-from or --smtp-user")
     return Config(
         data_dir=a.data, mail_log=a.mail_log, host=a.host, port=a.port,
         token_ttl=a.token_ttl, refresh_grace=a.refresh_grace, code_ttl=a.code_ttl,

@@ -26,6 +26,10 @@ class FileGate:
         with open(self.path, "w"):
             pass
 
+    @property
+    def timed_out(self) -> bool:
+        return os.path.exists(self.path + ".timed-out")
+
 
 class Gate:
     """Holds whoever calls the wrapped function until opened: on the event loop that would be
@@ -36,11 +40,13 @@ class Gate:
         self.entered = threading.Event()
         self.opened = threading.Event()
         self.calls = 0
+        self.timed_out = False
 
     def __call__(self, *args, **kwargs):
         self.calls += 1
         self.entered.set()
-        self.opened.wait(3 * WAIT)
+        # Timing out means nobody could open it: the event loop itself was held.
+        self.timed_out = not self.opened.wait(3 * WAIT)
         return self._fn(*args, **kwargs)
 
     async def wait_entered(self) -> None:
@@ -66,6 +72,7 @@ async def test_image_work_runs_beside_other_calls(tmp_path):
         gate.open()
         status, rec = await upload
         assert status == 200 and rec["has_thumbnail"]
+        assert not gate.timed_out
 
 
 @asynctest
@@ -80,6 +87,7 @@ async def test_password_hashing_runs_beside_other_calls(tmp_path, monkeypatch):
         await _unrelated_call_is_answered(srv, a)
         gate.opened.set()
         assert (await login)[0] == 403
+        assert not gate.timed_out
 
 
 @asynctest

@@ -61,11 +61,17 @@ JOBS = {"check": image_extension, "thumbnail": write_thumbnail}
 
 def run_job(name: str, gate: str, *args):
     """Runs one job in a worker. `gate` (tests only) names a file the job waits for, after
-    announcing itself with `gate`.entered, so a test can hold image work in progress."""
+    announcing itself with `gate`.entered, so a test can hold image work in progress; after
+    30 s it gives up and leaves `gate`.timed-out."""
     if gate:
         with open(gate + ".entered", "w"):
             pass
         deadline = time.monotonic() + 30
-        while not os.path.exists(gate) and time.monotonic() < deadline:
+        while not os.path.exists(gate):
+            if time.monotonic() > deadline:
+                # Nobody could open it: whoever waits for this job was held up too.
+                with open(gate + ".timed-out", "w"):
+                    pass
+                break
             time.sleep(0.01)
     return JOBS[name](*args)

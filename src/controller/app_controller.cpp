@@ -3,11 +3,17 @@
 #include "cloud/cloud_sync.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
+#include "controller/copy_actions.h"
+#include "controller/interface_sounds.h"
+#include "controller/item_saver.h"
+#include "controller/rapid_copy_set.h"
+#include "controller/smart_paste.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 
 namespace vexlo {
@@ -17,6 +23,8 @@ PlatformParts real_platform()
     PlatformParts parts;
     parts.clipboard = QGuiApplication::clipboard();
     parts.printscreen_key = open_printscreen_key();
+    parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
+    parts.sound_player = open_sound_player();
     return parts;
 }
 
@@ -31,6 +39,7 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     , _settings(settings)
     , _platform(std::move(platform))
     , _view_model(store, settings)
+    , _selection(store)
 {
     _cloud_sync = new CloudSync(settings, this);
     _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
@@ -39,9 +48,88 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
     connect_capture();
     connect_cloud();
+    build_copy_back();
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // They use the writer, player and sounds held below them: they go first.
+    delete _item_saver;
+    delete _rapid_copy;
+    delete _copy_actions;
+}
+
+void AppController::build_copy_back()
+{
+    _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
+                                                   : open_clipboard_writer(_platform.clipboard);
+    _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
+    _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
+    _smart_paste = std::make_unique<SmartPaste>();
+    _copy_actions = new CopyActions(_store, *_clipboard_writer, _selection, *_sounds, *_smart_paste, _cloud_sync, this);
+    _rapid_copy = new RapidCopySet(*_clipboard_writer, *_sounds, *_smart_paste, _cloud_sync, this);
+    _rapid_copy->hooks.item_key = [this](const ClipItem& item) { return item_key(item); };
+    _copy_actions->rapid_copy = _rapid_copy;
+    _item_saver = new ItemSaver(_selection, *_copy_actions, _cloud_sync, this);
+    _copy_actions->connect_cloud();
+    _item_saver->connect_cloud();
+
+    connect(&_selection, &Selection::changed, this, &AppController::history_changed);
+    connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
+    connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    connect(_item_saver, &ItemSaver::save_failed, this,
+        [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
+}
+
+void AppController::queue_rapid_copy_item(const ClipItemPtr& item)
+{
+    _rapid_copy->queue_rapid_copy_item(item);
+}
+
+void AppController::copy_item(const ClipItemPtr& item)
+{
+    _copy_actions->copy_item(item);
+}
+
+void AppController::copy_selected_items()
+{
+    _copy_actions->copy_selected_items();
+}
+
+void AppController::download_image_from_menu(const ClipItemPtr& item)
+{
+    _item_saver->download_image_from_menu(item);
+}
+
+void AppController::download_selected_images()
+{
+    _item_saver->download_selected_images();
+}
+
+void AppController::start_multi_select(const ClipItemPtr& item)
+{
+    _selection.start_multi_select(item);
+}
+
+void AppController::toggle_item_selection(const ClipItemPtr& item, bool selected)
+{
+    _selection.toggle_item_selection(item, selected);
+}
+
+void AppController::clear_selection()
+{
+    _selection.clear_selection();
+}
+
+void AppController::start_kind_transition_animation(const QString& kind)
+{
+    _rapid_copy->start_kind_transition_animation(kind);
+}
+
+void AppController::play_ui_sound(const QString& kind)
+{
+    _sounds->play_ui_sound(kind);
+}
 
 void AppController::start()
 {
@@ -49,6 +137,12 @@ void AppController::start()
         return;
     _started = true;
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
+    // Connected before the capture, so the capture sees the writer's own changes as such.
+    if (_platform.clipboard)
+        connect(_platform.clipboard, &QClipboard::dataChanged, this, [this] {
+            if (_clipboard_writer->consume_own_change())
+                _ignore_clipboard = true;
+        });
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
     _cloud_sync->fetch_limits();
@@ -135,6 +229,7 @@ void AppController::ignore_next_clipboard_change()
 void AppController::reset_clipboard_ignore()
 {
     _capture->reset_clipboard_ignore();
+    _clipboard_writer->reset_clipboard_ignore();
 }
 
 QString AppController::item_key(const ClipItem& item) const

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -68,6 +69,11 @@ public:
     void update_selection_bar();
     void show_filter_menu();
     void clear_selection();
+    // The selection bar's buttons (main_window_copy.cpp): "✓" on the copy button, then the copy; the saving.
+    void copy_selected_items();
+    void download_selected_images();
+    // Shows a message of the copying and saving actions; a themed dialog unless replaced (tests).
+    std::function<void(const QString& title, const QString& text)> show_information;
     QString item_key(const ClipItem& item) const;
 
     ClipCard* make_card_for_item(const ClipItemPtr& item, bool compact_image = false);
@@ -136,6 +142,12 @@ private:
     void update_tab_icons();
     void update_tabs();
     AnimatedCopyButton* tab_for_kind(const QString& kind) const;
+    // The running borders of a rapid-copy set (main_window_copy.cpp).
+    void connect_copy_back();
+    void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
+    void stop_kind_transition_animations();
+    // The tab button of a view kind, or null for a kind without a tab.
+    AnimatedCopyButton* kind_tab_button(const QString& kind) const;
 
     AppController& _controller;
     HistoryStore& _store;

@@ -142,3 +142,17 @@ async def test_a_burst_of_parallel_guesses_gets_no_more_tries(tmp_path):
             statuses = sorted(status for status, _ in await asyncio.gather(*burst))
             # Judged one after the other: the free three, then everyone waits.
             assert statuses == [400 if burst is codes else 403] * 3 + [429] * 17, statuses
+
+
+@asynctest
+async def test_clients_behind_a_local_proxy_count_apart(tmp_path):
+    async with Server(tmp_path, **LIMITS) as srv:
+        async def fail(email: str, client: str) -> int:
+            status, _ = await srv.call("POST", "/v1/auth/login", headers={
+                "X-Forwarded-For": f"203.0.113.9, {client}"},
+                json={"email": email, "password": "wrong password"})
+            return status
+        # The proxy's last entry names the client; the first one is whatever the client sent.
+        assert [await fail(f"p{i}@example.com", "198.51.100.1") for i in range(7)] \
+            == [403] * 6 + [429]
+        assert await fail("other@example.com", "198.51.100.2") == 403

@@ -163,8 +163,9 @@ def build_parser() -> argparse.ArgumentParser:
     p.add_argument("--throttle-max-delay", type=_interval, default=d.throttle_max_delay,
                    metavar="SECONDS", help="longest wait (default %(default)s)")
     p.add_argument("--trust-forwarded-for", action="store_true",
-                   help="take the client address from the last X-Forwarded-For entry (only "
-                        "behind a reverse proxy that sets it)")
+                   help="believe the last X-Forwarded-For entry from any peer (it is always "
+                        "believed from loopback peers); only behind a reverse proxy that sets "
+                        "it. Leaves the per-address connection limit to the proxy")
     p.add_argument("--smtp-host", default="", metavar="HOST",
                    help="send codes through this SMTP server instead of the mail log")
     p.add_argument("--smtp-port", type=_positive, default=d.smtp_port, metavar="PORT",

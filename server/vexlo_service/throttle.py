@@ -18,12 +18,16 @@ REGISTER = "register"  # registration codes sent; apart from MAIL, whose count m
 
 
 def client_address(request: web.Request, trust_forwarded_for: bool) -> str:
-    """The client's address; IPv6 clients count per /64, which one subscriber usually holds."""
+    """The client's address; IPv6 clients count per /64, which one subscriber usually holds.
+
+    Behind a reverse proxy every connection comes from the proxy: its X-Forwarded-For (the last
+    entry, the one the proxy added) names the client. It is believed from a proxy on this
+    machine (a loopback peer), and from any peer with --trust-forwarded-for.
+    """
     text = request.remote or ""
-    if trust_forwarded_for:
-        forwarded = request.headers.get("X-Forwarded-For", "")
-        if forwarded.strip():
-            text = forwarded.split(",")[-1].strip()
+    forwarded = request.headers.get("X-Forwarded-For", "")
+    if forwarded.strip() and (trust_forwarded_for or _is_loopback(text)):
+        text = forwarded.split(",")[-1].strip()
     try:
         addr = ipaddress.ip_address(text)
     except ValueError:
@@ -33,6 +37,13 @@ def client_address(request: web.Request, trust_forwarded_for: bool) -> str:
     if addr.ipv4_mapped is not None:
         return str(addr.ipv4_mapped)
     return str(ipaddress.ip_network(f"{addr}/64", strict=False))
+
+
+def _is_loopback(text: str) -> bool:
+    try:
+        return ipaddress.ip_address(text).is_loopback
+    except ValueError:
+        return False
 
 
 class Throttle:

@@ -30,7 +30,9 @@ def asyncpg_available() -> bool:
 class PgCluster:
     def __init__(self) -> None:
         self.bin = binaries()
-        self.dir = tempfile.mkdtemp(prefix="vexlo-pg-")
+        # Under /tmp: the postgres user must reach it, and a socket path has at most 107 bytes.
+        self.dir = tempfile.mkdtemp(prefix="vexlo-pg-", dir="/tmp" if os.path.isdir("/tmp")
+                                    else None)
         self.data = os.path.join(self.dir, "data")
         self._as = []
         if os.geteuid() == 0:

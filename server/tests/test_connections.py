@@ -4,6 +4,7 @@ its share of connections, so that idle sockets cannot starve everybody else."""
 import asyncio
 import os
 import resource
+import socket
 import subprocess
 
 import aiohttp
@@ -143,3 +144,31 @@ def test_idle_connections_cannot_use_up_the_file_descriptors(tmp_path):
     finally:
         proc.terminate()
         proc.wait(timeout=10)
+
+
+@asynctest
+async def test_a_client_that_stops_reading_a_download_is_cut_off(tmp_path):
+    async with Server(tmp_path, **SMALL, max_attachment_bytes=64 << 20) as srv:
+        await _fresh_client(srv)
+        a = await srv.register("reader@example.com")
+        data = os.urandom(16 << 20)
+        _, rec = await srv.media(a, "attachment", data, name="big.bin")
+        host, port = srv.url.rsplit("/", 1)[-1].rsplit(":", 1)
+        sock = socket.socket()
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        sock.setblocking(False)
+        await asyncio.get_running_loop().sock_connect(sock, (host, int(port)))
+        reader, writer = await asyncio.open_connection(sock=sock)
+        writer.write(f"GET /v1/files/{rec['file_name']} HTTP/1.1\r\nHost: x\r\n"
+                     f"Authorization: Bearer {a.token}\r\n\r\n".encode())
+
+        async def dropped() -> None:
+            while srv.state.site.guard.open_from("127.0.0.1"):
+                await asyncio.sleep(0.01)
+        # Nothing is read here: the server gives up on this reader.
+        await asyncio.wait_for(dropped(), WAIT)
+        got = await _closed_by_server(reader)
+        assert got.startswith(b"HTTP/1.1 200") and len(got) < len(data)
+        writer.close()
+        _, back = await srv.call("GET", f"/v1/files/{rec['file_name']}", a.token, expect=200)
+        assert back == data

@@ -30,6 +30,18 @@ async def _clip_for_file(state, session, file_name: str):
     return row, path
 
 
+async def _write(request, resp, chunk: bytes) -> bool:
+    """Writes a chunk of a reply; a client that reads nothing for body_timeout is cut off (False),
+    so that it cannot hold a connection and a handler forever."""
+    try:
+        await asyncio.wait_for(resp.write(chunk), request.app["state"].config.body_timeout)
+        return True
+    except asyncio.TimeoutError:
+        if request.transport is not None:
+            request.transport.abort()
+        return False
+
+
 async def _send_file(request, path: str, content_type: str, download_name: str):
     """Streams the file from within the handler, so the connection counts as busy until the
     last byte is written (a slow reader is not taken for an idle connection)."""
@@ -50,7 +62,8 @@ async def _send_file(request, path: str, content_type: str, download_name: str):
             chunk = await loop.run_in_executor(None, handle.read, CHUNK)
             if not chunk:
                 break
-            await resp.write(chunk)
+            if not await _write(request, resp, chunk):
+                return resp
         await resp.write_eof()
     return resp
 
@@ -131,7 +144,8 @@ async def export(request: web.Request) -> web.StreamResponse:
             chunk = handle.read(CHUNK)
             if not chunk:
                 break
-            await resp.write(chunk)
+            if not await _write(request, resp, chunk):
+                return resp
         await resp.write_eof()
     return resp
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     test::WindowManager wm;
     test::TempDataHome home;
     HistoryStore store;
-    ClipItemPtr item = make_clip_item(QStringLiteral("text"), QStringLiteral("Favourite text"), 1, QString());
+    ClipItemPtr item = make_clip_item(ClipKind::text, QStringLiteral("Favourite text"), 1, QString());
     item->is_favorite = true;
     item->favorite_hotkey = QStringLiteral("Ctrl+Alt+1");
     store.items.append(item);

@@ -9,15 +9,14 @@ namespace {
 // Times come from clocks counted in seconds; the limits are meant inclusively.
 constexpr double tolerance = 1e-9;
 
-bool is_double_tap_mode(const QString& mode)
+bool is_double_tap_mode(QuickMenuTrigger mode)
 {
-    return mode == QLatin1String("double_ctrl") || mode == QLatin1String("double_shift")
-        || mode == QLatin1String("double_alt");
+    return mode != QuickMenuTrigger::hotkey;
 }
 
 } // namespace
 
-DoubleModifierHotkey::DoubleModifierHotkey(const QString& mode, bool watching, Clock clock, QObject* parent)
+DoubleModifierHotkey::DoubleModifierHotkey(QuickMenuTrigger mode, bool watching, Clock clock, QObject* parent)
     : QObject(parent)
     , _clock(std::move(clock))
     , _watching(watching)
@@ -25,10 +24,10 @@ DoubleModifierHotkey::DoubleModifierHotkey(const QString& mode, bool watching, C
     configure(mode);
 }
 
-void DoubleModifierHotkey::configure(const QString& mode)
+void DoubleModifierHotkey::configure(QuickMenuTrigger mode)
 {
     const bool double_tap = is_double_tap_mode(mode);
-    _mode = double_tap ? mode : QStringLiteral("double_ctrl");
+    _mode = double_tap ? mode : QuickMenuTrigger::double_ctrl;
     _enabled = double_tap && _watching;
     _pressed = false;
     _dirty = false;
@@ -43,9 +42,9 @@ void DoubleModifierHotkey::close()
 
 bool DoubleModifierHotkey::counts(int key) const
 {
-    if (_mode == QLatin1String("double_shift"))
+    if (_mode == QuickMenuTrigger::double_shift)
         return key == Qt::Key_Shift;
-    if (_mode == QLatin1String("double_alt"))
+    if (_mode == QuickMenuTrigger::double_alt)
         return key == Qt::Key_Alt || key == Qt::Key_AltGr; // the right Alt is AltGr in many layouts
     return key == Qt::Key_Control;
 }

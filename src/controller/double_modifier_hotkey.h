@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/preference_values.h"
+
 #include <QObject>
 #include <QString>
 
@@ -21,15 +23,15 @@ public:
     static constexpr double max_tap_seconds = 0.55;
     static constexpr double max_pair_gap_seconds = 0.45;
 
-    // `mode` is the quick-menu trigger setting ("double_ctrl", "double_shift", "double_alt" or
-    // "hotkey"); `watching` tells whether key events can arrive at all (the observer is available).
-    explicit DoubleModifierHotkey(const QString& mode, bool watching, Clock clock = {}, QObject* parent = nullptr);
+    // `mode` is the quick-menu trigger setting; `watching` tells whether key events can arrive at all (the observer is
+    // available).
+    explicit DoubleModifierHotkey(QuickMenuTrigger mode, bool watching, Clock clock = {}, QObject* parent = nullptr);
 
     // True while key events are watched; false after `close()` or where the desktop's keys cannot be seen.
     bool available() const { return _watching; }
-    // Takes one of the three double-tap modes (anything else counts as "double_ctrl") and enables the
+    // Takes one of the three double-tap modes (the hotkey mode counts as a double Ctrl) and enables the
     // recogniser only for one of them and only while available; forgets a tap in progress.
-    void configure(const QString& mode);
+    void configure(QuickMenuTrigger mode);
     // Stops watching for good and disables the recogniser.
     void close();
 
@@ -37,7 +39,7 @@ public:
     // code (left and right modifier keys share one).
     void handle_key(int key, bool down, bool synthetic);
 
-    QString mode() const { return _mode; }
+    QuickMenuTrigger mode() const { return _mode; }
     bool enabled() const { return _enabled; }
 
 signals:
@@ -48,7 +50,7 @@ private:
     double now() const;
 
     Clock _clock;
-    QString _mode;
+    QuickMenuTrigger _mode = QuickMenuTrigger::double_ctrl;
     bool _enabled = false;
     bool _watching = false;
     bool _pressed = false; // a counted key is held

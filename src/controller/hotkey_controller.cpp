@@ -64,15 +64,15 @@ bool HotkeyController::register_hotkey(const QString& sequence, int id)
     return _last_registration == GlobalHotkeys::Result::registered;
 }
 
-bool HotkeyController::apply_quick_menu_trigger(const QString& mode, const QString& sequence)
+bool HotkeyController::apply_quick_menu_trigger(QuickMenuTrigger mode, const QString& sequence)
 {
     _hotkeys.unregister_hotkey(hotkey_ids::quick_menu);
-    if (mode != QLatin1String("hotkey") && _double_modifier && _double_modifier->available()) {
+    if (mode != QuickMenuTrigger::hotkey && _double_modifier && _double_modifier->available()) {
         _double_modifier->configure(mode);
         return true;
     }
     if (_double_modifier)
-        _double_modifier->configure(QStringLiteral("hotkey"));
+        _double_modifier->configure(QuickMenuTrigger::hotkey);
     return register_hotkey(sequence, hotkey_ids::quick_menu);
 }
 
@@ -85,7 +85,7 @@ void HotkeyController::setup_favorite_hotkeys()
     for (const ClipItemPtr& item : _store.items) {
         if (position >= hotkey_ids::favorite_count)
             break;
-        if (!item || item->kind != QLatin1String("text") || !item->is_favorite || item->favorite_hotkey.isEmpty())
+        if (!item || item->kind != ClipKind::text || !item->is_favorite || item->favorite_hotkey.isEmpty())
             continue;
         const int id = hotkey_ids::first_favorite + position++;
         if (register_hotkey(item->favorite_hotkey, id))

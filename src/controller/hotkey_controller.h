@@ -47,7 +47,7 @@ public:
 
     // A double-tap mode enables the double tap (id 2 stays free) where keys can be watched; "hotkey", or a
     // double-tap mode where they cannot, registers `sequence` as id 2 instead. True when the trigger works.
-    bool apply_quick_menu_trigger(const QString& mode, const QString& sequence);
+    bool apply_quick_menu_trigger(QuickMenuTrigger mode, const QString& sequence);
     // Registers the hotkeys of the first ten favourite texts anew, in history order; a failed one leaves
     // its id unused.
     void setup_favorite_hotkeys();

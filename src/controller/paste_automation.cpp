@@ -41,11 +41,11 @@ void PasteAutomation::_perform_quick_paste_item(const ClipItemPtr& item)
 {
     if (hooks.play_copy_sound)
         hooks.play_copy_sound();
-    if (item->kind == QLatin1String("text")) {
+    if (item->kind == ClipKind::text) {
         paste_text(item->content); // the plain text only, also when HTML is stored
         return;
     }
-    if (item->kind == QLatin1String("attachment")) {
+    if (item->kind == ClipKind::attachment) {
         const QString local = local_attachment(*item);
         if (!local.isEmpty()) {
             if (write_file(local))
@@ -66,7 +66,7 @@ void PasteAutomation::_perform_quick_paste_item(const ClipItemPtr& item)
         }
         return;
     }
-    if (item->kind == QLatin1String("image"))
+    if (item->kind == ClipKind::image)
         quick_paste_image(item);
 }
 

@@ -167,7 +167,7 @@ private slots:
         QFETCH(QList<double>, activations);
 
         double now = 100.0;
-        DoubleModifierHotkey trigger(mode, true, [&now] { return now; });
+        DoubleModifierHotkey trigger(*parse_quick_menu_trigger(mode), true, [&now] { return now; });
         QList<double> seen;
         connect(&trigger, &DoubleModifierHotkey::activated, this, [&] { seen.append(now - 100.0); });
         for (const QString& text : script) {
@@ -184,24 +184,22 @@ private slots:
     void configure_rules()
     {
         double now = 10.0;
-        DoubleModifierHotkey trigger(QStringLiteral("double_alt"), true, [&now] { return now; });
+        DoubleModifierHotkey trigger(QuickMenuTrigger::double_alt, true, [&now] { return now; });
         QVERIFY(trigger.available());
         QVERIFY(trigger.enabled());
-        QCOMPARE(trigger.mode(), QStringLiteral("double_alt"));
+        QCOMPARE(trigger.mode(), QuickMenuTrigger::double_alt);
 
-        trigger.configure(QStringLiteral("hotkey"));
+        trigger.configure(QuickMenuTrigger::hotkey);
         QVERIFY(!trigger.enabled());
-        QCOMPARE(trigger.mode(), QStringLiteral("double_ctrl"));
-        trigger.configure(QStringLiteral("nonsense"));
-        QVERIFY(!trigger.enabled());
+        QCOMPARE(trigger.mode(), QuickMenuTrigger::double_ctrl);
 
         // A reconfiguration forgets a tap that waits for its pair.
         QSignalSpy spy(&trigger, &DoubleModifierHotkey::activated);
-        trigger.configure(QStringLiteral("double_ctrl"));
+        trigger.configure(QuickMenuTrigger::double_ctrl);
         trigger.handle_key(Qt::Key_Control, true, false);
         now += 0.1;
         trigger.handle_key(Qt::Key_Control, false, false);
-        trigger.configure(QStringLiteral("double_ctrl"));
+        trigger.configure(QuickMenuTrigger::double_ctrl);
         now += 0.1;
         trigger.handle_key(Qt::Key_Control, true, false);
         now += 0.1;
@@ -211,10 +209,10 @@ private slots:
         trigger.close();
         QVERIFY(!trigger.available());
         QVERIFY(!trigger.enabled());
-        trigger.configure(QStringLiteral("double_ctrl"));
+        trigger.configure(QuickMenuTrigger::double_ctrl);
         QVERIFY(!trigger.enabled()); // nothing is watched any more
 
-        DoubleModifierHotkey blind(QStringLiteral("double_ctrl"), false);
+        DoubleModifierHotkey blind(QuickMenuTrigger::double_ctrl, false);
         QVERIFY(!blind.available());
         QVERIFY(!blind.enabled());
     }

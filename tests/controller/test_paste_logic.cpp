@@ -103,7 +103,7 @@ private slots:
         rig.focus.remember(); // the trigger fired over window 7
         rig.focus.focused = 99; // the popup took the focus
 
-        ClipItemPtr item = make_clip_item(QStringLiteral("text"), QStringLiteral("plain words"), 1, QString());
+        ClipItemPtr item = make_clip_item(ClipKind::text, QStringLiteral("plain words"), 1, QString());
         item->rich_html = QStringLiteral("<b>rich</b> words");
         QElapsedTimer clock;
         clock.start();
@@ -126,28 +126,27 @@ private slots:
         QTemporaryDir dir;
         Rig rig;
         const QString png = write_png(dir, QStringLiteral("a.png"), 30, 20);
-        rig.paste._perform_quick_paste_item(make_clip_item(QStringLiteral("image"), png, 1, QString()));
+        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::image, png, 1, QString()));
         QTRY_COMPARE(rig.pasted, QStringList {QStringLiteral("image:30x20")});
 
         // An image that does not load pastes nothing.
         rig.paste._perform_quick_paste_item(
-            make_clip_item(QStringLiteral("image"), dir.filePath(QStringLiteral("gone.png")), 1, QString()));
+            make_clip_item(ClipKind::image, dir.filePath(QStringLiteral("gone.png")), 1, QString()));
         const QString report = dir.filePath(QStringLiteral("report.pdf"));
         QVERIFY(test::write_file(report, "%PDF-1.4"));
-        rig.paste._perform_quick_paste_item(make_clip_item(QStringLiteral("attachment"), report, 1, QString()));
+        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, report, 1, QString()));
         QTRY_COMPARE(rig.pasted.size(), 2);
         QCOMPARE(rig.pasted.at(1), QStringLiteral("files:") + report);
         QCOMPARE(rig.writer.writes.size(), size_t(2));
 
         // Where the file list cannot be written the file goes out as its URL.
         rig.writer.succeed = false;
-        rig.paste._perform_quick_paste_item(make_clip_item(QStringLiteral("attachment"), report, 1, QString()));
+        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, report, 1, QString()));
         QCOMPARE(rig.writer.writes.size(), size_t(2));
         rig.writer.succeed = true;
 
         // An attachment with neither a local file nor a cloud copy: nothing.
-        rig.paste._perform_quick_paste_item(
-            make_clip_item(QStringLiteral("attachment"), QStringLiteral("x.bin"), 1, {}));
+        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, QStringLiteral("x.bin"), 1, {}));
         QTest::qWait(PasteAutomation::paste_keys_delay_ms * 2);
         QCOMPARE(rig.pasted.size(), 2);
         QCOMPARE(rig.keys.pastes_requested, 2);
@@ -168,7 +167,7 @@ private slots:
         QVERIFY(!rig.paste.paste_after_download(QStringLiteral("any.png")));
         rig.paste.quick_paste_download_after_copy = false;
         // Without a cloud client a cloud-only image cannot be fetched: nothing waits.
-        ClipItemPtr cloud_image = make_clip_item(QStringLiteral("image"), QString(), 1, QString());
+        ClipItemPtr cloud_image = make_clip_item(ClipKind::image, QString(), 1, QString());
         cloud_image->is_thumbnail = true;
         cloud_image->remote_file_name = QStringLiteral("u/remote.png");
         rig.paste.quick_paste_image(cloud_image);
@@ -181,14 +180,14 @@ private slots:
         Settings settings;
         Rig rig;
         for (int i = 0; i < 11; ++i) {
-            ClipItemPtr item = make_clip_item(QStringLiteral("text"), QStringLiteral("fav %1").arg(i), 100 - i, {});
+            ClipItemPtr item = make_clip_item(ClipKind::text, QStringLiteral("fav %1").arg(i), 100 - i, {});
             item->is_favorite = true;
             item->favorite_hotkey = QStringLiteral("Ctrl+Alt+%1").arg(i % 10);
             store.items.append(item);
         }
         store.items[3]->favorite_hotkey = QStringLiteral("Ctrl+Alt+Del"); // not registrable: id 103 stays unused
         store.items[10]->favorite_hotkey = QStringLiteral("Ctrl+Alt+F9");
-        ClipItemPtr image = make_clip_item(QStringLiteral("image"), QStringLiteral("x.png"), 1, {});
+        ClipItemPtr image = make_clip_item(ClipKind::image, QStringLiteral("x.png"), 1, {});
         image->is_favorite = true;
         image->favorite_hotkey = QStringLiteral("Ctrl+Alt+I");
         store.items.prepend(image); // only texts get hotkeys
@@ -266,21 +265,21 @@ private slots:
         double_tap(Qt::Key_Control, true); // the program's own keys
         QCOMPARE(menu.count(), 1);
 
-        QVERIFY(controller.apply_quick_menu_trigger(QStringLiteral("hotkey"), QStringLiteral("Ctrl+Alt+X")));
+        QVERIFY(controller.apply_quick_menu_trigger(QuickMenuTrigger::hotkey, QStringLiteral("Ctrl+Alt+X")));
         QCOMPARE(rig.hotkeys.registered.value(hotkey_ids::quick_menu), combination("Ctrl+Alt+X"));
         double_tap(Qt::Key_Control);
         QCOMPARE(menu.count(), 1);
         QVERIFY(rig.hotkeys.press(combination("Ctrl+Alt+X")));
         QCOMPARE(menu.count(), 2);
 
-        QVERIFY(controller.apply_quick_menu_trigger(QStringLiteral("double_alt"), QStringLiteral("Ctrl+Alt+X")));
+        QVERIFY(controller.apply_quick_menu_trigger(QuickMenuTrigger::double_alt, QStringLiteral("Ctrl+Alt+X")));
         QVERIFY(!rig.hotkeys.registered.contains(hotkey_ids::quick_menu));
         double_tap(Qt::Key_Alt);
         QCOMPARE(menu.count(), 3);
 
         // A taken menu hotkey is reported.
         rig.hotkeys.taken.append(combination("Ctrl+Alt+M"));
-        QVERIFY(!controller.apply_quick_menu_trigger(QStringLiteral("hotkey"), QStringLiteral("Ctrl+Alt+M")));
+        QVERIFY(!controller.apply_quick_menu_trigger(QuickMenuTrigger::hotkey, QStringLiteral("Ctrl+Alt+M")));
         QCOMPARE(controller.last_registration(), GlobalHotkeys::Result::taken);
     }
 
@@ -302,7 +301,7 @@ private slots:
         HistoryStore store;
         Settings settings;
         Rig rig;
-        ClipItemPtr item = make_clip_item(QStringLiteral("text"), QStringLiteral("signature"), 1, {});
+        ClipItemPtr item = make_clip_item(ClipKind::text, QStringLiteral("signature"), 1, {});
         item->is_favorite = true;
         store.items.append(item);
         HotkeyController controller(

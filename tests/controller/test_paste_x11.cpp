@@ -44,7 +44,7 @@ bool xdotool(const QStringList& arguments)
 
 ClipItemPtr favourite(const QString& text, const QString& hotkey, double created)
 {
-    ClipItemPtr item = make_clip_item(QStringLiteral("text"), text, created, QString());
+    ClipItemPtr item = make_clip_item(ClipKind::text, text, created, QString());
     item->is_favorite = true;
     item->favorite_hotkey = hotkey;
     return item;
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(_focus->remember());
         test::PasteTarget popup;
         QVERIFY(popup.start());
-        _paste->quick_paste_item(make_clip_item(QStringLiteral("text"), QStringLiteral("back home"), 1, QString()));
+        _paste->quick_paste_item(make_clip_item(ClipKind::text, QStringLiteral("back home"), 1, QString()));
         QVERIFY(wait_until([&] { return !_target->pastes.isEmpty(); }, paste_timeout_ms));
         QCOMPARE(_target->pastes.constFirst().text, QStringLiteral("back home"));
         QVERIFY(popup.pastes.isEmpty());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 #include "controller/transfer_state.h"
 
@@ -113,9 +114,15 @@ public:
     bool really_quit() const { return _really_quit; }
     // The title bar's settings button.
     void show_settings();
+    // The window hotkey: hides the window when it is visible and not minimised, else shows and raises it.
+    void toggle_window();
+    // The dialog for a favourite text's hotkey (a card's "hotkey" request).
+    void assign_favorite_hotkey(const vexlo::ClipItemPtr& item);
 
 signals:
     void settings_requested();
+    // The double tap or the menu hotkey asks for the quick paste popup.
+    void quick_paste_menu_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +144,7 @@ private:
     void build_card_host();
     void connect_view_model();
     void connect_controller();
+    void connect_hotkeys();
     void _build_tray();
     void _show_storage();
     void _tray_flash_tick();
@@ -144,13 +152,11 @@ private:
     void set_filter_highlight(bool active);
     void update_tab_icons();
     void update_tabs();
-    AnimatedCopyButton* tab_for_kind(const QString& kind) const;
+    AnimatedCopyButton* tab_for_kind(ViewKind kind) const;
     // The running borders of a rapid-copy set (main_window_copy.cpp).
     void connect_copy_back();
     void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
     void stop_kind_transition_animations();
-    // The tab button of a view kind, or null for a kind without a tab.
-    AnimatedCopyButton* kind_tab_button(const QString& kind) const;
 
     AppController& _controller;
     HistoryStore& _store;

@@ -5,6 +5,7 @@
 
 #include "controller/app_controller.h"
 #include "controller/attachment_transfers.h"
+#include "controller/selection.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -91,8 +92,8 @@ void fill_history(HistoryStore& store, const QString& image_dir)
     int serial = 0;
     const auto add = [&](const QString& kind, const QString& content, double age, const QString& category,
                          bool favorite = false, const QString& name = QString(), qint64 size = 0) {
-        auto item
-            = make_clip_item(kind, content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
+        auto item = make_clip_item(parse_clip_kind(kind).value(), content, now - age,
+            QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
         item->category = category;
         item->is_favorite = favorite;
         item->favorite_created = favorite ? now - age / 2 : 0;
@@ -165,7 +166,7 @@ ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
     return nullptr;
 }
 
-ClipItemPtr first_of_kind(const HistoryStore& store, const QString& kind, const QString& category = QString())
+ClipItemPtr first_of_kind(const HistoryStore& store, ClipKind kind, const QString& category = QString())
 {
     for (const ClipItemPtr& item : store.items)
         if (item->kind == kind && (category.isEmpty() || item->category == category))
@@ -178,8 +179,66 @@ void select_one(MainWindow& window, const HistoryStore& store)
 {
     Selection& selection = window.controller().selection();
     selection.clear();
+    selection.set_mode(true);
     selection.insert(window.item_key(*store.items.at(1)));
     window.refresh();
+}
+
+// The selection bar with texts and an image chosen, and a rapid-copy set of two cards whose borders are
+// half way round (their clocks held one second after the set's start).
+bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+    const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    for (const auto& [theme, expanded] :
+        {std::pair {QStringLiteral("dark"), false}, std::pair {QStringLiteral("light"), true}}) {
+        settings.theme = theme;
+        settings.expanded_layout = expanded;
+        settings.view_mode = QStringLiteral("grid");
+        app.setStyleSheet(app_style(theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        ClipItems chosen;
+        for (const char* kind : {"text", "image"})
+            for (const ClipItemPtr& item : store.items)
+                if (item->kind == QLatin1String(kind) && chosen.size() < (kind[0] == 't' ? 2 : 3))
+                    chosen.append(item);
+        controller.start_multi_select(chosen.first());
+        for (const ClipItemPtr& item : chosen)
+            controller.toggle_item_selection(item, true);
+        const QString file
+            = output.filePath(QStringLiteral("selection-%1-%2.png").arg(theme, expanded ? "expanded" : "compact"));
+        ok = render(window, desktop, file) && ok;
+        written << file;
+    }
+
+    settings.theme = QStringLiteral("dark");
+    settings.expanded_layout = true;
+    app.setStyleSheet(app_style(settings.theme));
+    AppController controller(store, settings);
+    MainWindow window(controller);
+    window.show_and_raise();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const MainWindowProbe probe(window);
+    QStringList keys;
+    for (const ClipItemPtr& item : store.items) {
+        ClipCard* card = card_of(window, item);
+        if (!card || keys.size() == 2)
+            continue;
+        card->copy_button->click();
+        keys << window.item_key(*item);
+    }
+    for (const QString& key : keys)
+        for (AnimatedCopyButton* button : probe.card_factory()->copy_buttons_for(key)) {
+            const double held = button->animation_started_at() + 1.0;
+            button->set_clock([held] { return held; });
+            button->advance_animation();
+        }
+    const QString file = output.filePath(QStringLiteral("rapid-copy-dark-expanded.png"));
+    ok = keys.size() == 2 && render(window, desktop, file) && ok;
+    written << file;
+    return ok;
 }
 
 // The text and image previews a card opens, and a file card while its upload runs.
@@ -188,18 +247,18 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 {
     bool ok = true;
     for (const ThemeName& theme : theme_names()) {
-        settings.theme = theme.name;
+        settings.theme = theme.theme;
         settings.expanded_layout = false;
-        settings.view_mode = QStringLiteral("grid");
-        app.setStyleSheet(app_style(theme.name));
+        settings.view_mode = ViewMode::grid;
+        app.setStyleSheet(app_style(theme.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show_and_raise();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
 
-        const ClipItemPtr text = first_of_kind(store, QStringLiteral("text"), QStringLiteral("long_text"));
-        const ClipItemPtr image = first_of_kind(store, QStringLiteral("image"));
+        const ClipItemPtr text = first_of_kind(store, ClipKind::text, QStringLiteral("long_text"));
+        const ClipItemPtr image = first_of_kind(store, ClipKind::image);
         for (const auto& [item, name] :
             {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
             ClipCard* card = item ? card_of(window, item) : nullptr;
@@ -213,7 +272,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
                 card->show_image_preview(card);
             QWidget* popup = name == QLatin1String("text") ? static_cast<QWidget*>(card->text_preview())
                                                            : static_cast<QWidget*>(card->image_preview());
-            const QString file = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme.name));
+            const QString file
+                = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme_name(theme.theme)));
             ok = popup && render_popup(popup, desktop, file) && ok;
             written << file;
         }
@@ -221,15 +281,15 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 
         // An upload at 45 % that began long enough ago for the line to have caught up.
         const MainWindowProbe probe(window);
-        probe.tab(QStringLiteral("attachment"))->click();
-        const ClipItemPtr file_item = first_of_kind(store, QStringLiteral("attachment"));
+        probe.tab(ViewKind::attachment)->click();
+        const ClipItemPtr file_item = first_of_kind(store, ClipKind::attachment);
         TransferState state;
         state.total = file_item ? file_item->size_bytes : 0;
         state.done = state.total * 45 / 100;
         state.started_at = monotonic_seconds() - 5;
         const QString key = file_item ? attachment_transfer_key(*file_item) : QString();
         controller.transfers().update_attachment_transfer(key, state); // reaches every card of the key
-        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme.name));
+        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme_name(theme.theme)));
         ok = render(window, desktop, file) && ok;
         written << file;
     }
@@ -271,7 +331,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         HistoryStore store(QStringLiteral("local"));
-        settings.theme = QStringLiteral("dark");
+        settings.theme = Theme::dark;
         app.setStyleSheet(app_style(settings.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
@@ -283,23 +343,25 @@ int main(int argc, char** argv)
     fill_history(store, home.root());
     for (const ThemeName& theme : theme_names()) {
         for (const bool expanded : {false, true}) {
-            for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("list")}) {
-                settings.theme = theme.name;
+            for (const ViewMode mode : {ViewMode::grid, ViewMode::list}) {
+                settings.theme = theme.theme;
                 settings.expanded_layout = expanded;
                 settings.view_mode = mode;
-                app.setStyleSheet(app_style(theme.name));
+                app.setStyleSheet(app_style(theme.theme));
                 AppController controller(store, settings);
                 MainWindow window(controller);
                 select_one(window, store);
-                const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
-                                                         .arg(theme.name, expanded ? "expanded" : "compact",
-                                                             mode == QLatin1String("list") ? "-list" : ""));
+                const QString file
+                    = output.filePath(QStringLiteral("%1-%2%3.png")
+                                          .arg(theme_name(theme.theme), expanded ? "expanded" : "compact",
+                                              mode == ViewMode::list ? "-list" : ""));
                 ok = render(window, desktop, file) && ok;
                 written << file;
             }
         }
     }
     ok = render_card_extras(app, store, settings, desktop, output, written) && ok;
+    ok = render_copy_back(app, store, settings, desktop, output, written) && ok;
     QTextStream out(stdout);
     for (const QString& file : written)
         out << file << '\n';

@@ -139,7 +139,7 @@ void AppController::reset_clipboard_ignore()
 
 QString AppController::item_key(const ClipItem& item) const
 {
-    return _store._storage_key(const_cast<ClipItem&>(item));
+    return _store.storage_key_of(const_cast<ClipItem&>(item));
 }
 
 } // namespace vexlo

@@ -17,7 +17,7 @@ void Selection::keep_present(HistoryStore& store)
     QSet<QString> present;
     for (const ClipItemPtr& item : store.items)
         if (item)
-            present.insert(store._storage_key(*item));
+            present.insert(store.storage_key_of(*item));
     _keys.intersect(present);
 }
 

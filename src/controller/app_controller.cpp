@@ -1,6 +1,7 @@
 #include "controller/app_controller.h"
 
 #include "cloud/cloud_sync.h"
+#include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
 #include "history/history_store.h"
@@ -79,6 +80,9 @@ void AppController::connect_cloud()
             }
         });
     connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
+    // The text is the service's, which may name the account: only the fact is logged.
+    connect(_cloud_sync, &CloudSync::operation_error, this,
+        [] { qCWarning(log_cloud) << "a cloud operation failed (the user was told)"; });
 }
 
 void AppController::cleanup_expired()
@@ -121,10 +125,7 @@ QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 void AppController::shut_down()
 {
     _store.close();
-    if (_view_model.settings_save_timer.isActive()) {
-        _view_model.settings_save_timer.stop();
-        _settings.save();
-    }
+    _settings.save_if_pending();
 }
 
 void AppController::ignore_next_clipboard_change()

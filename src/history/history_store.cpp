@@ -54,13 +54,19 @@ double HistoryStore::now() const
 void HistoryStore::open_database()
 {
     const auto result = _db.open(db_path);
+    if (result == HistoryDatabase::OpenResult::unavailable && !_open_failing)
+        qCWarning(log_history) << "the history database" << db_path << "cannot be opened now (busy or unreachable)";
+    _open_failing = result == HistoryDatabase::OpenResult::unavailable;
     if (result != HistoryDatabase::OpenResult::damaged)
         return; // opened, or busy/locked/unreachable: never move a healthy file aside for that
     const QFileInfo info(db_path);
     const QString broken = info.path() + QLatin1Char('/') + info.completeBaseName()
         + QStringLiteral("-broken-%1.sqlite3").arg(qint64(now()));
-    QFile::rename(db_path, broken);
-    _db.open(db_path);
+    const bool moved = QFile::rename(db_path, broken);
+    qCWarning(log_history) << "the history database" << db_path << "is damaged;"
+                           << (moved ? "moved aside to" : "could not be moved aside to") << broken;
+    if (_db.open(db_path) != HistoryDatabase::OpenResult::ok)
+        qCWarning(log_history) << "no history database: entries are kept in memory only for now";
 }
 
 QString HistoryStore::storage_key_of(ClipItem& item)

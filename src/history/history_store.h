@@ -139,6 +139,7 @@ private:
     QSet<QString> _dropped_keys;
     bool _compare_everything = false;
     bool _flush_failing = false; // warned once per run of failures
+    bool _open_failing = false;
     bool _allow_legacy_json = false;
     int _last_flush_writes = 0;
     QTimer _flush_timer;

@@ -7,14 +7,18 @@
 #include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
+#include "platform/compositor.h"
 #include "settings/owner_key.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/styled_dialog.h"
 #include "ui/look/theme.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
+
+#include <memory>
 
 namespace vexlo {
 
@@ -47,6 +51,10 @@ int run_application(int argc, char** argv)
     SingleInstanceServer server;
     if (!server.listen())
         return 1;
+
+    // Windows with shadow margins draw opaque where the desktop composes nothing.
+    const std::unique_ptr<CompositorWatch> compositor = open_compositor_watch();
+    set_compositor_watch(compositor.get());
 
     HistoryStore store(account_owner_key(settings.cloud_token));
     AppController controller(store, settings);

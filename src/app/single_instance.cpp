@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 
 namespace vexlo {
 namespace {
@@ -14,8 +16,6 @@ namespace {
 constexpr int CONNECT_TIMEOUT_MS = 250;
 constexpr int WRITE_TIMEOUT_MS = 250;
 constexpr int REPLY_TIMEOUT_MS = 350;
-constexpr int REQUEST_TIMEOUT_MS = 1000;
-constexpr int REPLY_WRITE_TIMEOUT_MS = 15000;
 
 const QString BROWSER_IMPORT_PREFIX = QStringLiteral("browser_import|");
 
@@ -24,6 +24,71 @@ QByteArray failure_reply(const QString& error)
     return QJsonDocument(QJsonObject {{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}})
         .toJson(QJsonDocument::Compact);
 }
+
+// One connection of the channel, owned by its socket. The request is what has arrived at the first read,
+// or when the request limit is over; the reply is written under the write limit, then the connection ends.
+class ChannelConnection : public QObject {
+public:
+    ChannelConnection(QLocalSocket* socket, SingleInstanceServer& server)
+        : QObject(socket)
+        , _socket(socket)
+        , _server(server)
+    {
+        _timer.setSingleShot(true);
+        connect(socket, &QLocalSocket::readyRead, this, &ChannelConnection::answer);
+        // A client that hangs up unasked is answered like one that sent nothing in time.
+        connect(socket, &QLocalSocket::disconnected, this, &ChannelConnection::answer);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(&_timer, &QTimer::timeout, this, &ChannelConnection::answer);
+        if (socket->bytesAvailable() > 0)
+            answer();
+        else
+            _timer.start(server.limits().request_ms);
+    }
+
+private:
+    void answer()
+    {
+        if (_answered)
+            return;
+        _answered = true;
+        _timer.stop();
+        disconnect(&_timer, nullptr, this, nullptr);
+        disconnect(_socket, &QLocalSocket::readyRead, this, nullptr);
+        const QString request = decode_utf8_lossy(_socket->readAll());
+        const QPointer<ChannelConnection> alive(this); // an import may run the event loop meanwhile
+        const QByteArray reply = _server.reply_for(request);
+        if (!alive)
+            return;
+        if (_socket->state() != QLocalSocket::ConnectedState) {
+            _socket->deleteLater();
+            return;
+        }
+        _socket->write(reply);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            _socket->abort(); // the client does not read its reply
+            _socket->deleteLater();
+        });
+        connect(_socket, &QLocalSocket::bytesWritten, this, &ChannelConnection::finish_when_written);
+        _timer.start(_server.limits().reply_write_ms);
+        finish_when_written();
+    }
+
+    void finish_when_written()
+    {
+        if (_socket->bytesToWrite() > 0)
+            return;
+        _timer.stop();
+        _socket->disconnectFromServer();
+        if (_socket->state() == QLocalSocket::UnconnectedState)
+            _socket->deleteLater();
+    }
+
+    QLocalSocket* _socket;
+    SingleInstanceServer& _server;
+    QTimer _timer;
+    bool _answered = false;
+};
 
 } // namespace
 
@@ -123,14 +188,7 @@ void SingleInstanceServer::activate_existing()
         socket->deleteLater();
         return;
     }
-    // The request arrives in one piece right after connecting; requests are served one at a time.
-    if (socket->bytesAvailable() == 0)
-        socket->waitForReadyRead(REQUEST_TIMEOUT_MS);
-    const QString request = decode_utf8_lossy(socket->readAll());
-    socket->write(reply_for(request));
-    socket->waitForBytesWritten(REPLY_WRITE_TIMEOUT_MS);
-    socket->disconnectFromServer();
-    socket->deleteLater();
+    new ChannelConnection(socket, *this);
 }
 
 } // namespace vexlo

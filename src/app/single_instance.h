@@ -31,11 +31,18 @@ ProbeResult probe_running_instance(const QString& own_version);
 // same version (it has already shown its window and nothing more is needed).
 std::optional<QString> version_conflict_message(const QString& own_version, const QString& reply);
 
-// The running instance's end of the channel: one request and one reply per connection.
+// The running instance's end of the channel: one request and one reply per connection. Every connection
+// is served from its socket's notifications, so a slow or silent client never holds up the window.
 class SingleInstanceServer : public QObject {
     Q_OBJECT
 
 public:
+    // The time limits of one connection.
+    struct Limits {
+        int request_ms = 1000; // for the request to arrive; then whatever has arrived is the request
+        int reply_write_ms = 15000; // for the reply to be written; then the connection is dropped
+    };
+
     explicit SingleInstanceServer(QObject* parent = nullptr);
     ~SingleInstanceServer() override;
 
@@ -51,11 +58,15 @@ public:
     // The reply to one request text (also shows the window for activation requests).
     QByteArray reply_for(const QString& request);
 
-    // The handler of the server's new-connection notification.
+    // The handler of the server's new-connection notification: takes the next connection and serves it.
     void activate_existing();
+
+    const Limits& limits() const { return _limits; }
+    void set_limits(const Limits& limits) { _limits = limits; }
 
 private:
     QLocalServer* _server = nullptr;
+    Limits _limits;
 };
 
 } // namespace vexlo

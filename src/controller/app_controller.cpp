@@ -4,11 +4,21 @@
 #include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
+#include "controller/copy_actions.h"
+#include "controller/interface_sounds.h"
+#include "controller/item_saver.h"
+#include "controller/attachment_files.h"
+#include "controller/hotkey_controller.h"
+#include "controller/paste_automation.h"
+#include "controller/smart_paste_sequence.h"
+#include "controller/rapid_copy_set.h"
+#include "controller/smart_paste.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 
 namespace vexlo {
@@ -18,6 +28,9 @@ PlatformParts real_platform()
     PlatformParts parts;
     parts.clipboard = QGuiApplication::clipboard();
     parts.printscreen_key = open_printscreen_key();
+    parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
+    parts.sound_player = open_sound_player();
+    parts.keyboard = std::make_unique<KeyboardParts>(real_keyboard_parts());
     return parts;
 }
 
@@ -32,6 +45,7 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     , _settings(settings)
     , _platform(std::move(platform))
     , _view_model(store, settings)
+    , _selection(store)
 {
     _cloud_sync = new CloudSync(settings, this);
     _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
@@ -40,9 +54,115 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
     connect_capture();
     connect_cloud();
+    build_copy_back();
 }
 
-AppController::~AppController() = default;
+AppController::~AppController()
+{
+    // They use the writer, player and sounds held below them: they go first.
+    delete _item_saver;
+    delete _rapid_copy;
+    delete _copy_actions;
+}
+
+void AppController::build_copy_back()
+{
+    _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
+                                                   : open_clipboard_writer(_platform.clipboard);
+    _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
+    _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
+    // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
+    _capture->set_clipboard_writer(_clipboard_writer.get());
+    if (_platform.keyboard) {
+        _paste_hotkeys = std::make_unique<PasteHotkeys>(
+            _store, _settings, _cloud_sync, *_capture, *_clipboard_writer, std::move(*_platform.keyboard));
+        _platform.keyboard.reset();
+        _smart = &_paste_hotkeys->smart_paste();
+    } else {
+        _smart_paste = std::make_unique<SmartPaste>();
+        _smart = _smart_paste.get();
+    }
+    _copy_actions = new CopyActions(_store, *_clipboard_writer, _selection, *_sounds, *_smart, _cloud_sync, this);
+    _rapid_copy = new RapidCopySet(*_clipboard_writer, *_sounds, *_smart, _cloud_sync, this);
+    if (_paste_hotkeys)
+        connect_paste();
+    _rapid_copy->hooks.item_key = [this](const ClipItem& item) { return item_key(item); };
+    _copy_actions->rapid_copy = _rapid_copy;
+    _item_saver = new ItemSaver(_selection, *_copy_actions, _cloud_sync, this);
+    _copy_actions->connect_cloud();
+    _item_saver->connect_cloud();
+
+    connect(&_selection, &Selection::changed, this, &AppController::history_changed);
+    connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
+    connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    connect(_item_saver, &ItemSaver::save_failed, this,
+        [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
+}
+
+void AppController::connect_paste()
+{
+    PasteAutomation& paste = _paste_hotkeys->paste();
+    paste.hooks.play_copy_sound = [this] { _sounds->play_ui_sound(UiSound::copy); };
+    paste.hooks.local_attachment_path = [](const ClipItem& item) { return local_attachment_path(item); };
+    // The copy of the awaited download writes the clipboard and asks for the keys 100 ms later.
+    paste.hooks.await_download_paste = [this](bool image) {
+        if (image)
+            _copy_actions->quick_paste_download_after_copy = true;
+        else
+            _copy_actions->quick_paste_attachment_after_copy = true;
+    };
+    connect(_copy_actions, &CopyActions::paste_keys_wanted, &paste, &PasteAutomation::send_paste_keys);
+}
+
+void AppController::queue_rapid_copy_item(const ClipItemPtr& item)
+{
+    _rapid_copy->queue_rapid_copy_item(item);
+}
+
+void AppController::copy_item(const ClipItemPtr& item)
+{
+    _copy_actions->copy_item(item);
+}
+
+void AppController::copy_selected_items()
+{
+    _copy_actions->copy_selected_items();
+}
+
+void AppController::download_image_from_menu(const ClipItemPtr& item)
+{
+    _item_saver->download_image_from_menu(item);
+}
+
+void AppController::download_selected_images()
+{
+    _item_saver->download_selected_images();
+}
+
+void AppController::start_multi_select(const ClipItemPtr& item)
+{
+    _selection.start_multi_select(item);
+}
+
+void AppController::toggle_item_selection(const ClipItemPtr& item, bool selected)
+{
+    _selection.toggle_item_selection(item, selected);
+}
+
+void AppController::clear_selection()
+{
+    _selection.clear_selection();
+}
+
+void AppController::start_kind_transition_animation(ViewKind kind)
+{
+    _rapid_copy->start_kind_transition_animation(kind);
+}
+
+void AppController::play_ui_sound(const QString& kind)
+{
+    _sounds->play_ui_sound(kind);
+}
 
 void AppController::start()
 {
@@ -50,8 +170,16 @@ void AppController::start()
         return;
     _started = true;
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
+    // Connected before the capture, so the capture sees the writer's own changes as such.
+    if (_platform.clipboard)
+        connect(_platform.clipboard, &QClipboard::dataChanged, this, [this] {
+            if (_clipboard_writer->consume_own_change())
+                _ignore_clipboard = true;
+        });
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
+    if (_paste_hotkeys)
+        _paste_hotkeys->start();
     _cloud_sync->fetch_limits();
     _cleanup_timer.start();
     cleanup_expired();
@@ -112,6 +240,11 @@ void AppController::switch_account_owner(const QString& owner)
     // The old account's pages, memos and chosen entries mean nothing in the new history.
     _view_model.reset_for_owner_change();
     _selection.clear();
+    if (_paste_hotkeys) {
+        // The old account's favourites must not paste any more; an armed set belongs to the old history.
+        _paste_hotkeys->smart_paste().cancel_smart_paste();
+        _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+    }
     emit account_switched();
 }
 
@@ -124,6 +257,8 @@ QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 
 void AppController::shut_down()
 {
+    if (_paste_hotkeys)
+        _paste_hotkeys->shut_down();
     _store.close();
     _settings.save_if_pending();
 }
@@ -136,6 +271,7 @@ void AppController::ignore_next_clipboard_change()
 void AppController::reset_clipboard_ignore()
 {
     _capture->reset_clipboard_ignore();
+    _clipboard_writer->reset_clipboard_ignore();
 }
 
 QString AppController::item_key(const ClipItem& item) const

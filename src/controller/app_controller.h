@@ -1,10 +1,13 @@
 #pragma once
 
+#include "controller/paste_hotkeys.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
 #include "history/clip_item.h"
 #include "platform/clipboard_reader.h"
+#include "platform/clipboard_writer.h"
 #include "platform/printscreen_key.h"
+#include "platform/sound_player.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -21,6 +24,11 @@ namespace vexlo {
 
 class ClipboardCapture;
 class CloudSync;
+class CopyActions;
+class ItemSaver;
+class RapidCopySet;
+class SmartPaste;
+class UiSounds;
 class HistoryStore;
 class Settings;
 
@@ -33,6 +41,13 @@ struct PlatformParts {
     std::unique_ptr<ClipboardReader> clipboard_reader;
     // Watches the PrintScreen key; null: the key is not watched.
     std::unique_ptr<PrintScreenKey> printscreen_key;
+    // The one writer of the clipboard; null: the platform's writer of `clipboard`.
+    std::unique_ptr<ClipboardWriter> clipboard_writer;
+    // Plays the feedback sounds; null: the platform's player.
+    std::unique_ptr<SoundPlayer> sound_player;
+    // Hotkeys, watched keys, synthetic keys and the focused window; null: no hotkeys, no pasting and no
+    // smart paste.
+    std::unique_ptr<KeyboardParts> keyboard;
 };
 // The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
 PlatformParts real_platform();
@@ -42,6 +57,11 @@ PlatformParts real_platform();
 // sweep. Every feature is a widget-free class of its own in this folder that the controller owns and wires;
 // windows are views over it: they call its intentions and repaint on its change signals. It never touches
 // a widget.
+//
+// A feature (rapid copy, smart paste, hotkeys, transfers, the cloud merge...) is built by the constructor
+// with references to what it needs, held as a member with an accessor, and wired there: whatever changes
+// the history ends in `history_changed`. Views call its intentions through the accessor and connect its
+// notifications for their own feedback.
 class AppController : public QObject {
     Q_OBJECT
 
@@ -58,6 +78,14 @@ public:
     ClipboardCapture& capture() const { return *_capture; }
     // The client of the sync service, created first so that every later part can connect to it.
     CloudSync& cloud_sync() const { return *_cloud_sync; }
+    ClipboardWriter& clipboard_writer() const { return *_clipboard_writer; }
+    UiSounds& sounds() const { return *_sounds; }
+    SmartPaste& smart_paste() const { return *_smart; }
+    CopyActions& copy_actions() const { return *_copy_actions; }
+    RapidCopySet& rapid_copy() const { return *_rapid_copy; }
+    ItemSaver& item_saver() const { return *_item_saver; }
+    // Hotkeys, the double tap, pasting and the smart paste; null without keyboard parts.
+    PasteHotkeys* paste_hotkeys() const { return _paste_hotkeys.get(); }
     // The retention sweep, every minute.
     QTimer& cleanup_timer() { return _cleanup_timer; }
 
@@ -91,6 +119,21 @@ public:
     bool ignoring_clipboard() const { return _ignore_clipboard; }
     void reset_clipboard_ignore();
 
+    // Getting entries back out: a card's copy joins the rapid-copy set; the quick paste's copy is a
+    // single copy; the selection bar copies and saves the chosen entries; a card's download saves one.
+    void queue_rapid_copy_item(const ClipItemPtr& item);
+    void copy_item(const ClipItemPtr& item);
+    void copy_selected_items();
+    void download_image_from_menu(const ClipItemPtr& item);
+    void download_selected_images();
+    void start_multi_select(const ClipItemPtr& item);
+    void toggle_item_selection(const ClipItemPtr& item, bool selected);
+    void clear_selection();
+    // The tab switch of a view, after the new view is shown: a running rapid-copy set stays open longer.
+    void start_kind_transition_animation(ViewKind kind);
+    // Plays a feedback sound ("copy", "remove", "success") when sounds are switched on.
+    void play_ui_sound(const QString& kind);
+
     // The entry's lifelong storage key (its identity in selections and views).
     QString item_key(const ClipItem& item) const;
     void schedule_settings_save() { _view_model.schedule_settings_save(); }
@@ -104,6 +147,8 @@ signals:
     // Another account's history is open and every widget-free view state is reset: views drop what they
     // cached of the old one and show the new one.
     void account_switched();
+    // Saving or copying could not write a file: a message for the user.
+    void message_for_user(const QString& title, const QString& text);
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
     // favourites; for texts the server ids of the texts that go).
     void current_view_clear_confirmed(vexlo::ViewKind kind, const QStringList& text_server_ids);
@@ -111,6 +156,8 @@ signals:
 private:
     void connect_capture();
     void connect_cloud();
+    void connect_paste();
+    void build_copy_back();
 
     HistoryStore& _store;
     Settings& _settings;
@@ -122,6 +169,15 @@ private:
     ClipboardCapture* _capture = nullptr;
     ViewModel _view_model;
     Selection _selection;
+    std::unique_ptr<ClipboardWriter> _clipboard_writer;
+    std::unique_ptr<SoundPlayer> _sound_player;
+    std::unique_ptr<UiSounds> _sounds;
+    std::unique_ptr<SmartPaste> _smart_paste; // the stand-in that never arms, without keyboard parts
+    std::unique_ptr<PasteHotkeys> _paste_hotkeys; // uses the writer and sounds above it
+    SmartPaste* _smart = nullptr; // the one of the two in use
+    CopyActions* _copy_actions = nullptr;
+    RapidCopySet* _rapid_copy = nullptr;
+    ItemSaver* _item_saver = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

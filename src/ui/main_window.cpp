@@ -53,6 +53,7 @@ MainWindow::MainWindow(AppController& controller, QWidget* parent)
     _build_tray();
     connect_controller();
     _controller.start();
+    connect_hotkeys();
     refresh();
 }
 
@@ -63,6 +64,7 @@ void MainWindow::connect_controller()
     connect(&_controller, &AppController::history_changed, this, &MainWindow::refresh);
     connect(&_controller, &AppController::clip_captured, this, &MainWindow::flash_tray_copy);
     connect(&_controller, &AppController::account_switched, this, &MainWindow::reset_card_views);
+    connect_copy_back();
 }
 
 void MainWindow::connect_view_model()
@@ -151,18 +153,6 @@ void MainWindow::update_search_visibility()
     _file_tools_row->setVisible(files && _file_progress_card && !_file_progress_card->isHidden());
     _upload_file_button->setVisible(files);
     _filter_button->setVisible(true);
-}
-
-void MainWindow::update_selection_bar()
-{
-    _selection_label->setText(QStringLiteral("Выбрано: %1").arg(_selection.size()));
-    _selection_bar->setVisible(_selection.bar_visible());
-}
-
-void MainWindow::clear_selection()
-{
-    _selection.clear();
-    refresh();
 }
 
 void MainWindow::show_filter_menu()

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QFrame;
@@ -69,6 +70,11 @@ public:
     void update_selection_bar();
     void show_filter_menu();
     void clear_selection();
+    // The selection bar's buttons (main_window_copy.cpp): "✓" on the copy button, then the copy; the saving.
+    void copy_selected_items();
+    void download_selected_images();
+    // Shows a message of the copying and saving actions; a themed dialog unless replaced (tests).
+    std::function<void(const QString& title, const QString& text)> show_information;
     QString item_key(const ClipItem& item) const;
 
     ClipCard* make_card_for_item(const ClipItemPtr& item, bool compact_image = false);
@@ -106,9 +112,15 @@ public:
     bool really_quit() const { return _really_quit; }
     // The title bar's settings button.
     void show_settings();
+    // The window hotkey: hides the window when it is visible and not minimised, else shows and raises it.
+    void toggle_window();
+    // The dialog for a favourite text's hotkey (a card's "hotkey" request).
+    void assign_favorite_hotkey(const vexlo::ClipItemPtr& item);
 
 signals:
     void settings_requested();
+    // The double tap or the menu hotkey asks for the quick paste popup.
+    void quick_paste_menu_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,6 +142,7 @@ private:
     void build_card_host();
     void connect_view_model();
     void connect_controller();
+    void connect_hotkeys();
     void _build_tray();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);
@@ -137,6 +150,10 @@ private:
     void update_tab_icons();
     void update_tabs();
     AnimatedCopyButton* tab_for_kind(ViewKind kind) const;
+    // The running borders of a rapid-copy set (main_window_copy.cpp).
+    void connect_copy_back();
+    void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
+    void stop_kind_transition_animations();
 
     AppController& _controller;
     HistoryStore& _store;

@@ -6,6 +6,7 @@
 #include "controller/view_model.h"
 #include "settings/settings.h"
 #include "ui/look/animated_copy_button.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
@@ -218,6 +219,7 @@ void MainWindow::apply_theme_effects()
     _glass_inner_glow->setGeometry(rect());
     _glass_inner_glow->raise();
     update_tab_icons();
+    refit_window_to_compositor(this);
 
     _shell_glow->setEnabled(!glass);
     if (glass) {

@@ -28,6 +28,11 @@ struct MainWindowProbe {
     QPushButton* filter_button() const { return w._filter_button; }
     QPushButton* grid_view_button() const { return w._grid_view_button; }
     QPushButton* list_view_button() const { return w._list_view_button; }
+    QWidget* selection_bar() const { return w._selection_bar; }
+    QLabel* selection_label() const { return w._selection_label; }
+    QPushButton* copy_selected_button() const { return w._copy_selected_button; }
+    QPushButton* download_selected_button() const { return w._download_selected_button; }
+    QPushButton* clear_selection_button() const { return w._clear_selection_button; }
     QScrollArea* scroll() const { return w._scroll; }
     QList<ScrollTopFade*> scroll_fades() const { return w._scroll_fades; }
     QLabel* items_count_label() const { return w._items_count_label; }

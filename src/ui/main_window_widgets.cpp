@@ -6,6 +6,7 @@
 #include "controller/view_model.h"
 #include "settings/settings.h"
 #include "ui/look/animated_copy_button.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
@@ -55,6 +56,7 @@ void MainWindow::build_widgets()
     _shell_glow->setOffset(0, 0);
     _shell_glow->setColor(QColor(117, 87, 237, 70));
     _shell->setGraphicsEffect(_shell_glow);
+    fit_window_to_compositor(this, _shell, 15);
     _liquid_backdrop = new FrostedBackdrop(_shell);
     _liquid_backdrop->hide();
     _shell->installEventFilter(this);
@@ -206,7 +208,7 @@ void MainWindow::build_selection_bar(QVBoxLayout* shell_layout)
     _clear_selection_button->setText(QStringLiteral("Отмена"));
     for (QPushButton* button : {_copy_selected_button, _download_selected_button, _clear_selection_button})
         layout->addWidget(button);
-    // The selection feature connects `copy_selected_items` and `download_selected_images`.
+    // Copy and download are connected with the copy actions (main_window_copy.cpp).
     connect(_clear_selection_button, &QPushButton::clicked, this, &MainWindow::clear_selection);
     _selection_bar->hide();
     shell_layout->addWidget(_selection_bar);

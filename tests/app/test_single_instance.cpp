@@ -1,9 +1,15 @@
-// The requests of the single-instance channel and the reply texts, answered in process.
+// The requests of the single-instance channel and the reply texts, answered in process; and the server
+// on a real local socket, which serves each connection from its notifications: a silent or slow client
+// holds up neither the event loop nor the other clients, and the time limits end its connection.
 
 #include "app/single_instance.h"
+#include "test_env.h"
 
 #include <QJsonDocument>
+#include <QLocalSocket>
 #include <QtTest>
+
+#include <memory>
 
 using namespace vexlo;
 
@@ -15,6 +21,20 @@ QString browser_request(const QByteArray& json, bool padded)
         QByteArray::Base64UrlEncoding | (padded ? QByteArray::KeepTrailingEquals : QByteArray::OmitTrailingEquals));
     return QStringLiteral("browser_import|") + QString::fromLatin1(encoded);
 }
+
+// A client of the channel that never waits: it connects, may write, and collects what arrives.
+struct Client {
+    QLocalSocket socket;
+    QByteArray received;
+    bool hung_up = false;
+
+    explicit Client(const QString& path)
+    {
+        QObject::connect(&socket, &QLocalSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QLocalSocket::disconnected, [this] { hung_up = true; });
+        socket.connectToServer(path);
+    }
+};
 
 } // namespace
 
@@ -98,6 +118,97 @@ private slots:
         const QString text = version_conflict_message("1.4.51", "1.4.50").value();
         QVERIFY(text.startsWith("Сейчас в трее работает Vexlo версии 1.4.50."));
         QVERIFY(text.contains("Чтобы запустить версию 1.4.51,"));
+    }
+
+    void silent_client_holds_up_nobody()
+    {
+        test::TempDataHome home;
+        SingleInstanceServer server;
+        server.set_limits({60000, 15000});
+        int activations = 0;
+        server.on_activate = [&] { ++activations; };
+        QVERIFY(server.listen());
+
+        Client silent(server.server_path());
+        QTRY_VERIFY(silent.socket.state() == QLocalSocket::ConnectedState);
+        Client second(server.server_path());
+        second.socket.write("activate|1.4.50");
+        // Served while the first connection still waits for its request.
+        QTRY_VERIFY(second.hung_up);
+        QCOMPARE(second.received, QByteArray("1.4.50"));
+        QCOMPARE(activations, 1);
+        QVERIFY(!silent.hung_up);
+
+        // The first client's request arrives late and is answered then.
+        silent.socket.write("activate|1.4.49");
+        QTRY_VERIFY(silent.hung_up);
+        QCOMPARE(silent.received, QByteArray("1.4.50"));
+        QCOMPARE(activations, 2);
+    }
+
+    void request_limit_answers_what_has_arrived()
+    {
+        test::TempDataHome home;
+        SingleInstanceServer server;
+        server.set_limits({20, 15000});
+        int activations = 0;
+        server.on_activate = [&] { ++activations; };
+        QVERIFY(server.listen());
+
+        Client silent(server.server_path()); // nothing arrives: handled like an activation
+        QTRY_VERIFY(silent.hung_up);
+        QCOMPARE(silent.received, QByteArray("1.4.50"));
+        QCOMPARE(activations, 1);
+    }
+
+    void browser_import_reply_over_the_socket()
+    {
+        test::TempDataHome home;
+        SingleInstanceServer server;
+        server.on_browser_import = [](const QJsonObject& object) {
+            return QJsonObject {{"ok", true}, {"name", object.value("name")}};
+        };
+        QVERIFY(server.listen());
+        Client client(server.server_path());
+        client.socket.write(browser_request(R"({"name":"Отчёт.pdf"})", false).toUtf8());
+        QTRY_VERIFY(client.hung_up);
+        const QJsonObject reply = QJsonDocument::fromJson(client.received).object();
+        QCOMPARE(reply.value("ok").toBool(), true);
+        QCOMPARE(reply.value("name").toString(), QStringLiteral("Отчёт.pdf"));
+    }
+
+    void reply_write_limit_drops_a_client_that_does_not_read()
+    {
+        test::TempDataHome home;
+        SingleInstanceServer server;
+        server.set_limits({1000, 50});
+        // A reply far larger than the socket's buffers, for a client that reads nothing.
+        server.on_browser_import = [](const QJsonObject&) {
+            return QJsonObject {{"ok", true}, {"blob", QString(8 * 1024 * 1024, QLatin1Char('x'))}};
+        };
+        QVERIFY(server.listen());
+        QLocalSocket client;
+        client.setReadBufferSize(1); // stops reading almost at once: the reply cannot be written
+        client.connectToServer(server.server_path());
+        client.write(browser_request("{}", false).toUtf8());
+        const auto served = [&server] { return server.findChildren<QLocalSocket*>().size(); };
+        QTRY_COMPARE(served(), 1);
+        QTRY_COMPARE(served(), 0); // dropped once the write limit is over
+    }
+
+    void client_that_hangs_up_unasked()
+    {
+        test::TempDataHome home;
+        SingleInstanceServer server;
+        int activations = 0;
+        server.on_activate = [&] { ++activations; };
+        QVERIFY(server.listen());
+        {
+            QLocalSocket client;
+            client.connectToServer(server.server_path());
+            QVERIFY(client.waitForConnected(1000));
+        }
+        QTRY_COMPARE(activations, 1);
     }
 
     void undecodable_bytes_are_dropped()

@@ -1,3 +1,5 @@
+#include "platform/compositor.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/empty_state.h"
 #include "ui/look/glass_decorations.h"
 #include "ui/look/styled_dialog.h"
@@ -14,6 +16,25 @@
 #include <QtTest>
 
 using namespace vexlo;
+
+namespace {
+
+// A desktop whose compositor the test starts and ends.
+class StandInCompositor : public CompositorWatch {
+public:
+    bool available() const override { return true; }
+    bool composited() const override { return _composited; }
+    void set(bool composited)
+    {
+        _composited = composited;
+        emit composited_changed(composited);
+    }
+
+private:
+    bool _composited = false;
+};
+
+} // namespace
 
 class TestWidgets : public QObject {
     Q_OBJECT
@@ -39,6 +60,36 @@ class TestWidgets : public QObject {
     }
 
 private slots:
+    // Without a compositor a dialog is cut to its rounded panel (nothing of its translucent margin is left to
+    // show black); when a compositor starts the whole window shows again, shadow included.
+    void windows_follow_the_compositor()
+    {
+        StandInCompositor compositor;
+        set_compositor_watch(&compositor);
+        StyledDialog dialog(nullptr, "Заголовок");
+        dialog.show();
+        QCoreApplication::processEvents();
+        const QRect panel(dialog.panel->mapTo(&dialog, QPoint(0, 0)), dialog.panel->size());
+        QVERIFY(!dialog.mask().isEmpty());
+        QCOMPARE(dialog.mask().boundingRect(), panel);
+        QVERIFY(!dialog.mask().contains(panel.topLeft())); // the rounded corner
+        QVERIFY(dialog.mask().contains(panel.center()));
+
+        StyledMenu menu("Меню");
+        menu.addAction("Пункт");
+        menu.popup(QPoint(100, 100));
+        QCoreApplication::processEvents();
+        QCOMPARE(menu.mask().boundingRect(), menu.rect());
+
+        compositor.set(true);
+        QVERIFY(dialog.mask().isEmpty());
+        QVERIFY(menu.mask().isEmpty());
+        compositor.set(false);
+        QCOMPARE(dialog.mask().boundingRect(), panel);
+        menu.close();
+        set_compositor_watch(nullptr);
+    }
+
     void dialog_text_fits_data()
     {
         QTest::addColumn<QString>("theme");

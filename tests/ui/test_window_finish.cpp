@@ -3,8 +3,10 @@
 
 #include "controller/app_controller.h"
 #include "history/history_store.h"
+#include "platform/compositor.h"
 #include "settings/settings.h"
 #include "test_env.h"
+#include "ui/look/compositor_fit.h"
 #include "ui/look/theme.h"
 #include "ui/main_window.h"
 #include "view_model_fixture.h"
@@ -17,6 +19,16 @@
 #include <memory>
 
 using namespace vexlo;
+
+namespace {
+
+class NoCompositor : public CompositorWatch {
+public:
+    bool available() const override { return true; }
+    bool composited() const override { return false; }
+};
+
+} // namespace
 
 class TestWindowFinish : public QObject {
     Q_OBJECT
@@ -73,6 +85,30 @@ private slots:
             if (ground.isValid())
                 QCOMPARE(seen.name(), ground.name());
         }
+        qApp->setStyleSheet(QString());
+    }
+
+    // Without a compositor the window is its rounded shell: the shadow margin, which would be black, is cut
+    // away, also after a theme's effects are applied again.
+    void window_without_compositor_is_its_shell()
+    {
+        NoCompositor compositor;
+        set_compositor_watch(&compositor);
+        test::TempDataHome home;
+        Settings settings;
+        HistoryStore store;
+        qApp->setStyleSheet(app_style(settings.theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        window.show();
+        QCoreApplication::processEvents();
+        auto* shell = window.findChild<QWidget*>(QStringLiteral("shell"));
+        QVERIFY(shell);
+        const QRect panel(shell->mapTo(&window, QPoint(0, 0)), shell->size());
+        QCOMPARE(window.mask().boundingRect(), panel);
+        window.apply_theme_effects();
+        QCOMPARE(window.mask().boundingRect(), panel);
+        set_compositor_watch(nullptr);
         qApp->setStyleSheet(QString());
     }
 

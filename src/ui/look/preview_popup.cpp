@@ -1,5 +1,7 @@
 #include "ui/look/preview_popup.h"
 
+#include "ui/look/compositor_fit.h"
+
 #include "ui/look/icons.h"
 #include "ui/look/popup_title_bar.h"
 
@@ -38,6 +40,7 @@ PreviewPopup::PreviewPopup(QWidget* parent, ClipItemPtr clip, Theme theme_name, 
     glow->setColor(theme == Theme::dark ? QColor(103, 79, 225, 88) : QColor(70, 88, 132, 72));
     panel->setGraphicsEffect(glow);
     outer->addWidget(panel);
+    fit_window_to_compositor(this, panel, 16);
 
     panel_layout = new QVBoxLayout(panel);
     panel_layout->setContentsMargins(1, 1, 1, 1);

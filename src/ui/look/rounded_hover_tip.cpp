@@ -1,5 +1,7 @@
 #include "ui/look/rounded_hover_tip.h"
 
+#include "ui/look/compositor_fit.h"
+
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -38,6 +40,7 @@ RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, Theme them
     shadow->setColor(QColor(32, 24, 70, dark ? 105 : 65));
     panel->setGraphicsEffect(shadow);
     outer->addWidget(panel);
+    fit_window_to_compositor(this, panel, 13);
 
     auto* panel_layout = new QVBoxLayout(panel);
     panel_layout->setContentsMargins(15, 10, 15, 10);

@@ -1,5 +1,6 @@
 #include "ui/look/styled_dialog.h"
 
+#include "ui/look/compositor_fit.h"
 #include "ui/look/icons.h"
 #include "ui/look/window_effects.h"
 
@@ -34,6 +35,7 @@ StyledDialog::StyledDialog(QWidget* parent, const QString& title, int width)
     glow->setColor(QColor(117, 87, 237, 70));
     panel->setGraphicsEffect(glow);
     outer->addWidget(panel);
+    fit_window_to_compositor(this, panel, 18);
 
     root = new QVBoxLayout(panel);
     root->setContentsMargins(16, 14, 16, 16);

@@ -1,5 +1,7 @@
 #include "ui/look/styled_menu.h"
 
+#include "ui/look/compositor_fit.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QStyle>
@@ -13,6 +15,7 @@ StyledMenu::StyledMenu(const QString& title, QWidget* parent)
     setObjectName(QStringLiteral("styledPopupMenu"));
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
+    fit_window_to_compositor(this, this, 12);
 }
 
 StyledMenu* StyledMenu::addMenu(const QString& title)
@@ -41,6 +44,10 @@ void StyledComboBox::prepare_popup_window()
         return;
     window->setObjectName(QStringLiteral("comboPopupWindow"));
     window->setAttribute(Qt::WA_TranslucentBackground);
+    if (!window->property("compositorFitted").toBool()) {
+        window->setProperty("compositorFitted", true);
+        fit_window_to_compositor(window, view(), 10);
+    }
     const Qt::WindowFlags wanted = Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     if ((window->windowFlags() & wanted) != wanted) {
         const bool visible = window->isVisible(); // changing the flags hides a window

@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_sync.h"
 #include "controller/attachment_transfers.h"
+#include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
 #include "controller/cloud_merge.h"
@@ -252,6 +253,9 @@ void AppController::connect_cloud()
         view.matching_count = int(_view_model.matching_items_for_kind(view.view_kind).size());
         return view;
     };
+    // The text is the service's, which may name the account: only the fact is logged.
+    connect(_cloud_sync, &CloudSync::operation_error, this,
+        [] { qCWarning(log_cloud) << "a cloud operation failed (the user was told)"; });
 }
 
 void AppController::refresh_from_cloud()
@@ -296,10 +300,7 @@ void AppController::shut_down()
     if (_paste_hotkeys)
         _paste_hotkeys->shut_down();
     _store.close();
-    if (_view_model.settings_save_timer.isActive()) {
-        _view_model.settings_save_timer.stop();
-        _settings.save();
-    }
+    _settings.save_if_pending();
 }
 
 void AppController::ignore_next_clipboard_change()
@@ -314,7 +315,7 @@ void AppController::reset_clipboard_ignore()
 
 QString AppController::item_key(const ClipItem& item) const
 {
-    return _store._storage_key(const_cast<ClipItem&>(item));
+    return _store.storage_key_of(const_cast<ClipItem&>(item));
 }
 
 } // namespace vexlo

@@ -64,7 +64,7 @@ void fill_history(HistoryStore& store)
     store.items.clear();
     for (int i = 0; i < 2000; ++i) {
         const QString text = QStringLiteral("запись %1").arg(i);
-        auto item = make_clip_item(QStringLiteral("text"), text, 1766000000 + i,
+        auto item = make_clip_item(ClipKind::text, text, 1766000000 + i,
             QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex()));
         if (i < 1000)
             item->server_id = QStringLiteral("t%1").arg(i);
@@ -229,7 +229,7 @@ void bench_latency()
         const int before = int(b.store->items.size());
         clipboard_at = 0;
         const qint64 start = clock.nsecsElapsed();
-        a.store->add_text(text, QStringLiteral("A"));
+        a.store->add_text(text, TextOptions {.source_device = QStringLiteral("A")});
         TextUpload upload;
         upload.queued_digest = a.store->items.first()->digest;
         a.cloud->send_text(text, upload);

@@ -230,6 +230,11 @@ void AppController::connect_cloud()
     connect(_cloud_merge, &CloudMerge::error_shown, this, &AppController::cloud_error);
     connect(_cloud_merge, &CloudMerge::storage_changed, this, &AppController::storage_changed);
     connect(_cloud_merge, &CloudMerge::sound_requested, this, &AppController::play_ui_sound);
+    // Favourites pinned, unpinned or re-keyed here or on another device paste with their hotkeys at once.
+    connect(_cloud_merge, &CloudMerge::favorite_hotkeys_changed, this, [this] {
+        if (_paste_hotkeys)
+            _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+    });
     connect(_transfers, &AttachmentTransfers::sound_requested, this, &AppController::play_ui_sound);
     connect(_transfers, &AttachmentTransfers::history_changed, this, &AppController::history_changed);
     // Copied files become attachments and are uploaded like dropped ones.
@@ -245,6 +250,7 @@ void AppController::connect_cloud()
     hooks.paging_view = [this] {
         PagingView view;
         view.view_kind = _view_model.current_kind;
+        view.favorite_view_filter = _view_model.favorite_view_filter;
         view.search_text = _view_model.search_text();
         const QString category = _view_model.current_category_value();
         view.category_filter = category == QLatin1String("all") ? QString() : category;
@@ -261,6 +267,21 @@ void AppController::connect_cloud()
 void AppController::refresh_from_cloud()
 {
     _cloud_merge->refresh_from_cloud();
+}
+
+void AppController::set_favorite(const ClipItemPtr& item, bool favorite)
+{
+    _cloud_merge->set_favorite(item, favorite);
+}
+
+void AppController::delete_item(const ClipItemPtr& item)
+{
+    if (item && item->is_favorite) {
+        emit message_for_user(QStringLiteral("Удаление записи"),
+            QStringLiteral("Сначала уберите запись из избранного, затем удалите её"));
+        return;
+    }
+    _cloud_merge->delete_item(item);
 }
 
 void AppController::cleanup_expired()

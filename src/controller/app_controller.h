@@ -118,6 +118,10 @@ public:
     // The footer's "Обновить": waiting uploads are retried at once, the whole history and the limits are
     // asked for again, and the views show the current state.
     void refresh_from_cloud();
+    // A card's pin or unpin (uploading what the service does not have yet) and its deletion, here and on
+    // the service; a favourite is refused with a message.
+    void set_favorite(const ClipItemPtr& item, bool favorite);
+    void delete_item(const ClipItemPtr& item);
     // The browser extension's PDF import; answers with the import's result object.
     QJsonObject import_browser_pdf(const QJsonObject& request);
     // The widget-free half of quitting: pending history changes are written and the database is closed,

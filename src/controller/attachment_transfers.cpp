@@ -77,18 +77,14 @@ bool AttachmentTransfers::upload_attachment_path(const QString& path, const QStr
     const QString absolute = info.absoluteFilePath();
     const qint64 size = info.size();
     const QString display = !original_name.isEmpty() ? file_name_part(original_name) : info.fileName();
-    if (!_store.add_attachment(display, size, _settings.device_name, QString(), QString(), absolute))
+    AttachmentOptions options;
+    options.size_bytes = size;
+    options.source_device = _settings.device_name;
+    options.local_path = absolute;
+    const AddResult added = _store.add_attachment(display, options);
+    if (!added.entry || !added.is_new)
         return false; // already in the history: not uploaded again
-    ClipItemPtr item;
-    for (const ClipItemPtr& candidate : _store.items) {
-        if (candidate->kind == QLatin1String("attachment") && candidate->original_name == display
-            && candidate->size_bytes == size && candidate->source_device == _settings.device_name) {
-            item = candidate;
-            break;
-        }
-    }
-    if (!item)
-        return false;
+    const ClipItemPtr item = added.entry;
     if (size > _cloud.limits().max_attachment_bytes) {
         emit history_changed();
         QTimer::singleShot(0, this, [this, display] { emit local_only_warning(local_attachment_warning(display)); });
@@ -203,7 +199,7 @@ std::optional<TransferState> AttachmentTransfers::transfer(const QString& transf
 
 bool AttachmentTransfers::show_attachment_in_explorer(const ClipItem& item)
 {
-    if (item.kind != QLatin1String("attachment") || !_reveal)
+    if (item.kind != ClipKind::attachment || !_reveal)
         return false;
     const QString path = local_attachment_path(item);
     if (path.isEmpty())

@@ -26,9 +26,9 @@ void CloudMerge::set_favorite(const ClipItemPtr& item, bool favorite)
         return;
     if (favorite && item->server_id.isEmpty()) {
         // Pinning uploads the entry, which needs an account and the entry's file.
-        const bool file_kind = item->kind == QLatin1String("image") || item->kind == QLatin1String("attachment");
+        const bool file_kind = item->kind == ClipKind::image || item->kind == ClipKind::attachment;
         const bool refused = _settings.cloud_token.isEmpty()
-            || (item->kind == QLatin1String("attachment") && item->size_bytes > _cloud.limits().max_attachment_bytes)
+            || (item->kind == ClipKind::attachment && item->size_bytes > _cloud.limits().max_attachment_bytes)
             || (file_kind && !file_exists(item->content));
         if (refused) {
             emit history_changed();
@@ -59,7 +59,7 @@ bool CloudMerge::sync_local_favorite(const ClipItemPtr& item)
         return false;
     if (_favorite_sync_pending.contains(item->digest))
         return true;
-    if (item->kind == QLatin1String("text")) {
+    if (item->kind == ClipKind::text) {
         _favorite_sync_pending.insert(item->digest);
         TextUpload options;
         options.html = item->rich_html;
@@ -78,12 +78,12 @@ bool CloudMerge::sync_local_favorite(const ClipItemPtr& item)
     options.category = item->category;
     options.favorite = true;
     options.created_at = item->created;
-    if (item->kind == QLatin1String("image")) {
+    if (item->kind == ClipKind::image) {
         _favorite_sync_pending.insert(item->digest);
         _cloud.send_file(item->content, options);
         return true;
     }
-    if (item->kind == QLatin1String("attachment") && item->size_bytes <= _cloud.limits().max_attachment_bytes) {
+    if (item->kind == ClipKind::attachment && item->size_bytes <= _cloud.limits().max_attachment_bytes) {
         _favorite_sync_pending.insert(item->digest);
         _cloud.send_attachment(item->content, options);
         return true;
@@ -154,7 +154,12 @@ void CloudMerge::on_cloud_clips_deleted(const QJsonObject& event)
         if (id.isString() && !id.toString().isEmpty())
             ids.insert(id.toString());
     }
-    if (!_store.remove_cloud_deleted(ids, record_text(event, "kind")))
+    // An empty kind is every kind; one this program does not know removes nothing.
+    const QString kind_name = record_text(event, "kind");
+    const std::optional<ClipKind> kind = parse_service_kind(kind_name);
+    if (!kind_name.isEmpty() && !kind)
+        return;
+    if (!_store.remove_cloud_deleted(ids, kind))
         return;
     emit items_removed();
     emit history_changed();

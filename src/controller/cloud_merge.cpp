@@ -116,10 +116,34 @@ void CloudMerge::receive_shared_text(const QString& text, const QString& source_
         category = QStringLiteral("code");
     else if (category.isEmpty())
         category = QStringLiteral("other");
-    _store.add_text(text, source_device, record_text(event, "id"), category, favorite_of(event),
-        record_text(event, "favorite_hotkey"), html, _store.server_created_timestamp(record_text(event, "created_at")));
+    TextOptions options;
+    options.source_device = source_device;
+    options.server_id = record_text(event, "id");
+    options.category = category;
+    options.is_favorite = favorite_of(event);
+    options.favorite_hotkey = record_text(event, "favorite_hotkey");
+    options.rich_html = html;
+    options.created = _store.server_created_timestamp(record_text(event, "created_at"));
+    _store.add_text(text, options);
     emit cloud_refresh_requested();
     emit clip_received();
+}
+
+ImageBytesOptions CloudMerge::_image_options(
+    const QString& file_name, const QString& source_device, const QJsonObject& event, bool thumbnail) const
+{
+    ImageBytesOptions options;
+    options.source_device = source_device;
+    options.server_id = record_text(event, "id");
+    options.remote_file_name = file_name;
+    options.is_thumbnail = thumbnail;
+    options.is_favorite = favorite_of(event);
+    options.created = _store.server_created_timestamp(record_text(event, "created_at"));
+    options.original_name = record_text(event, "original_name");
+    options.category = record_text(event, "category");
+    if (options.category.isEmpty())
+        options.category = QStringLiteral("other");
+    return options;
 }
 
 void CloudMerge::receive_shared_file(
@@ -130,13 +154,8 @@ void CloudMerge::receive_shared_file(
         return; // undecodable bytes are dropped
     if (hooks.write_image)
         hooks.write_image(image);
-    QString category = record_text(event, "category");
-    if (category.isEmpty())
-        category = QStringLiteral("other");
     // The service's file name is kept, so that copying the entry later can fetch the original again.
-    _store.add_image_bytes(data, source_device, record_text(event, "id"), file_name, false, favorite_of(event),
-        _store.server_created_timestamp(record_text(event, "created_at")), record_text(event, "original_name"),
-        category);
+    _store.add_image_bytes(data, _image_options(file_name, source_device, event, false));
     emit cloud_refresh_requested();
     emit clip_received();
 }
@@ -144,12 +163,7 @@ void CloudMerge::receive_shared_file(
 void CloudMerge::receive_thumbnail(
     const QByteArray& data, const QString& file_name, const QString& source_device, const QJsonObject& event)
 {
-    QString category = record_text(event, "category");
-    if (category.isEmpty())
-        category = QStringLiteral("other");
-    _store.add_image_bytes(data, source_device, record_text(event, "id"), file_name, true, favorite_of(event),
-        _store.server_created_timestamp(record_text(event, "created_at")), record_text(event, "original_name"),
-        category);
+    _store.add_image_bytes(data, _image_options(file_name, source_device, event, true));
     emit cloud_refresh_requested();
 }
 
@@ -166,8 +180,15 @@ void CloudMerge::_add_attachment_event(const QJsonObject& event)
     const QString id = record_text(event, "id");
     const double created = _store.server_created_timestamp(record_text(event, "created_at"));
     const bool favorite = favorite_of(event);
-    _store.add_attachment(name, size_of(event), source, id, record_text(event, "file_name"), QString(), created,
-        favorite, favorite ? created : 0);
+    AttachmentOptions options;
+    options.size_bytes = size_of(event);
+    options.source_device = source;
+    options.server_id = id;
+    options.remote_file_name = record_text(event, "file_name");
+    options.created = created;
+    options.is_favorite = favorite;
+    options.favorite_created = favorite ? created : 0;
+    _store.add_attachment(name, options);
     // The store merged the clip into a local favourite: the service learns the flag.
     const ClipItemPtr stored = _by_server_id(id);
     if (stored && stored->is_favorite && !favorite)
@@ -196,7 +217,7 @@ ClipItemPtr CloudMerge::find_unsynced_cloud_match(const QJsonObject& event) cons
         const QString digest = QString::fromLatin1(
             QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
         for (const ClipItemPtr& item : _store.items) {
-            if (item->server_id.isEmpty() && item->kind == TEXT && item->digest == digest)
+            if (item->server_id.isEmpty() && item->kind == ClipKind::text && item->digest == digest)
                 return item;
         }
         return {};
@@ -206,7 +227,7 @@ ClipItemPtr CloudMerge::find_unsynced_cloud_match(const QJsonObject& event) cons
         const QString name = record_text(event, "original_name");
         const QString source = record_text(event, "source_device_name");
         for (const ClipItemPtr& item : _store.items) {
-            if (!item->server_id.isEmpty() || item->kind != IMAGE)
+            if (!item->server_id.isEmpty() || item->kind != ClipKind::image)
                 continue;
             if (!hash.isEmpty() && item->digest == hash)
                 return item;
@@ -222,7 +243,7 @@ ClipItemPtr CloudMerge::find_unsynced_cloud_match(const QJsonObject& event) cons
             name = last_component(record_text(event, "file_name"));
         const qint64 size = size_of(event);
         for (const ClipItemPtr& item : _store.items) {
-            if (!item->server_id.isEmpty() || item->kind != ATTACHMENT)
+            if (!item->server_id.isEmpty() || item->kind != ClipKind::attachment)
                 continue;
             const QString own = !item->original_name.isEmpty() ? item->original_name : last_component(item->content);
             const bool same_size = size == 0 || item->size_bytes == 0 || size == item->size_bytes;
@@ -262,19 +283,20 @@ void CloudMerge::merge_cloud_history(const QJsonArray& events)
         if (match && match != existing) {
             ClipItemPtr target = match;
             if (existing) {
-                const bool match_has_file
-                    = (match->kind == IMAGE || match->kind == ATTACHMENT) && file_exists(match->content);
-                const bool existing_lacks
-                    = existing->kind == ATTACHMENT || existing->is_thumbnail || !file_exists(existing->content);
+                const bool match_has_file = (match->kind == ClipKind::image || match->kind == ClipKind::attachment)
+                    && file_exists(match->content);
+                const bool existing_lacks = existing->kind == ClipKind::attachment || existing->is_thumbnail
+                    || !file_exists(existing->content);
                 if (match_has_file && existing_lacks) {
                     const QString previous = existing->content;
                     existing->content = match->content;
                     existing->digest = match->digest;
                     existing->is_thumbnail = false;
-                    if (previous != existing->content && existing->kind == IMAGE) {
+                    if (previous != existing->content && existing->kind == ClipKind::image) {
                         bool in_use = false;
                         for (const ClipItemPtr& item : _store.items) {
-                            if (item != existing && item != match && item->kind == IMAGE && item->content == previous)
+                            if (item != existing && item != match && item->kind == ClipKind::image
+                                && item->content == previous)
                                 in_use = true;
                         }
                         if (!in_use && is_in_images_dir(previous))
@@ -332,8 +354,15 @@ void CloudMerge::merge_cloud_history(const QJsonArray& events)
             QString category = record_text(event, "category");
             if (category.isEmpty())
                 category = QStringLiteral("other");
-            _store.add_text(text, source, id, category, event_favorite, hotkey, record_text(event, "html"),
-                _store.server_created_timestamp(record_text(event, "created_at")));
+            TextOptions options;
+            options.source_device = source;
+            options.server_id = id;
+            options.category = category;
+            options.is_favorite = event_favorite;
+            options.favorite_hotkey = hotkey;
+            options.rich_html = record_text(event, "html");
+            options.created = _store.server_created_timestamp(record_text(event, "created_at"));
+            _store.add_text(text, options);
             changed = true;
         } else if (kind == QLatin1String("file") && !file_name.isEmpty()) {
             _cloud.download_thumbnail(file_name, source, event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/view_kind.h"
+#include "history/add_options.h"
 #include "history/clip_item.h"
 
 #include <QHash>
@@ -24,7 +26,8 @@ class Settings;
 
 // What the paging of older cloud history needs to know about the view on screen.
 struct PagingView {
-    QString view_kind = QStringLiteral("all"); // "all", "text", "image", "favorite_text"...
+    ViewKind view_kind = ViewKind::all;
+    QString favorite_view_filter = QStringLiteral("all"); // the favourites' type filter: "text", "image"...
     bool refresh_running = false;
     QString search_text;
     QString category_filter;
@@ -87,7 +90,7 @@ public:
     void update_cloud_status(const QString& message);
     void show_cloud_error(const QString& message);
     void switch_account_owner(const QString& owner);
-    static QStringList cloud_kinds_for_view(const QString& kind);
+    static QStringList cloud_kinds_for_view(ViewKind kind, const QString& favorite_view_filter = QStringLiteral("all"));
     void prefetch_nearby_cloud_page();
     void on_history_page_finished(const QString& api_kind, int offset, int limit, int received_count);
     void refresh_from_cloud();
@@ -133,6 +136,8 @@ private:
     void _connect_cloud();
     ClipItemPtr _by_server_id(const QString& id) const;
     void _add_attachment_event(const QJsonObject& event);
+    ImageBytesOptions _image_options(
+        const QString& file_name, const QString& source_device, const QJsonObject& event, bool thumbnail) const;
     void _reset_paging();
     void _schedule_queue();
     double _now() const;

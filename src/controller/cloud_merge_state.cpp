@@ -103,8 +103,8 @@ void CloudMerge::apply_cloud_availability(const QJsonObject& result)
         item->server_id.clear();
         item->remote_file_name.clear();
         changed = true;
-        if (item->kind == IMAGE && item->created >= window_start && item->source_device == _settings.device_name
-            && QFileInfo(item->content).isFile())
+        if (item->kind == ClipKind::image && item->created >= window_start
+            && item->source_device == _settings.device_name && QFileInfo(item->content).isFile())
             images.append(item);
         if (item->is_favorite)
             favorites.append(item);
@@ -139,7 +139,7 @@ void CloudMerge::queue_unsynced_local_items()
     for (const ClipItemPtr& item : _store.items) {
         if (!item->server_id.isEmpty() || (hooks.is_local_only && hooks.is_local_only(item->digest)))
             continue;
-        if (item->kind == TEXT) {
+        if (item->kind == ClipKind::text) {
             entries.append(QJsonObject {{QStringLiteral("kind"), TEXT}, {QStringLiteral("text"), item->content},
                 {QStringLiteral("html"), item->rich_html}, {QStringLiteral("digest"), item->digest},
                 {QStringLiteral("favorite"), item->is_favorite},
@@ -147,23 +147,24 @@ void CloudMerge::queue_unsynced_local_items()
                 {QStringLiteral("category"), item->category}});
             continue;
         }
-        if (item->kind == IMAGE && item->is_thumbnail)
+        if (item->kind == ClipKind::image && item->is_thumbnail)
             continue;
-        if (item->kind != IMAGE && item->kind != ATTACHMENT)
+        if (item->kind != ClipKind::image && item->kind != ClipKind::attachment)
             continue;
         const auto path = local_original_path(*item);
         if (!path)
             continue;
         const qint64 size = QFileInfo(*path).size();
-        const qint64 limit = item->kind == IMAGE ? limits.max_image_bytes : limits.max_attachment_bytes;
+        const qint64 limit = item->kind == ClipKind::image ? limits.max_image_bytes : limits.max_attachment_bytes;
         if (size > limit)
             continue;
         const QString name = !item->original_name.isEmpty() ? item->original_name : QFileInfo(*path).fileName();
-        QJsonObject entry {{QStringLiteral("kind"), item->kind == IMAGE ? QStringLiteral("file") : ATTACHMENT},
+        QJsonObject entry {
+            {QStringLiteral("kind"), item->kind == ClipKind::image ? QStringLiteral("file") : ATTACHMENT},
             {QStringLiteral("path"), *path}, {QStringLiteral("digest"), item->digest},
             {QStringLiteral("original_name"), name}, {QStringLiteral("favorite"), item->is_favorite},
             {QStringLiteral("created_at"), created_value(item->created)}};
-        if (item->kind == IMAGE)
+        if (item->kind == ClipKind::image)
             entry.insert(QStringLiteral("category"), item->category);
         entries.append(entry);
     }
@@ -246,16 +247,26 @@ void CloudMerge::_reset_paging()
     _cloud_page_requests.clear();
 }
 
-QStringList CloudMerge::cloud_kinds_for_view(const QString& kind)
+QStringList CloudMerge::cloud_kinds_for_view(ViewKind kind, const QString& favorite_view_filter)
 {
-    if (kind == QLatin1String("all") || kind == QLatin1String("favorite"))
+    switch (kind) {
+    case ViewKind::all:
         return {TEXT, IMAGE, ATTACHMENT};
-    if (kind == QLatin1String("code") || kind == TEXT || kind == QLatin1String("favorite_text"))
+    case ViewKind::text:
         return {TEXT};
-    if (kind == QLatin1String("favorite_image") || kind == IMAGE)
+    case ViewKind::image:
         return {IMAGE};
-    if (kind == ATTACHMENT)
+    case ViewKind::attachment:
         return {ATTACHMENT};
+    case ViewKind::favorite:
+        if (favorite_view_filter == TEXT || favorite_view_filter == QLatin1String("code"))
+            return {TEXT};
+        if (favorite_view_filter == IMAGE)
+            return {IMAGE};
+        if (favorite_view_filter == ATTACHMENT)
+            return {ATTACHMENT};
+        return {TEXT, IMAGE, ATTACHMENT};
+    }
     return {};
 }
 
@@ -271,7 +282,7 @@ void CloudMerge::prefetch_nearby_cloud_page()
         return;
     if (view.matching_count > (view.page_index + 2) * page_size)
         return;
-    for (const QString& kind : cloud_kinds_for_view(view.view_kind)) {
+    for (const QString& kind : cloud_kinds_for_view(view.view_kind, view.favorite_view_filter)) {
         if (!_cloud_has_more.value(kind, true) || _cloud_page_requests.contains(kind))
             continue;
         const int offset = _requested_counts.value(kind);

@@ -79,7 +79,7 @@ void MainWindow::connect_controller()
             if (!_file_progress_card)
                 return;
             _file_progress_card->set_progress(action, name, done, total);
-            _file_tools_row->setVisible(_view_model.current_kind == QLatin1String("attachment"));
+            _file_tools_row->setVisible(_view_model.current_kind == ViewKind::attachment);
         });
     connect(&transfers, &AttachmentTransfers::download_progress_finished, this, [this] {
         if (!_file_progress_card)

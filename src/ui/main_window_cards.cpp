@@ -37,6 +37,8 @@ void MainWindow::build_card_host()
     });
     connect(_card_factory, &CardFactory::reveal_requested, this,
         [this](const ClipItemPtr& item) { _controller.transfers().show_attachment_in_explorer(*item); });
+    connect(_card_factory, &CardFactory::favorite_requested, &_controller, &AppController::set_favorite);
+    connect(_card_factory, &CardFactory::delete_requested, &_controller, &AppController::delete_item);
 
     HistoryViewCache::Sources views;
     views.scroll = _scroll;

@@ -101,9 +101,9 @@ QString TestAttachmentTransfers::file(const QString& name, int size)
 
 void TestAttachmentTransfers::transfer_key_folds_the_name()
 {
-    auto a = make_clip_item(QStringLiteral("attachment"), QStringLiteral("/x/Отчёт.PDF"), 1, QStringLiteral("a"));
+    auto a = make_clip_item(ClipKind::attachment, QStringLiteral("/x/Отчёт.PDF"), 1, QStringLiteral("a"));
     a->size_bytes = 10;
-    auto b = make_clip_item(QStringLiteral("attachment"), QStringLiteral("/y/z"), 1, QStringLiteral("b"));
+    auto b = make_clip_item(ClipKind::attachment, QStringLiteral("/y/z"), 1, QStringLiteral("b"));
     b->original_name = QStringLiteral("отчёт.pdf");
     b->size_bytes = 10;
     QCOMPARE(attachment_transfer_key(*a), attachment_transfer_key(*b));
@@ -239,7 +239,7 @@ void TestAttachmentTransfers::revealing_a_file()
     QCOMPARE(_reveal.revealed, QStringList {path});
     QFile::remove(path);
     QVERIFY(!_transfers->show_attachment_in_explorer(*_store->items.first())); // gone: nothing happens
-    auto text = make_clip_item(QStringLiteral("text"), path, 1, QStringLiteral("t"));
+    auto text = make_clip_item(ClipKind::text, path, 1, QStringLiteral("t"));
     QVERIFY(!_transfers->show_attachment_in_explorer(*text));
     QCOMPARE(_reveal.revealed.size(), 1);
 }

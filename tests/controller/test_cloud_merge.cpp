@@ -182,7 +182,8 @@ ClipItemPtr TestCloudMerge::add_local(const QJsonObject& spec)
     }
     if (digest.isEmpty())
         digest = sha(content.trimmed().toUtf8());
-    auto item = make_clip_item(kind, content, BASE_TIME + spec.value(QLatin1String("at")).toDouble(), digest);
+    auto item = make_clip_item(
+        parse_clip_kind(kind).value(), content, BASE_TIME + spec.value(QLatin1String("at")).toDouble(), digest);
     item->server_id = spec.value(QLatin1String("server_id")).toString();
     item->is_favorite = spec.value(QLatin1String("favorite")).toBool();
     item->favorite_created = item->is_favorite ? item->created : 0;
@@ -200,13 +201,13 @@ QStringList TestCloudMerge::summary() const
 {
     QStringList lines;
     for (const ClipItemPtr& item : _store->items) {
-        QString content = item->kind == QLatin1String("text") ? item->content : QFileInfo(item->content).fileName();
-        if (item->kind == QLatin1String("attachment") && content.isEmpty())
+        QString content = item->kind == ClipKind::text ? item->content : QFileInfo(item->content).fileName();
+        if (item->kind == ClipKind::attachment && content.isEmpty())
             content = item->original_name;
-        lines.append(
-            QStringLiteral("%1|%2|%3%4%5")
-                .arg(item->kind, content, item->server_id, item->is_favorite ? QStringLiteral("|fav") : QString(),
-                    item->is_thumbnail ? QStringLiteral("|thumb") : QString()));
+        lines.append(QStringLiteral("%1|%2|%3%4%5")
+                         .arg(clip_kind_name(item->kind), content, item->server_id,
+                             item->is_favorite ? QStringLiteral("|fav") : QString(),
+                             item->is_thumbnail ? QStringLiteral("|thumb") : QString()));
     }
     return lines;
 }
@@ -317,7 +318,7 @@ void TestCloudMerge::merge_table()
     QTRY_COMPARE(log.count(QStringLiteral("/thumbnail")), thumbnail_requests);
     // Every file the entries name exists; folded files are gone.
     for (const ClipItemPtr& item : _store->items) {
-        if (item->kind == QLatin1String("image"))
+        if (item->kind == ClipKind::image)
             QVERIFY2(QFileInfo(item->content).isFile(), qPrintable(item->content));
     }
     if (QTest::currentDataTag() == QByteArray("thumbnail and full file fold into one entry with the full file"))
@@ -364,7 +365,7 @@ void TestCloudMerge::upload_reply_links_and_folds_copies()
     QTRY_COMPARE(_store->owner, _cloud->owner());
 
     // The local text; a copy of its clip arrived through the channel before the reply (a favourite there).
-    QVERIFY(_store->add_text(QStringLiteral("загружено"), _settings->device_name));
+    QVERIFY(_store->add_text(QStringLiteral("загружено"), TextOptions {.source_device = _settings->device_name}).entry);
     const ClipItemPtr local = _store->items.first();
     QSignalSpy acknowledged(_cloud.get(), &CloudSync::upload_acknowledged);
     _cloud->send_text(local->content, vexlo::test::text_upload(local->digest));
@@ -375,7 +376,7 @@ void TestCloudMerge::upload_reply_links_and_folds_copies()
     QCOMPARE(_store->items.size(), 1); // the page that followed the reply added nothing
 
     // A second acknowledgement when a copy with that id exists folds it in.
-    auto copy = make_clip_item(QStringLiteral("text"), QStringLiteral("копия"), BASE_TIME, QStringLiteral("x"));
+    auto copy = make_clip_item(ClipKind::text, QStringLiteral("копия"), BASE_TIME, QStringLiteral("x"));
     copy->server_id = local->server_id;
     copy->is_favorite = true;
     copy->favorite_created = BASE_TIME + 5;
@@ -511,8 +512,7 @@ void TestCloudMerge::local_original_path_candidates()
     make_parts();
     const QString home = _home->path(QStringLiteral("home"));
     _merge->hooks.home_dir = [home] { return home; };
-    auto item
-        = make_clip_item(QStringLiteral("attachment"), _home->path(QStringLiteral("moved/a.txt")), BASE_TIME, "d");
+    auto item = make_clip_item(ClipKind::attachment, _home->path(QStringLiteral("moved/a.txt")), BASE_TIME, "d");
     item->original_name = QStringLiteral("a.txt");
     item->size_bytes = 4;
     QVERIFY(!_merge->local_original_path(*item));
@@ -560,7 +560,7 @@ void TestCloudMerge::sync_status_texts()
     _cloud->limits().max_attachment_bytes = 200;
     _merge->apply_cloud_limits(
         QJsonObject {{QStringLiteral("image_quota_bytes"), 300}, {QStringLiteral("image_used_bytes"), 200}});
-    auto item = make_clip_item(QStringLiteral("attachment"), QStringLiteral("x.bin"), BASE_TIME, QStringLiteral("dg"));
+    auto item = make_clip_item(ClipKind::attachment, QStringLiteral("x.bin"), BASE_TIME, QStringLiteral("dg"));
     item->server_id = server_id;
     item->size_bytes = size;
     if (!notice.isEmpty()) {
@@ -605,10 +605,10 @@ void TestCloudMerge::paging_table_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("requested");
     QTest::newRow("all kinds of the whole history") << "all" << 10 << "" << QStringList {"text", "file", "attachment"};
-    QTest::newRow("images only") << "favorite_image" << 0 << "" << QStringList {"file"};
+    QTest::newRow("favourite images only") << "favorite image" << 0 << "" << QStringList {"file"};
+    QTest::newRow("favourite code is text") << "favorite code" << 0 << "" << QStringList {"text"};
     QTest::newRow("enough stored locally") << "text" << 49 << "" << QStringList {};
     QTest::newRow("a search is running") << "all" << 0 << "слово" << QStringList {};
-    QTest::newRow("a view without cloud kinds") << "settings" << 0 << "" << QStringList {};
 }
 
 void TestCloudMerge::paging_table()
@@ -621,7 +621,10 @@ void TestCloudMerge::paging_table()
     RequestLog log(_cloud->requests().network());
     _merge->hooks.paging_view = [&] {
         PagingView paging;
-        paging.view_kind = view;
+        paging.view_kind = parse_view_kind(view.section(QLatin1Char(' '), 0, 0)).value();
+        paging.favorite_view_filter = view.section(QLatin1Char(' '), 1, 1);
+        if (paging.favorite_view_filter.isEmpty())
+            paging.favorite_view_filter = QStringLiteral("all");
         paging.matching_count = matching;
         paging.search_text = search;
         return paging;
@@ -792,7 +795,7 @@ void TestCloudMerge::two_clients_converge()
     QTRY_VERIFY_WITH_TIMEOUT(_cloud->realtime().socket()->state() == QAbstractSocket::ConnectedState, 10000);
 
     // A text on A reaches B's history and clipboard once.
-    QVERIFY(_store->add_text(QStringLiteral("с первого"), _settings->device_name));
+    QVERIFY(_store->add_text(QStringLiteral("с первого"), TextOptions {.source_device = _settings->device_name}).entry);
     const ClipItemPtr on_a = _store->items.first();
     _cloud->send_text(on_a->content, vexlo::test::text_upload(on_a->digest));
     QTRY_COMPARE_WITH_TIMEOUT(clipboard_b, QStringLiteral("с первого"), 10000);
@@ -809,7 +812,8 @@ void TestCloudMerge::two_clients_converge()
     QTRY_VERIFY_WITH_TIMEOUT(_store->items.isEmpty(), 10000);
 
     // A complete pass on a fresh connection adds nothing twice.
-    QVERIFY(_store->add_text(QStringLiteral("второй раз"), _settings->device_name));
+    QVERIFY(
+        _store->add_text(QStringLiteral("второй раз"), TextOptions {.source_device = _settings->device_name}).entry);
     _cloud->send_text(QStringLiteral("второй раз"), vexlo::test::text_upload(_store->items.first()->digest));
     QTRY_COMPARE_WITH_TIMEOUT(store_b.items.size(), 1, 10000);
     QSignalSpy pass(&cloud_b, &CloudSync::history_received);

@@ -267,6 +267,63 @@ private slots:
         QCOMPARE(a.items().size(), missed.size() + 1);
     }
 
+    void a_restarted_service_loses_and_duplicates_nothing()
+    {
+        Device& a = *_a;
+        Device& b = *_b;
+        QStringList texts;
+        // Uploads in flight when the service goes down, and copies made while it is away.
+        for (int i = 0; i < 3; ++i) {
+            texts << QStringLiteral("перед сбоем %1").arg(i);
+            QVERIFY(a.op(QStringLiteral("copy_text"), {{QStringLiteral("text"), texts.last()}}));
+        }
+        _service->stop();
+        texts << QStringLiteral("во время сбоя");
+        QVERIFY(a.op(QStringLiteral("copy_text"), {{QStringLiteral("text"), texts.last()}}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !a.state().value("connected").toBool() && !b.state().value("connected").toBool(), WAIT_MS);
+        QVERIFY(_service->start());
+        // The failed attempts wait out their back-off.
+        QVERIFY(a.op(QStringLiteral("advance_clock"), {{QStringLiteral("seconds"), 600}}));
+        const auto everywhere = [&] {
+            for (const QString& text : texts) {
+                if (!a.has_synced(text) || !b.has_synced(text))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(everywhere(), qPrintable(dump()), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(a.ready() && b.ready(), WAIT_MS);
+        QCOMPARE(a.items().size(), texts.size());
+        QCOMPARE(b.items().size(), texts.size());
+    }
+
+    void a_page_that_times_out_is_asked_again()
+    {
+        Device& a = *_a;
+        Device& b = *_b;
+        b.stop();
+        QStringList texts;
+        for (int i = 0; i < 3; ++i) {
+            texts << QStringLiteral("пока B выключен %1").arg(i);
+            QVERIFY(a.op(QStringLiteral("copy_text"), {{QStringLiteral("text"), texts.last()}}));
+            QTRY_VERIFY_WITH_TIMEOUT(a.has_synced(texts.last()), WAIT_MS);
+        }
+        // The first history page B asks for after its start times out at the gateway.
+        QVERIFY(_service->fail_next(1, 504, QStringLiteral("/v1/clips"), QStringLiteral("Gateway Timeout")));
+        QVERIFY(b.start());
+        const auto all_in = [&] {
+            for (const QString& text : texts) {
+                if (!b.has_synced(text))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(all_in(), qPrintable(dump()), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(b.ready(), WAIT_MS);
+        QCOMPARE(b.items().size(), texts.size());
+    }
+
 private:
     // Both histories, for a failure message.
     QString dump() const

@@ -6,6 +6,7 @@
 #include "cloud/cloud_realtime.h"
 #include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
+#include "cloud/cloud_transfers.h"
 #include "controller/app_controller.h"
 #include "controller/attachment_transfers.h"
 #include "history/history_store.h"
@@ -119,6 +120,14 @@ QJsonObject control(AppController& controller, MainWindow& window, const QJsonOb
             {QStringLiteral("html"), data && data->hasHtml() ? data->html() : QString()},
             {QStringLiteral("image"), data && data->hasImage()}};
         return ok(reply);
+    }
+    if (op == QLatin1String("advance_clock")) {
+        // Time passes for the upload back-off (a test cannot wait its minutes), then the outbox is retried.
+        static double offset = 0;
+        offset += request.value(QLatin1String("seconds")).toDouble();
+        cloud.transfers().set_monotonic_clock([] { return monotonic_clock_seconds() + offset; });
+        cloud.retry_outbox();
+        return ok();
     }
     if (op == QLatin1String("quit")) {
         QMetaObject::invokeMethod(&window, &MainWindow::quit_app, Qt::QueuedConnection);

@@ -30,6 +30,8 @@ public:
     // `queue` for many offers at once, with one write.
     void queue_many(const QJsonArray& entries);
     void remove(const QString& digest);
+    // Several at once, with at most one write.
+    void remove_many(const QSet<QString>& digests);
     // Moves the entries of the file kept from before accounts existed into `owner`'s queue.
     void adopt_legacy(const QString& owner);
 

@@ -260,6 +260,7 @@ void CloudMerge::merge_cloud_history(const QJsonArray& events)
         return;
     bool changed = false;
     _store.begin_batch();
+    QSet<QString> delivered; // digests that leave the outbox, in one write after the array
     QHash<QString, ClipItemPtr> by_server_id;
     for (const ClipItemPtr& item : _store.items) {
         if (!item->server_id.isEmpty() && !by_server_id.contains(item->server_id))
@@ -317,7 +318,7 @@ void CloudMerge::merge_cloud_history(const QJsonArray& events)
             if (event.contains(QLatin1String("favorite_hotkey")) && !hotkey.isEmpty())
                 target->favorite_hotkey = hotkey;
             by_server_id.insert(id, target);
-            _cloud.outbox().remove(match->digest);
+            delivered.insert(match->digest);
             _store.save();
             changed = true;
             continue;
@@ -374,6 +375,7 @@ void CloudMerge::merge_cloud_history(const QJsonArray& events)
             by_server_id.insert(id, added);
     }
     _store.end_batch();
+    _cloud.outbox().remove_many(delivered);
     if (changed) {
         emit cloud_refresh_requested();
         emit favorite_hotkeys_changed();

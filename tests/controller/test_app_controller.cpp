@@ -253,6 +253,35 @@ private slots:
         QCOMPARE(switched.size(), 1);
     }
 
+    void a_card_deletes_and_pins_through_the_controller()
+    {
+        fill_texts(2);
+        make_controller();
+        QSignalSpy messages(_controller.get(), &AppController::message_for_user);
+        const ClipItemPtr first = _store->items.first();
+        const ClipItemPtr second = _store->items.last();
+
+        // Signed out, a local entry cannot be pinned (pinning uploads it): nothing changes.
+        _controller->set_favorite(first, true);
+        QVERIFY(!first->is_favorite);
+
+        // A favourite is refused with the reason; a plain entry goes.
+        first->is_favorite = true;
+        _controller->delete_item(first);
+        QCOMPARE(_store->items.size(), 2);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().at(1).toString(),
+            QStringLiteral("Сначала уберите запись из избранного, затем удалите её"));
+        _controller->delete_item(second);
+        QCOMPARE(_store->items.size(), 1);
+        QCOMPARE(messages.size(), 1);
+
+        // Unpinning an entry without server id changes only the local state.
+        _controller->set_favorite(first, false);
+        QVERIFY(!first->is_favorite);
+        QCOMPARE(first->favorite_created, 0.0);
+    }
+
 private:
     void fill_texts(int count)
     {

@@ -1,5 +1,6 @@
 #include "controller/copy_actions.h"
 
+#include "common/file_replace.h"
 #include "cloud/cloud_sync.h"
 #include "controller/attachment_files.h"
 #include "controller/rapid_copy_set.h"
@@ -249,8 +250,8 @@ QString CopyActions::take_downloaded_attachment(
     const QString target = folder + QLatin1Char('/') + name;
     if (same_file(temporary, target))
         return target; // the download already is the file; it must not be deleted
-    QFile::remove(target);
-    const bool copied = QFile::copy(temporary, target);
+    // The download lies in the same folder: it takes the place of an older file in one step.
+    const bool copied = replace_file(temporary, target) || copy_file_over(temporary, target);
     QFile::remove(temporary);
     if (!copied) {
         qCWarning(lc_copy) << "downloaded attachment cannot be stored";

@@ -268,10 +268,12 @@ bool Settings::save()
 
     QDir().mkpath(data_dir());
     // Written through a temporary file so that a crash mid-write cannot leave a half file behind.
+    // On a full disk the old file stays: the temporary one is committed only when every byte is in it.
     QSaveFile file(settings_file());
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
-        file.write(line);
+        if (file.write(line) != line.size() || !file.flush())
+            file.cancelWriting();
         written = file.commit();
     }
     if (!written && !_write_failing)

@@ -1,0 +1,42 @@
+#include "common/file_replace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace vexlo {
+
+bool replace_file(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(
+        std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    return !error;
+}
+
+bool copy_file_over(const QString& from, const QString& to)
+{
+    const QString temporary = to + QStringLiteral(".copy");
+    QFile::remove(temporary);
+    if (!QFile::copy(from, temporary)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    {
+        const QFileInfo info(from);
+        QFile copy(temporary);
+        if (copy.open(QIODevice::ReadWrite)) {
+            copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
+            copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
+        }
+    }
+    if (!replace_file(temporary, to)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+} // namespace vexlo

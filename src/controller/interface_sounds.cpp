@@ -148,8 +148,9 @@ QString write_ui_sound_file(UiSound kind)
     const QFileInfo existing(path);
     if (existing.isFile() && existing.size() > 64)
         return path;
+    const QByteArray wav = ui_sound_wav(kind);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ui_sound_wav(kind)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit()) {
         qCInfo(lc_sounds) << "sound file cannot be written";
         return {};
     }

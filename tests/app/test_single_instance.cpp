@@ -249,11 +249,16 @@ private slots:
     {
         QTest::addColumn<QString>("in_the_way");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("none: created private") << "" << "";
-        QTest::newRow("folder open to others") << "open folder" << "is open to other users (mode 0755)";
-        QTest::newRow("folder of another user") << "foreign folder" << "belongs to another user (uid 65534)";
-        QTest::newRow("plain file") << "file" << "is not a folder";
-        QTest::newRow("symbolic link") << "link" << "is a symbolic link";
+        QTest::newRow("none: created private") << ""
+                                               << "";
+        QTest::newRow("folder open to others") << "open folder"
+                                               << "is open to other users (mode 0755)";
+        QTest::newRow("folder of another user") << "foreign folder"
+                                                << "belongs to another user (uid 65534)";
+        QTest::newRow("plain file") << "file"
+                                    << "is not a folder";
+        QTest::newRow("symbolic link") << "link"
+                                       << "is a symbolic link";
     }
 
     void socket_folder_without_runtime_dir()
@@ -287,7 +292,7 @@ private slots:
             return;
         }
         QVERIFY2(server.listen(), qPrintable(server.failure()));
-        struct stat info {};
+        struct stat info { };
         QVERIFY(::lstat(name.constData(), &info) == 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0700));
         QCOMPARE(info.st_uid, ::getuid());

@@ -30,8 +30,8 @@ FullDisk::FullDisk(const QString& folder)
     QDir().mkpath(folder);
     if (qEnvironmentVariableIsSet("VEXLO_TEST_NO_MOUNT") || geteuid() != 0)
         return;
-    _mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                   "size=512k,mode=0700")
+    _mounted
+        = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700")
         == 0;
 }
 
@@ -55,11 +55,9 @@ void FullDisk::fill()
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     const QByteArray block(4096, 'x');
-    while (filler.write(block) > 0) {
-    }
+    while (filler.write(block) > 0) { }
     // The last partial block: byte by byte up to the very end.
-    while (filler.write("x", 1) == 1) {
-    }
+    while (filler.write("x", 1) == 1) { }
 }
 
 void FullDisk::free_space()

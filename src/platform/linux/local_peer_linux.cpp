@@ -16,7 +16,7 @@ namespace {
 // Why `folder` is not a private folder of the current user; empty when it is.
 QString private_folder_problem(const QString& folder)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
         return QStringLiteral("cannot be examined (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
     if (S_ISLNK(info.st_mode))

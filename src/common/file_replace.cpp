@@ -2,11 +2,26 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
 
 namespace vexlo {
+
+bool commit_complete(QSaveFile& file)
+{
+    if (!file.flush())
+        file.cancelWriting();
+    return file.commit();
+}
+
+bool write_and_commit(QSaveFile& file, const QByteArray& bytes)
+{
+    if (file.write(bytes) != bytes.size())
+        file.cancelWriting();
+    return commit_complete(file);
+}
 
 bool replace_file(const QString& from, const QString& to)
 {

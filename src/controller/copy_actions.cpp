@@ -232,7 +232,7 @@ QString CopyActions::cache_original_image(const QByteArray& data, const QString&
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
     const QString path = folder + QLatin1Char('/') + hash + downloaded_image_suffix(file_name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !write_and_commit(file, data)) {
         qCWarning(lc_copy) << "downloaded original cannot be stored";
         return {};
     }

@@ -1,5 +1,6 @@
 #include "controller/interface_sounds.h"
 
+#include "common/file_replace.h"
 #include "platform/sound_player.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
@@ -150,7 +151,7 @@ QString write_ui_sound_file(UiSound kind)
         return path;
     const QByteArray wav = ui_sound_wav(kind);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !write_and_commit(file, wav)) {
         qCInfo(lc_sounds) << "sound file cannot be written";
         return {};
     }

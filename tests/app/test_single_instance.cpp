@@ -325,12 +325,14 @@ private slots:
             if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
                 || ::listen(listener, 4) != 0)
                 ::_exit(3);
-            ::write(report[1], "L", 1);
+            if (::write(report[1], "L", 1) != 1)
+                ::_exit(4);
             const int connection = ::accept(listener, nullptr, nullptr);
             char buffer[256];
             const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
-            const char count = char('0' + qBound<ssize_t>(0, got, 9));
-            ::write(report[1], &count, 1);
+            const char count = char('0' + (got < 0 ? 0 : got > 9 ? 9 : int(got)));
+            if (::write(report[1], &count, 1) != 1)
+                ::_exit(4);
             ::_exit(0);
         }
         ::close(report[1]);

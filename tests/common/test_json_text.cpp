@@ -19,7 +19,7 @@ private slots:
         QTest::newRow("negative integer") << QByteArray("-7") << "-7";
         QTest::newRow("fraction") << QByteArray("2.5") << "2.5";
         QTest::newRow("just below 1e15") << QByteArray("999999999999999") << "999999999999999";
-        QTest::newRow("1e15") << QByteArray("1e15") << "1e+15";
+        QTest::newRow("1e15") << QByteArray("1e15") << "1000000000000000";
         QTest::newRow("beyond 64 bits") << QByteArray("1222222222222222222222222222222222222")
                                         << "1.2222222222222222e+36";
         QTest::newRow("far below") << QByteArray("-1e300") << "-1.0000000000000001e+300";

@@ -104,7 +104,8 @@ private slots:
         const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
 
         _disk->fill();
-        QVERIFY(write().isEmpty());
+        const QString written_path = write();
+        QVERIFY2(written_path.isEmpty(), qPrintable(written_path));
         _disk->free_space();
         if (existed)
             QCOMPARE(test::read_file(path), OLD_BYTES);

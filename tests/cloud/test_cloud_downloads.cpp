@@ -246,7 +246,8 @@ void TestCloudDownloads::export_on_a_full_disk_keeps_the_old_file()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"vexlo-export.zip"});
 
     device.sync->download_export(target);
-    QVERIFY(ready.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || errors.size() > 1, 10000);
+    QVERIFY2(errors.size() == 1, qPrintable(errors.last().at(0).toString()));
     QVERIFY(vexlo::test::read_file(target).startsWith("PK\x03\x04"));
 }
 

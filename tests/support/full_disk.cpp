@@ -31,7 +31,7 @@ FullDisk::FullDisk(const QString& folder)
     if (qEnvironmentVariableIsSet("VEXLO_TEST_NO_MOUNT") || geteuid() != 0)
         return;
     _mounted
-        = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0700")
+        = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m,mode=0700")
         == 0;
 }
 
@@ -54,7 +54,7 @@ void FullDisk::fill()
     QFile filler(_folder + QLatin1String(FILLER));
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
-    const QByteArray block(4096, 'x');
+    const QByteArray block(65536, 'x');
     while (filler.write(block) > 0) { }
     // The last partial block: byte by byte up to the very end.
     while (filler.write("x", 1) == 1) { }

@@ -1,11 +1,13 @@
 // Every file the program writes, on a disk that is full: the write reports failure, the file that was
 // there stays whole (or nothing appears where there was none), no temporary file is left behind, and
 // the same write succeeds once space returns.
+#include "cloud/account_key.h"
 #include "cloud/cloud_outbox.h"
 #include "cloud/cloud_requests.h"
 #include "cloud/cloud_session.h"
 #include "controller/copy_actions.h"
 #include "controller/interface_sounds.h"
+#include "cloud_test_util.h"
 #include "full_disk.h"
 #include "history/image_files.h"
 #include "settings/paths.h"
@@ -22,6 +24,7 @@
 #include <memory>
 
 using namespace vexlo;
+using vexlo::test::fake_token;
 
 namespace {
 
@@ -84,6 +87,12 @@ private slots:
         QTest::newRow("downloaded original")
             << "images/" + cached + ".jpg" << false << NEW_BYTES
             << Writer([] { return CopyActions::cache_original_image(NEW_BYTES, QStringLiteral("photo.jpg")); });
+        // The protected form differs from run to run: only its taking the old file's place is checked.
+        QTest::newRow("account key") << "key-acc-1.bin" << true << QByteArray() << Writer([this] {
+            const QString token = fake_token(QStringLiteral("acc-1"), QStringLiteral("dev-1"));
+            return save_account_key(token, encode_account_key(QByteArray(32, 'k'))) ? _home->path("key-acc-1.bin")
+                                                                                    : QString();
+        });
         QTest::newRow("interface sound") << "sounds/copy.wav" << false << ui_sound_wav(UiSound::copy)
                                          << Writer([] { return write_ui_sound_file(UiSound::copy); });
     }
@@ -118,7 +127,10 @@ private slots:
         }
 
         QCOMPARE(write(), path);
-        QCOMPARE(test::read_file(path), written);
+        if (written.isEmpty())
+            QVERIFY(!test::read_file(path).isEmpty() && test::read_file(path) != OLD_BYTES);
+        else
+            QCOMPARE(test::read_file(path), written);
         if (target == "outbox.json")
             QCOMPARE(test::read_file(path + ".bak"), OLD_BYTES);
     }

@@ -15,7 +15,11 @@ void ensure_environment()
     if (home)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vexlo-fuzz-XXXXXX"));
+    // In memory where there is a place for it: the file readers write their input for every run.
+    const QString base
+        = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    qputenv("TMPDIR", QFile::encodeName(base));
+    home = new QTemporaryDir(base + QStringLiteral("/vexlo-fuzz-XXXXXX"));
     QDir(home->path()).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -3,6 +3,7 @@
 #include "app/native_messaging.h"
 #include "app/single_instance.h"
 #include "common/constants.h"
+#include "common/logging.h"
 #include "common/log_file.h"
 #include "controller/app_controller.h"
 #include "history/history_store.h"
@@ -48,9 +49,13 @@ int run_application(int argc, char** argv)
         return 0;
     }
 
+    if (probe.foreign_listener)
+        qCWarning(log_app) << "the single-instance channel is held by another user; it is taken over";
     SingleInstanceServer server;
-    if (!server.listen())
+    if (!server.listen()) {
+        qCCritical(log_app).noquote() << "Vexlo cannot start:" << server.failure();
         return 1;
+    }
 
     // Windows with shadow margins draw opaque where the desktop composes nothing.
     const std::unique_ptr<CompositorWatch> compositor = open_compositor_watch();

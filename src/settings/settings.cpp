@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "common/file_replace.h"
 #include "platform/data_protection.h"
 #include "common/json_text.h"
 #include "common/logging.h"
@@ -268,12 +269,11 @@ bool Settings::save()
 
     QDir().mkpath(data_dir());
     // Written through a temporary file so that a crash mid-write cannot leave a half file behind.
+    // On a full disk the old file stays: the temporary one is committed only when every byte is in it.
     QSaveFile file(settings_file());
     bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.write(line);
-        written = file.commit();
-    }
+    if (written)
+        written = write_and_commit(file, line);
     if (!written && !_write_failing)
         qCWarning(log_settings) << "the settings could not be written to" << settings_file() << ":"
                                 << file.errorString();

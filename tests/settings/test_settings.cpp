@@ -4,6 +4,7 @@
 #include "platform/data_protection.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
+#include "full_disk.h"
 #include "test_env.h"
 
 #include <QJsonDocument>
@@ -226,6 +227,33 @@ private slots:
         settings.theme = Theme::light;
         QVERIFY(!settings.save());
         QCOMPARE(settings.theme, Theme::light);
+    }
+
+    void full_disk_keeps_the_old_file_and_writes_again_when_space_returns()
+    {
+        Settings settings;
+        settings.device_name = QStringLiteral("Ноутбук");
+        QVERIFY(settings.save());
+        const QByteArray before = test::read_file(settings_file());
+        QVERIFY(!before.isEmpty());
+
+        {
+            // The data folder is on the full disk, the settings file already there.
+            QVERIFY(QDir(_home->data_dir()).removeRecursively());
+            test::FullDisk disk(_home->data_dir());
+            QVERIFY(test::write_file(settings_file(), before));
+            disk.fill();
+            settings.theme = Theme::light;
+            QVERIFY(!settings.save());
+            QVERIFY(!settings.save()); // a second failure changes nothing either
+            disk.free_space();
+            QCOMPARE(test::read_file(settings_file()), before);
+            QCOMPARE(QDir(_home->data_dir()).entryList(QDir::Files | QDir::Hidden), QStringList {"settings.json"});
+
+            QVERIFY(settings.save());
+            QCOMPARE(Settings().theme, Theme::light);
+            QCOMPARE(Settings().device_name, QStringLiteral("Ноутбук"));
+        }
     }
 
 private:

@@ -72,6 +72,17 @@ double HistoryStore::now() const
 
 void HistoryStore::open_database()
 {
+    // SQLite gives its -wal and -shm companions the database's permissions when it creates them: a file
+    // that was read-only for a while leaves read-only companions behind that keep it unwritable after the
+    // user made the database writable again. They follow the database's permissions once more.
+    const QFileInfo database(db_path);
+    if (database.isFile() && database.isWritable()) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QFileInfo companion(db_path + QLatin1String(suffix));
+            if (companion.isFile() && !companion.isWritable())
+                QFile::setPermissions(companion.filePath(), QFile::permissions(db_path));
+        }
+    }
     const auto result = _db.open(db_path);
     if (result == HistoryDatabase::OpenResult::unavailable && !_open_failing)
         qCWarning(log_history) << "the history database" << db_path << "cannot be opened now (busy or unreachable)";

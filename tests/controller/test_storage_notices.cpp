@@ -187,6 +187,40 @@ private slots:
         QCOMPARE(reopened.items.size(), 2);
     }
 
+    void read_only_database_is_told_and_written_once_writable_again()
+    {
+        {
+            HistoryStore store(QStringLiteral("local"), options());
+            store.add_text(QStringLiteral("before"));
+            QVERIFY(store.flush_save());
+        }
+        const QString db = owner_history_path("local");
+        const auto writable = QFile::permissions(db);
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (QFile(db).open(QIODevice::ReadWrite)) {
+            QFile::setPermissions(db, writable);
+            QSKIP("file permissions do not bind this user (root)");
+        }
+        Settings settings;
+        HistoryStore store(QStringLiteral("local"), options());
+        QCOMPARE(store.items.size(), 1);
+        auto controller = controller_for(store, settings);
+        QSignalSpy tray(controller.get(), &AppController::tray_message);
+        QSignalSpy flushed(&store, &HistoryStore::flushed);
+        controller->start();
+        copy(*controller, QStringLiteral("while read-only"));
+        QVERIFY(!store.flush_save());
+        QVERIFY(!store.flush_save());
+        QCOMPARE(tray.size(), 1);
+        QVERIFY2(balloons_of(tray)[0].text.contains(QStringLiteral("только для чтения")),
+            qPrintable(balloons_of(tray)[0].text));
+
+        QVERIFY(QFile::setPermissions(db, writable));
+        QTRY_COMPARE(flushed.size(), 1);
+        QCOMPARE(tray.size(), 2);
+        QCOMPARE(balloons_of(tray)[1].title, QStringLiteral("История снова сохраняется"));
+    }
+
     void history_that_stops_being_written_is_told_once()
     {
         Settings settings;

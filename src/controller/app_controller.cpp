@@ -13,6 +13,7 @@
 #include "controller/smart_paste_sequence.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/smart_paste.h"
+#include "controller/storage_notices.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
@@ -52,6 +53,8 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     _cleanup_timer.setInterval(60000);
     connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
+    _storage_notices = new StorageNotices(store, settings, this);
+    connect(_storage_notices, &StorageNotices::tray_message, this, &AppController::tray_message);
     connect_capture();
     connect_cloud();
     build_copy_back();
@@ -171,6 +174,7 @@ void AppController::start()
     if (_started)
         return;
     _started = true;
+    _storage_notices->start();
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
@@ -192,6 +196,9 @@ void AppController::connect_capture()
 void AppController::connect_cloud()
 {
     _capture->connect_uploads(*_cloud_sync);
+    // Deleted, cleared and expired entries leave the upload queue in the same step, signed in or not:
+    // otherwise the next sign-in would upload what the user removed.
+    connect(&_store, &HistoryStore::entries_removed, _cloud_sync, &CloudSync::withdraw_queued);
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &AppController::current_view_clear_confirmed, _cloud_sync,

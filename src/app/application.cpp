@@ -22,7 +22,7 @@ namespace vexlo {
 
 int run_application(int argc, char** argv)
 {
-    if (is_native_messaging_launch(argc, argv))
+    if (native_messaging_invocation(argc, argv))
         return native_messaging_main(argc, argv);
 
     QApplication app(argc, argv);

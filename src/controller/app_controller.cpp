@@ -7,6 +7,7 @@
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
 #include "controller/attachment_files.h"
+#include "controller/browser_pdf_import.h"
 #include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/smart_paste_sequence.h"
@@ -94,6 +95,12 @@ void AppController::build_copy_back()
     connect(&_selection, &Selection::changed, this, &AppController::history_changed);
     connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
     connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    _browser_import = new BrowserPdfImport(_store, _settings, *_clipboard_writer, this);
+    _browser_import->hooks.start_attachment_upload
+        = [this](const ClipItemPtr& item) { _cloud_sync->send_attachment(item->content); };
+    _browser_import->hooks.max_attachment_bytes = [this] { return _cloud_sync->transfers().max_attachment_bytes; };
+    connect(_browser_import, &BrowserPdfImport::history_changed, this, &AppController::history_changed);
+    connect(_browser_import, &BrowserPdfImport::balloon_requested, this, &AppController::tray_message);
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }
@@ -246,9 +253,7 @@ void AppController::switch_account_owner(const QString& owner)
 
 QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 {
-    Q_UNUSED(request);
-    return QJsonObject {{QStringLiteral("ok"), false},
-        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
+    return _browser_import->import_browser_pdf(request);
 }
 
 void AppController::shut_down()

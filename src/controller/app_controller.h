@@ -22,6 +22,7 @@ class QClipboard;
 
 namespace vexlo {
 
+class BrowserPdfImport;
 class ClipboardCapture;
 class CloudSync;
 class CopyActions;
@@ -147,6 +148,8 @@ signals:
     // Another account's history is open and every widget-free view state is reset: views drop what they
     // cached of the old one and show the new one.
     void account_switched();
+    // A short notice for the tray (title, text, display time in milliseconds).
+    void tray_message(const QString& title, const QString& text, int milliseconds);
     // Saving or copying could not write a file: a message for the user.
     void message_for_user(const QString& title, const QString& text);
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
@@ -178,6 +181,7 @@ private:
     CopyActions* _copy_actions = nullptr;
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;
+    BrowserPdfImport* _browser_import = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

@@ -70,6 +70,8 @@ void AppController::build_copy_back()
     _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
                                                    : open_clipboard_writer(_platform.clipboard);
     _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
+    // The capture swallows the change notification of each of the writer's own writes.
+    _capture->set_clipboard_writer(_clipboard_writer.get());
     _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
     // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
     _capture->set_clipboard_writer(_clipboard_writer.get());
@@ -176,12 +178,6 @@ void AppController::start()
         return;
     _started = true;
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
-    // Connected before the capture, so the capture sees the writer's own changes as such.
-    if (_platform.clipboard)
-        connect(_platform.clipboard, &QClipboard::dataChanged, this, [this] {
-            if (_clipboard_writer->consume_own_change())
-                _ignore_clipboard = true;
-        });
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
     if (_paste_hotkeys)
@@ -275,7 +271,6 @@ void AppController::ignore_next_clipboard_change()
 void AppController::reset_clipboard_ignore()
 {
     _capture->reset_clipboard_ignore();
-    _clipboard_writer->reset_clipboard_ignore();
 }
 
 QString AppController::item_key(const ClipItem& item) const

@@ -89,20 +89,22 @@ void MainWindow::download_selected_images()
 void MainWindow::update_selection_bar()
 {
     const SelectionBarState state = _selection.selection_bar_state(!_expanded_layout);
+    // The widths are those of the design's font; a wider system font widens a button to hold its word.
+    const auto fit = [](QPushButton* button, const QString& text, int width) {
+        button->setText(text);
+        button->setFixedWidth(std::max(width, text.isEmpty() ? 0 : button->sizeHint().width()));
+    };
     _selection_label->setText(state.label);
     _selection_label->setToolTip(state.label_tool_tip);
     // The copied feedback owns the copy button's text for its 650 ms.
     if (_copy_selected_button->text() != QStringLiteral("✓"))
-        _copy_selected_button->setText(state.copy_text);
-    _copy_selected_button->setFixedWidth(state.copy_width);
+        fit(_copy_selected_button, state.copy_text, state.copy_width);
     _copy_selected_button->setToolTip(state.copy_tool_tip);
     _copy_selected_button->setEnabled(state.copy_enabled);
-    _download_selected_button->setText(state.download_text);
-    _download_selected_button->setFixedWidth(state.download_width);
+    fit(_download_selected_button, state.download_text, state.download_width);
     _download_selected_button->setToolTip(state.download_tool_tip);
     _download_selected_button->setVisible(state.download_visible);
-    _clear_selection_button->setText(state.cancel_text);
-    _clear_selection_button->setFixedWidth(state.cancel_width);
+    fit(_clear_selection_button, state.cancel_text, state.cancel_width);
     _clear_selection_button->setToolTip(state.cancel_tool_tip);
     _selection_bar->setVisible(state.visible);
 }

@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(c.saver.start_folder, target.path());
     }
 
+    void a_missing_stored_image_saves_nothing()
+    {
+        CopyBack c;
+        QTemporaryDir target;
+        DialogLog log;
+        answer_dialogs(c, target.path(), log);
+        const ClipItemPtr image = c.add_image_file(QStringLiteral("gone.png"), test::pattern_image(2, 2));
+        QVERIFY(QFile::remove(image->content));
+        QSignalSpy saved(&c.saver, &ItemSaver::item_saved);
+        c.saver.download_image_from_menu(image);
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QDir(target.path()).isEmpty());
+    }
+
     void a_dialog_left_without_a_choice_writes_nothing()
     {
         CopyBack c;

@@ -6,6 +6,7 @@
 #include "controller/view_model.h"
 #include "copy_back_fixture.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -195,6 +196,19 @@ private slots:
         c.rapid.start_kind_transition_animation(kind);
         QVERIFY(c.rapid.is_open() == has_tab || c.rapid.is_open());
         QTRY_VERIFY_WITH_TIMEOUT(!c.rapid.is_open(), 6000);
+    }
+
+    void missing_files_are_left_out()
+    {
+        CopyBack c;
+        const ClipItemPtr image = c.add_image_file(QStringLiteral("gone.png"), test::pattern_image(2, 2));
+        QVERIFY(QFile::remove(image->content));
+        c.rapid.queue_rapid_copy_item(image);
+        QVERIFY(c.writer.writes.empty()); // a single image that does not load writes nothing
+        c.rapid.queue_rapid_copy_item(c.add_text(QStringLiteral("kept")));
+        QCOMPARE(c.writer.last().mime->text(), QStringLiteral("kept"));
+        QCOMPARE(kinds(c.rapid.last_parts), QStringList {"text"});
+        QVERIFY(c.smart_paste.armed.isEmpty());
     }
 
     void attachments_of_the_set()

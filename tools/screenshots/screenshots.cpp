@@ -4,6 +4,7 @@
 // The program works in a private temporary data directory; it never touches the user's history.
 
 #include "controller/app_controller.h"
+#include "controller/selection.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -177,8 +178,66 @@ void select_one(MainWindow& window, const HistoryStore& store)
 {
     Selection& selection = window.controller().selection();
     selection.clear();
+    selection.set_mode(true);
     selection.insert(window.item_key(*store.items.at(1)));
     window.refresh();
+}
+
+// The selection bar with texts and an image chosen, and a rapid-copy set of two cards whose borders are
+// half way round (their clocks held one second after the set's start).
+bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+    const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    for (const auto& [theme, expanded] :
+        {std::pair {QStringLiteral("dark"), false}, std::pair {QStringLiteral("light"), true}}) {
+        settings.theme = theme;
+        settings.expanded_layout = expanded;
+        settings.view_mode = QStringLiteral("grid");
+        app.setStyleSheet(app_style(theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        ClipItems chosen;
+        for (const char* kind : {"text", "image"})
+            for (const ClipItemPtr& item : store.items)
+                if (item->kind == QLatin1String(kind) && chosen.size() < (kind[0] == 't' ? 2 : 3))
+                    chosen.append(item);
+        controller.start_multi_select(chosen.first());
+        for (const ClipItemPtr& item : chosen)
+            controller.toggle_item_selection(item, true);
+        const QString file
+            = output.filePath(QStringLiteral("selection-%1-%2.png").arg(theme, expanded ? "expanded" : "compact"));
+        ok = render(window, desktop, file) && ok;
+        written << file;
+    }
+
+    settings.theme = QStringLiteral("dark");
+    settings.expanded_layout = true;
+    app.setStyleSheet(app_style(settings.theme));
+    AppController controller(store, settings);
+    MainWindow window(controller);
+    window.show_and_raise();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const MainWindowProbe probe(window);
+    QStringList keys;
+    for (const ClipItemPtr& item : store.items) {
+        ClipCard* card = card_of(window, item);
+        if (!card || keys.size() == 2)
+            continue;
+        card->copy_button->click();
+        keys << window.item_key(*item);
+    }
+    for (const QString& key : keys)
+        for (AnimatedCopyButton* button : probe.card_factory()->copy_buttons_for(key)) {
+            const double held = button->animation_started_at() + 1.0;
+            button->set_clock([held] { return held; });
+            button->advance_animation();
+        }
+    const QString file = output.filePath(QStringLiteral("rapid-copy-dark-expanded.png"));
+    ok = keys.size() == 2 && render(window, desktop, file) && ok;
+    written << file;
+    return ok;
 }
 
 // The text and image previews a card opens, and a file card while its upload runs.
@@ -303,6 +362,7 @@ int main(int argc, char** argv)
         }
     }
     ok = render_card_extras(app, store, settings, desktop, output, written) && ok;
+    ok = render_copy_back(app, store, settings, desktop, output, written) && ok;
     QTextStream out(stdout);
     for (const QString& file : written)
         out << file << '\n';

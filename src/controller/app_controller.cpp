@@ -1,6 +1,8 @@
 #include "controller/app_controller.h"
 
+#include "analysis/display_format.h"
 #include "cloud/cloud_sync.h"
+#include "common/constants.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
 #include "controller/copy_actions.h"
@@ -98,11 +100,24 @@ void AppController::build_copy_back()
     connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
     connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
     _browser_import = new BrowserPdfImport(_store, _settings, *_clipboard_writer, this);
-    _browser_import->hooks.start_attachment_upload
-        = [this](const ClipItemPtr& item) { _cloud_sync->send_attachment(item->content); };
-    _browser_import->hooks.max_attachment_bytes = [this] { return _cloud_sync->transfers().max_attachment_bytes; };
+    _browser_import->hooks.start_attachment_upload = [this](const ClipItemPtr& item) {
+        MediaUpload upload;
+        upload.queued_digest = item->digest;
+        upload.original_name = item->original_name;
+        upload.favorite = item->is_favorite;
+        _cloud_sync->send_attachment(item->content, upload);
+    };
+    _browser_import->hooks.max_attachment_bytes = [this] { return _cloud_sync->limits().max_attachment_bytes; };
+    _browser_import->hooks.show_local_attachment_warning = [this](const ClipItemPtr& item) {
+        const double limit = double(_cloud_sync->limits().max_attachment_bytes);
+        emit tray_message(APP_NAME,
+            QStringLiteral("%1: больше %2 — добавлен локально и не отправлялся на сервер")
+                .arg(item->original_name, format_bytes(limit)),
+            5000, TrayIcon::warning);
+    };
     connect(_browser_import, &BrowserPdfImport::history_changed, this, &AppController::history_changed);
-    connect(_browser_import, &BrowserPdfImport::balloon_requested, this, &AppController::tray_message);
+    connect(_browser_import, &BrowserPdfImport::balloon_requested, this,
+        [this](const QString& title, const QString& text, int ms) { emit tray_message(title, text, ms, TrayIcon::information); });
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }

@@ -1,6 +1,7 @@
 #include "controller/browser_pdf_import.h"
 
 #include "common/constants.h"
+#include "common/logging.h"
 #include "history/history_store.h"
 #include "platform/clipboard_writer.h"
 #include "settings/paths.h"
@@ -10,15 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMimeData>
 #include <QUrl>
 
 #include <optional>
 
 namespace vexlo {
-
-Q_LOGGING_CATEGORY(lc_browser_import, "vexlo.browser")
 
 namespace {
 
@@ -148,7 +146,12 @@ QJsonObject BrowserPdfImport::import_browser_pdf(const QJsonObject& request)
     // 5.–7. The history entry.
     const QString name = display_name(request, source);
     const qint64 size = QFileInfo(target).size();
-    const bool added = _store.add_attachment(name, size, _settings.device_name, QString(), QString(), target);
+    AttachmentOptions options;
+    options.size_bytes = size;
+    options.source_device = _settings.device_name;
+    options.local_path = target;
+    const AddResult result = _store.add_attachment(name, options);
+    const bool added = result.entry && result.is_new;
     ClipItemPtr entry;
     const QString canonical = QFileInfo(target).canonicalFilePath();
     for (const ClipItemPtr& item : _store.items) {
@@ -185,7 +188,7 @@ QJsonObject BrowserPdfImport::import_browser_pdf(const QJsonObject& request)
         added ? QStringLiteral("%1 добавлен и готов к вставке").arg(name)
               : QStringLiteral("%1 уже был в Vexlo и снова скопирован").arg(name),
         2200);
-    qCInfo(lc_browser_import) << "PDF imported, duplicate:" << !added;
+    qCInfo(log_controller) << "PDF imported, duplicate:" << !added;
     return QJsonObject {{QStringLiteral("ok"), true}, {QStringLiteral("duplicate"), !added},
         {QStringLiteral("name"), name}, {QStringLiteral("local_path"), target}};
 }

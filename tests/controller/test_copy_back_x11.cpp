@@ -55,7 +55,7 @@ class TestCopyBackX11 : public QObject {
 
     ClipItemPtr add_text(const QString& text, const QString& html = {})
     {
-        auto item = make_clip_item(QStringLiteral("text"), text, 1709647629, text);
+        auto item = make_clip_item(ClipKind::text, text, 1709647629, text);
         item->rich_html = html;
         _store->items.prepend(item);
         return item;
@@ -64,7 +64,7 @@ class TestCopyBackX11 : public QObject {
     {
         const QString path = _home->path(QStringLiteral("pictures/") + name);
         test::write_file(path, test::png_of(image));
-        auto item = make_clip_item(QStringLiteral("image"), path, 1709647629, name);
+        auto item = make_clip_item(ClipKind::image, path, 1709647629, name);
         _store->items.prepend(item);
         return item;
     }

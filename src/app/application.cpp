@@ -5,6 +5,7 @@
 #include "common/constants.h"
 #include "common/log_file.h"
 #include "controller/app_controller.h"
+#include "controller/browser_host.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "platform/compositor.h"
@@ -65,6 +66,8 @@ int run_application(int argc, char** argv)
 
     if (!is_autostart_enabled())
         set_autostart(true);
+    // Like the autostart entry, the browsers' registration of the extension's host follows the executable.
+    register_browser_host(QCoreApplication::applicationFilePath());
     if (!QCoreApplication::arguments().contains(QStringLiteral("--background")))
         window.show_and_raise();
     return app.exec();

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QStringDecoder>
 #include <QThread>
 
 #include <cstring>
@@ -31,8 +32,8 @@ QJsonObject failure(const QString& text)
 }
 
 // One request over the single-instance channel; the application is started once, in the background, when
-// the first attempt finds no instance. Empty when nobody answered.
-QByteArray exchange_with_instance(const QByteArray& request, const QString& program)
+// the first attempt finds no instance. Empty when nobody answered, nullopt when the start failed.
+std::optional<QByteArray> exchange_with_instance(const QByteArray& request, const QString& program)
 {
     bool started = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -55,11 +56,13 @@ QByteArray exchange_with_instance(const QByteArray& request, const QString& prog
         }
         if (!started) {
             started = true;
-            start_detached_background(program, {QStringLiteral("--background")}, QFileInfo(program).absolutePath());
+            if (!start_detached_background(
+                    program, {QStringLiteral("--background")}, QFileInfo(program).absolutePath()))
+                return std::nullopt;
         }
         QThread::msleep(retry_pause_ms);
     }
-    return {};
+    return QByteArray();
 }
 
 } // namespace
@@ -96,24 +99,33 @@ QByteArray native_frame(const QByteArray& body)
     return frame;
 }
 
-QJsonObject native_request_reply(const QByteArray& body, const std::function<QByteArray(const QByteArray&)>& exchange)
+QByteArray browser_import_request(const QJsonObject& request)
 {
-    const QString text = QString::fromUtf8(body);
-    if (text.contains(QChar::ReplacementCharacter) && !body.contains("\xEF\xBF\xBD"))
-        return failure(QStringLiteral("Некорректный UTF-8 в запросе"));
+    const QByteArray json = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    return QByteArrayLiteral("browser_import|") + json.toBase64(QByteArray::Base64UrlEncoding);
+}
+
+QJsonObject native_request_reply(const QByteArray& body, const NativeExchange& exchange)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError())
+        return failure(QStringLiteral("Запрос не в кодировке UTF-8"));
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
-        return failure(QStringLiteral("Некорректный JSON: ") + error.errorString());
-    if (!document.isObject() || document.object().value(QLatin1String("action")).toString() != QLatin1String("import_pdf"))
+        return failure(QStringLiteral("Запрос не является JSON: ") + error.errorString());
+    if (!document.isObject()
+        || document.object().value(QLatin1String("action")).toString() != QLatin1String("import_pdf"))
         return failure(QStringLiteral("Неизвестное действие"));
-    const QByteArray encoded = document.toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding);
-    const QByteArray reply = exchange(QByteArrayLiteral("browser_import|") + encoded);
-    if (reply.isEmpty())
+    const std::optional<QByteArray> reply = exchange(browser_import_request(document.object()));
+    if (!reply)
+        return failure(QStringLiteral("Не удалось запустить Vexlo"));
+    if (reply->isEmpty())
         return failure(QStringLiteral("Vexlo не ответил"));
-    const QJsonDocument answer = QJsonDocument::fromJson(reply, &error);
+    const QJsonDocument answer = QJsonDocument::fromJson(*reply, &error);
     if (error.error != QJsonParseError::NoError || !answer.isObject())
-        return failure(QStringLiteral("Некорректный ответ Vexlo"));
+        return failure(QStringLiteral("Vexlo ответил непонятно"));
     return answer.object();
 }
 
@@ -130,7 +142,8 @@ int native_messaging_main(int argc, char** argv)
     } else {
         QCoreApplication app(argc, argv);
         const QString program = QCoreApplication::applicationFilePath();
-        result = native_request_reply(body, [&program](const QByteArray& request) { return exchange_with_instance(request, program); });
+        result = native_request_reply(
+            body, [&program](const QByteArray& request) { return exchange_with_instance(request, program); });
     }
     const QByteArray reply = QJsonDocument(result).toJson(QJsonDocument::Compact);
     write_standard_output(native_frame(reply));

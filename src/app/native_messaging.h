@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace vexlo {
@@ -24,8 +25,13 @@ inline constexpr quint32 NATIVE_FRAME_LIMIT = 1048576;
 std::optional<quint32> native_frame_length(const QByteArray& header);
 QByteArray native_frame(const QByteArray& body);
 
-// The reply object for one request body: its checks, then the exchange with the running instance through
-// `exchange` (request text → reply bytes, empty when the instance did not answer).
-QJsonObject native_request_reply(const QByteArray& body, const std::function<QByteArray(const QByteArray&)>& exchange);
+// The request for the running instance: "browser_import|" and the URL-safe Base64 of the request object.
+QByteArray browser_import_request(const QJsonObject& request);
+
+// What the host hands back to the browser for one request body: its checks, then the exchange with the
+// running instance through `exchange` (request text → reply bytes, nullopt when the application could not
+// be started, empty when it did not answer).
+using NativeExchange = std::function<std::optional<QByteArray>(const QByteArray& request)>;
+QJsonObject native_request_reply(const QByteArray& body, const NativeExchange& exchange);
 
 } // namespace vexlo

@@ -118,7 +118,9 @@ void AppController::build_copy_back()
     };
     connect(_browser_import, &BrowserPdfImport::history_changed, this, &AppController::history_changed);
     connect(_browser_import, &BrowserPdfImport::balloon_requested, this,
-        [this](const QString& title, const QString& text, int ms) { emit tray_message(title, text, ms, TrayIcon::information); });
+        [this](const QString& title, const QString& text, int ms) {
+            emit tray_message(title, text, ms, TrayIcon::information);
+        });
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }

@@ -104,7 +104,8 @@ BrowserPdfImport::BrowserPdfImport(HistoryStore& store, Settings& settings, Clip
 QJsonObject BrowserPdfImport::import_browser_pdf(const QJsonObject& request)
 {
     const auto failure = [](const QString& text) {
-        return QJsonObject {{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("Не удалось добавить PDF: ") + text}};
+        return QJsonObject {{QStringLiteral("ok"), false},
+            {QStringLiteral("error"), QStringLiteral("Не удалось добавить PDF: ") + text}};
     };
 
     // 1. The source file.

@@ -26,8 +26,7 @@ QByteArray pdf_bytes(int leading = 0, const QByteArray& body = "1 0 obj << >> en
 
 QString cached_path(const QByteArray& content)
 {
-    return files_dir() + "/browser-" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()
-        + ".pdf";
+    return files_dir() + "/browser-" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex() + ".pdf";
 }
 
 } // namespace
@@ -46,7 +45,8 @@ private slots:
         _import = std::make_unique<BrowserPdfImport>(*_store, *_settings, *_writer);
         _import->hooks.start_attachment_upload = [this](const ClipItemPtr& item) { _uploads << item->content; };
         _import->hooks.max_attachment_bytes = [this] { return _limit; };
-        _import->hooks.show_local_attachment_warning = [this](const ClipItemPtr& item) { _warnings << item->original_name; };
+        _import->hooks.show_local_attachment_warning
+            = [this](const ClipItemPtr& item) { _warnings << item->original_name; };
         _uploads.clear();
         _warnings.clear();
         _limit = 104857600;
@@ -68,21 +68,42 @@ private slots:
         QTest::addColumn<QString>("given_name"); // "-" leaves "name" out
         QTest::addColumn<QString>("expected"); // the display name, or the error after the common prefix
 
-        QTest::newRow("plain") << pdf_bytes() << "report.pdf" << "Отчёт.pdf" << "Отчёт.pdf";
-        QTest::newRow("name without extension") << pdf_bytes() << "a.pdf" << "Счёт" << "Счёт.pdf";
-        QTest::newRow("upper-case extension stays") << pdf_bytes() << "a.pdf" << "SCAN.PDF" << "SCAN.PDF";
-        QTest::newRow("name with folders") << pdf_bytes() << "a.pdf" << "/tmp/x/inner.pdf" << "inner.pdf";
-        QTest::newRow("no name: the file's") << pdf_bytes() << "download (1).pdf" << "-" << "download (1).pdf";
-        QTest::newRow("empty name: the file's") << pdf_bytes() << "file" << "" << "file.pdf";
-        QTest::newRow("marker ending at byte 1024") << pdf_bytes(1019) << "late.pdf" << "-" << "late.pdf";
-        QTest::newRow("marker at byte 1000") << pdf_bytes(1000) << "late.pdf" << "-" << "late.pdf";
-        QTest::newRow("marker at byte 1030") << pdf_bytes(1030) << "later.pdf" << "-"
+        QTest::newRow("plain") << pdf_bytes() << "report.pdf"
+                               << "Отчёт.pdf"
+                               << "Отчёт.pdf";
+        QTest::newRow("name without extension") << pdf_bytes() << "a.pdf"
+                                                << "Счёт"
+                                                << "Счёт.pdf";
+        QTest::newRow("upper-case extension stays") << pdf_bytes() << "a.pdf"
+                                                    << "SCAN.PDF"
+                                                    << "SCAN.PDF";
+        QTest::newRow("name with folders") << pdf_bytes() << "a.pdf"
+                                           << "/tmp/x/inner.pdf"
+                                           << "inner.pdf";
+        QTest::newRow("no name: the file's") << pdf_bytes() << "download (1).pdf"
+                                             << "-"
+                                             << "download (1).pdf";
+        QTest::newRow("empty name: the file's") << pdf_bytes() << "file"
+                                                << ""
+                                                << "file.pdf";
+        QTest::newRow("marker ending at byte 1024") << pdf_bytes(1019) << "late.pdf"
+                                                    << "-"
+                                                    << "late.pdf";
+        QTest::newRow("marker at byte 1000") << pdf_bytes(1000) << "late.pdf"
+                                             << "-"
+                                             << "late.pdf";
+        QTest::newRow("marker at byte 1030") << pdf_bytes(1030) << "later.pdf"
+                                             << "-"
                                              << "!Открытый документ не является PDF";
-        QTest::newRow("marker cut at the window") << pdf_bytes(1020) << "cut.pdf" << "-"
+        QTest::newRow("marker cut at the window") << pdf_bytes(1020) << "cut.pdf"
+                                                  << "-"
                                                   << "!Открытый документ не является PDF";
-        QTest::newRow("HTML saved as .pdf") << QByteArray("<!doctype html><html><body>404</body></html>")
-                                            << "error.pdf" << "-" << "!Открытый документ не является PDF";
-        QTest::newRow("empty file") << QByteArray() << "empty.pdf" << "-" << "!Открытый документ не является PDF";
+        QTest::newRow("HTML saved as .pdf") << QByteArray("<!doctype html><html><body>404</body></html>") << "error.pdf"
+                                            << "-"
+                                            << "!Открытый документ не является PDF";
+        QTest::newRow("empty file") << QByteArray() << "empty.pdf"
+                                    << "-"
+                                    << "!Открытый документ не является PDF";
     }
 
     void import()
@@ -135,12 +156,14 @@ private slots:
         const QByteArray content = pdf_bytes(0, QByteArray(3 * 1048576 + 17, 'x')); // hashed in several pieces
         QVERIFY(test::write_file(_home->path("a/one.pdf"), content));
         QVERIFY(test::write_file(_home->path("b/one.pdf"), content));
-        const QJsonObject first = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("a/one.pdf")}});
+        const QJsonObject first
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("a/one.pdf")}});
         QCOMPARE(first.value("duplicate").toBool(true), false);
         _store->items.first()->server_id = QStringLiteral("srv-1"); // uploaded meanwhile
         QSignalSpy balloons(_import.get(), &BrowserPdfImport::balloon_requested);
 
-        const QJsonObject second = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("b/one.pdf")}});
+        const QJsonObject second
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("b/one.pdf")}});
 
         QCOMPARE(second.value("ok").toBool(), true);
         QCOMPARE(second.value("duplicate").toBool(), true);
@@ -158,7 +181,8 @@ private slots:
         _limit = 100;
         const QByteArray content = pdf_bytes(0, QByteArray(500, 'y'));
         QVERIFY(test::write_file(_home->path("big.pdf"), content));
-        const QJsonObject reply = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("big.pdf")}});
+        const QJsonObject reply
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("big.pdf")}});
         QCOMPARE(reply.value("ok").toBool(), true);
         QVERIFY(_uploads.isEmpty());
         QCOMPARE(_warnings, QStringList({"big.pdf"}));
@@ -168,10 +192,12 @@ private slots:
     void paths_that_are_no_file_fail()
     {
         QVERIFY(QDir().mkpath(_home->path("folder.pdf")));
-        const QJsonObject folder = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("folder.pdf")}});
+        const QJsonObject folder
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("folder.pdf")}});
         QCOMPARE(folder.value("error").toString(), QStringLiteral("Не удалось добавить PDF: Файл не найден"));
 
-        const QJsonObject missing = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("gone.pdf")}});
+        const QJsonObject missing
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("gone.pdf")}});
         QCOMPARE(missing.value("ok").toBool(true), false);
         QVERIFY(missing.value("error").toString().startsWith("Не удалось добавить PDF: "));
         QVERIFY(missing.value("error").toString().size() > QString("Не удалось добавить PDF: ").size());
@@ -190,7 +216,8 @@ private slots:
         _writer = std::make_unique<NoFiles>();
         _import = std::make_unique<BrowserPdfImport>(*_store, *_settings, *_writer);
         QVERIFY(test::write_file(_home->path("a.pdf"), pdf_bytes()));
-        const QJsonObject reply = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("a.pdf")}});
+        const QJsonObject reply
+            = _import->import_browser_pdf({{"action", "import_pdf"}, {"path", _home->path("a.pdf")}});
         QCOMPARE(reply.value("ok").toBool(), true);
         QVERIFY(_writer->last().kind == FakeClipboardWriter::Write::Kind::mime);
         QCOMPARE(_writer->last().mime->urls(), QList<QUrl>({QUrl::fromLocalFile(cached_path(pdf_bytes()))}));

@@ -94,6 +94,18 @@ function describe(reply) {
   return reply.duplicate ? reply.name + " уже был в Vexlo и снова скопирован" : reply.name + " добавлен и готов к вставке";
 }
 
+// The name the page gives the PDF; the downloaded file's may carry a " (1)" of the download folder.
+function displayName(url, path) {
+  try {
+    const segments = new URL(url).pathname.split("/");
+    const last = decodeURIComponent(segments[segments.length - 1]);
+    if (/\.pdf$/i.test(last)) return last;
+  } catch (error) {
+    // an undecodable address: the file's own name
+  }
+  return baseName(path);
+}
+
 async function importTab(tab) {
   let reply;
   try {
@@ -102,7 +114,7 @@ async function importTab(tab) {
     if (tab.url.startsWith("file:")) path = localPath(tab.url);
     else if (/^https?:/.test(tab.url)) path = await download(tab.url);
     else throw new Error("Этот PDF нельзя скачать");
-    reply = await sendToHost({ action: "import_pdf", path, name: baseName(path) });
+    reply = await sendToHost({ action: "import_pdf", path, name: displayName(tab.url, path) });
   } catch (error) {
     reply = { ok: false, error: error.message };
   }

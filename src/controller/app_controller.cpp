@@ -1,6 +1,8 @@
 #include "controller/app_controller.h"
 
+#include "analysis/display_format.h"
 #include "cloud/cloud_sync.h"
+#include "common/constants.h"
 #include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
@@ -8,6 +10,7 @@
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
 #include "controller/attachment_files.h"
+#include "controller/browser_pdf_import.h"
 #include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/smart_paste_sequence.h"
@@ -100,6 +103,27 @@ void AppController::build_copy_back()
     connect(&_selection, &Selection::changed, this, &AppController::history_changed);
     connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
     connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    _browser_import = new BrowserPdfImport(_store, _settings, *_clipboard_writer, this);
+    _browser_import->hooks.start_attachment_upload = [this](const ClipItemPtr& item) {
+        MediaUpload upload;
+        upload.queued_digest = item->digest;
+        upload.original_name = item->original_name;
+        upload.favorite = item->is_favorite;
+        _cloud_sync->send_attachment(item->content, upload);
+    };
+    _browser_import->hooks.max_attachment_bytes = [this] { return _cloud_sync->limits().max_attachment_bytes; };
+    _browser_import->hooks.show_local_attachment_warning = [this](const ClipItemPtr& item) {
+        const double limit = double(_cloud_sync->limits().max_attachment_bytes);
+        emit tray_message(APP_NAME,
+            QStringLiteral("%1: больше %2 — добавлен локально и не отправлялся на сервер")
+                .arg(item->original_name, format_bytes(limit)),
+            5000, TrayIcon::warning);
+    };
+    connect(_browser_import, &BrowserPdfImport::history_changed, this, &AppController::history_changed);
+    connect(_browser_import, &BrowserPdfImport::balloon_requested, this,
+        [this](const QString& title, const QString& text, int ms) {
+            emit tray_message(title, text, ms, TrayIcon::information);
+        });
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }
@@ -253,9 +277,7 @@ void AppController::switch_account_owner(const QString& owner)
 
 QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 {
-    Q_UNUSED(request);
-    return QJsonObject {{QStringLiteral("ok"), false},
-        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
+    return _browser_import->import_browser_pdf(request);
 }
 
 void AppController::shut_down()

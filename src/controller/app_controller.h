@@ -23,6 +23,7 @@ class QClipboard;
 
 namespace vexlo {
 
+class BrowserPdfImport;
 class ClipboardCapture;
 class CloudSync;
 class CopyActions;
@@ -183,6 +184,7 @@ private:
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;
     StorageNotices* _storage_notices = nullptr;
+    BrowserPdfImport* _browser_import = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

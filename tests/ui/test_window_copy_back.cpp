@@ -40,7 +40,7 @@ class TestWindowCopyBack : public QObject {
 
     ClipItemPtr add(const QString& kind, const QString& content)
     {
-        auto item = make_clip_item(kind, content, 1'700'000'000 + _store->items.size(), content);
+        auto item = make_clip_item(*parse_clip_kind(kind), content, 1'700'000'000 + _store->items.size(), content);
         if (kind == QLatin1String("attachment"))
             item->original_name = content + QStringLiteral(".pdf");
         _store->items.prepend(item);
@@ -216,12 +216,12 @@ private slots:
         QCOMPARE(a->animation_started_at(), b->animation_started_at());
 
         // A tab switch during the set: that tab's border for five seconds, the set open as long.
-        _controller->view_model().switch_kind(QStringLiteral("attachment"));
-        AnimatedCopyButton* files = p.tab(QStringLiteral("attachment"));
+        _controller->view_model().switch_kind(ViewKind::attachment);
+        AnimatedCopyButton* files = p.tab(ViewKind::attachment);
         QVERIFY(files->animation_active());
         QCOMPARE(files->animation_duration(), 5.0);
         QCOMPARE(_controller->rapid_copy().rapid_copy_timer.interval(), 5000);
-        QVERIFY(!p.tab(QStringLiteral("all"))->animation_active());
+        QVERIFY(!p.tab(ViewKind::all)->animation_active());
     }
 };
 

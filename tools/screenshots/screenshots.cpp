@@ -189,29 +189,28 @@ bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings
     const QDir& output, QStringList& written)
 {
     bool ok = true;
-    for (const auto& [theme, expanded] :
-        {std::pair {QStringLiteral("dark"), false}, std::pair {QStringLiteral("light"), true}}) {
+    for (const auto& [theme, expanded] : {std::pair {Theme::dark, false}, std::pair {Theme::light, true}}) {
         settings.theme = theme;
         settings.expanded_layout = expanded;
-        settings.view_mode = QStringLiteral("grid");
+        settings.view_mode = ViewMode::grid;
         app.setStyleSheet(app_style(theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         ClipItems chosen;
-        for (const char* kind : {"text", "image"})
+        for (const ClipKind kind : {ClipKind::text, ClipKind::image})
             for (const ClipItemPtr& item : store.items)
-                if (item->kind == QLatin1String(kind) && chosen.size() < (kind[0] == 't' ? 2 : 3))
+                if (item->kind == kind && chosen.size() < (kind == ClipKind::text ? 2 : 3))
                     chosen.append(item);
         controller.start_multi_select(chosen.first());
         for (const ClipItemPtr& item : chosen)
             controller.toggle_item_selection(item, true);
-        const QString file
-            = output.filePath(QStringLiteral("selection-%1-%2.png").arg(theme, expanded ? "expanded" : "compact"));
+        const QString file = output.filePath(
+            QStringLiteral("selection-%1-%2.png").arg(theme_name(theme), expanded ? "expanded" : "compact"));
         ok = render(window, desktop, file) && ok;
         written << file;
     }
 
-    settings.theme = QStringLiteral("dark");
+    settings.theme = Theme::dark;
     settings.expanded_layout = true;
     app.setStyleSheet(app_style(settings.theme));
     AppController controller(store, settings);

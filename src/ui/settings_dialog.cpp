@@ -365,6 +365,11 @@ void SettingsDialog::start_export()
     _export_status->setText(QStringLiteral("Подготовка архива…"));
 }
 
+QString SettingsDialog::export_status() const
+{
+    return _export_status->text();
+}
+
 void SettingsDialog::done(int result)
 {
     for (const auto& connection : std::as_const(_connections))

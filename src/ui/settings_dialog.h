@@ -62,6 +62,8 @@ public:
     QList<HotkeyEditor*> hotkey_editors() const { return {_hotkey_editor, _menu_editor, _expanded_editor}; }
     StyledComboBox* trigger_choice() const { return _trigger_choice; }
     StyledComboBox* theme_choice() const { return _theme_choice; }
+    QPushButton* export_button() const { return _export_button; }
+    QString export_status() const;
 
 private:
     QWidget* build_hotkeys_page();

@@ -241,6 +241,16 @@ private slots:
                 QCOMPARE(rig.clipboard->last().mime->text(), *encoded_account_key(rig.settings.cloud_token));
                 QVERIFY(rig.clipboard->ignoring());
 
+                // The account's limits arrive with the connection; then the export can be saved.
+                QTRY_VERIFY(!dialog.export_button()->isHidden());
+                const QString archive = _home->root() + QStringLiteral("/saved/vexlo-export.zip");
+                rig.window->choose_export_path = [archive] { return archive; };
+                dialog.export_button()->click();
+                QVERIFY(!dialog.export_button()->isEnabled());
+                QTRY_VERIFY(dialog.export_status().startsWith(QStringLiteral("Архив сохранён")));
+                QVERIFY(QFileInfo(archive).size() > 0);
+                QVERIFY(dialog.export_button()->isEnabled());
+
                 // Two more devices of the account, one of them a Linux computer.
                 const auto login = [&](const char* name, const char* platform) {
                     return service.call("POST", "/v1/auth/login",
@@ -347,18 +357,47 @@ private slots:
                 QCOMPARE(page->status_text(), QStringLiteral("Без входа — локальный бесплатный режим"));
                 QVERIFY(rig.settings.cloud_token.isEmpty());
                 QCOMPARE(rig.store.owner, QStringLiteral("local"));
+                // A forgotten password is reset with a mailed code.
+                const QString reset_password = QStringLiteral("third-password");
+                const bool reset = in_dialog<PasswordResetDialog>([&] { button(page, "Забыли пароль?")->click(); },
+                    [&](PasswordResetDialog& dialog_reset) {
+                        QCOMPARE(dialog_reset.email_field()->text(), QString());
+                        QVERIFY(!dialog_reset.code_field()->isEnabled() && !dialog_reset.save_button()->isEnabled());
+                        dialog_reset.send_button()->click();
+                        QCOMPARE(dialog_reset.status_text(), QStringLiteral("Введите email аккаунта"));
+                        dialog_reset.email_field()->setText(QStringLiteral(" New.User@Example.test "));
+                        dialog_reset.send_button()->click();
+                        QCOMPARE(dialog_reset.status_text(), QStringLiteral("Отправка кода…"));
+                        QTRY_COMPARE(
+                            dialog_reset.status_text(), QStringLiteral("Код восстановления отправлен на email"));
+                        QVERIFY(!dialog_reset.email_field()->isEnabled());
+                        QVERIFY(!dialog_reset.send_button()->isEnabled());
+                        QVERIFY(dialog_reset.code_field()->isEnabled() && dialog_reset.save_button()->isEnabled());
+                        const QString mailed = service.mailed_code(EMAIL, QStringLiteral("reset"));
+                        QCOMPARE(mailed.size(), 6);
+                        dialog_reset.code_field()->setText(mailed);
+                        dialog_reset.new_field()->setText(reset_password);
+                        dialog_reset.repeat_field()->setText(QStringLiteral("other-password"));
+                        dialog_reset.save_button()->click();
+                        QCOMPARE(dialog_reset.status_text(),
+                            QStringLiteral("Пароли должны совпадать и быть не короче 8 символов"));
+                        dialog_reset.repeat_field()->setText(reset_password);
+                        dialog_reset.save_button()->click();
+                        QTRY_COMPARE(dialog_reset.status_text(), QStringLiteral("Новый пароль сохранён"));
+                    });
+                QVERIFY(reset);
                 QLineEdit* email = field(page, "name@example.com");
                 QLineEdit* secret = field(page, "Минимум 8 символов");
                 QVERIFY(email->isVisibleTo(page));
                 email->setText(EMAIL);
-                secret->setText(password);
+                secret->setText(new_password);
                 button(page, "Войти")->click();
                 QCOMPARE(page->status_text(), QStringLiteral("Выполняется вход…"));
                 QTRY_VERIFY(page->status_text() != QStringLiteral("Выполняется вход…"));
                 QVERIFY(!page->status_text().startsWith(QStringLiteral("Подключено")));
                 QVERIFY(rig.settings.cloud_token.isEmpty());
                 QVERIFY(email->isVisibleTo(page));
-                secret->setText(new_password);
+                secret->setText(reset_password);
                 button(page, "Войти")->click();
                 QTRY_COMPARE(page->status_text(), QStringLiteral("Подключено: ") + EMAIL);
                 QVERIFY(!rig.settings.cloud_token.isEmpty());

@@ -170,23 +170,23 @@ SettingsForm::SaveOutcome SettingsForm::save(
     if (register_hotkeys(settings, registrar) != HotkeyProblem::none)
         return SaveOutcome::hotkeys_rejected;
 
-    settings.hotkey = hotkey.trimmed();
-    settings.menu_hotkey = menu_hotkey.trimmed();
-    settings.quick_menu_trigger = trigger();
-    settings.expanded_hotkey = expanded_hotkey.trimmed();
+    settings.set_hotkey(hotkey.trimmed());
+    settings.set_menu_hotkey(menu_hotkey.trimmed());
+    settings.set_quick_menu_trigger(trigger());
+    settings.set_expanded_hotkey(expanded_hotkey.trimmed());
 
     const QString name = resolved_device_name(device_name);
     if (name != settings.device_name) {
         const QString old_name = settings.device_name;
-        settings.device_name = name;
+        settings.set_device_name(name);
         relabel_device_entries(store, old_name, name);
         store.save();
         if (renamed)
             *renamed = true;
     }
-    settings.retention_enabled = retention_enabled;
-    settings.retention_hours = std::clamp(retention_hours, RETENTION_HOURS_MIN, RETENTION_HOURS_MAX);
-    settings.sounds_enabled = sounds_enabled;
+    settings.set_retention_enabled(retention_enabled);
+    settings.set_retention_hours(std::clamp(retention_hours, RETENTION_HOURS_MIN, RETENTION_HOURS_MAX));
+    settings.set_sounds_enabled(sounds_enabled);
     settings.save();
     return SaveOutcome::saved;
 }

@@ -99,6 +99,7 @@ DevicesPage::DevicesPage(MainWindow& window, SettingsDialog& dialog, bool signed
     _pair_status->setObjectName(QStringLiteral("muted"));
     _pair_status->setAlignment(Qt::AlignCenter);
     _pair_status->setWordWrap(true);
+    _pair_status->hide();
     layout->addWidget(_pair_status);
 
     _rows = new QVBoxLayout();
@@ -123,6 +124,7 @@ DevicesPage::DevicesPage(MainWindow& window, SettingsDialog& dialog, bool signed
             _qr->hide();
             _qr->clear();
             _pair_status->clear();
+            _pair_status->hide();
         }
     }));
 }
@@ -198,12 +200,15 @@ QWidget* DevicesPage::make_row(const QJsonObject& device)
     layout->addWidget(icon);
     auto* label = new QLabel(device_row_text(device), row);
     label->setObjectName(QStringLiteral("deviceLabel"));
-    layout->addWidget(label, 1);
-    if (device.value(QLatin1String("is_current")).toBool())
+    if (device.value(QLatin1String("is_current")).toBool()) {
+        layout->addWidget(label, 1);
         return row;
+    }
+    layout->addWidget(label);
     auto* name = new QLineEdit(device.value(QLatin1String("name")).toString(), row);
     name->setObjectName(QStringLiteral("deviceRenameField"));
     name->setMaxLength(80);
+    name->setCursorPosition(0);
     name->setToolTip(QStringLiteral("Название, которое отображается возле записей этого устройства"));
     layout->addWidget(name, 1);
     auto* rename = new QPushButton(QStringLiteral("Сохранить имя"), row);
@@ -223,6 +228,7 @@ QWidget* DevicesPage::make_row(const QJsonObject& device)
 
 void DevicesPage::request_pairing()
 {
+    _pair_status->show();
     _pair_status->setText(QStringLiteral("Создание одноразового QR-кода…"));
     _cloud.create_pairing();
 }

@@ -1,6 +1,7 @@
 #include "ui/hotkey_editor.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace vexlo {
 
@@ -9,6 +10,9 @@ HotkeyEditor::HotkeyEditor(const QString& text, QWidget* parent)
 {
     setObjectName(QStringLiteral("hotkeyEditor"));
     setMinimumHeight(38);
+    // The inner field draws the editor: it takes the full height too.
+    if (auto* field = findChild<QLineEdit*>())
+        field->setMinimumHeight(38);
     // One key combination only: the editor would otherwise collect up to four.
     connect(this, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence& sequence) {
         if (sequence.count() > 1)

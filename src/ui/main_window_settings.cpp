@@ -80,7 +80,7 @@ void MainWindow::rename_connected_device(const QString& device_id, const QString
     CloudSync& cloud = _controller.cloud_sync();
     if (!device_id.isEmpty() && device_id == cloud.device_id()) {
         const QString old_name = _settings.device_name;
-        _settings.device_name = new_name;
+        _settings.set_device_name(new_name);
         relabel_device_entries(_store, old_name, new_name);
         _store.save();
         _settings.save();

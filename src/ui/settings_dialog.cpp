@@ -336,7 +336,7 @@ SettingsForm SettingsDialog::form() const
 void SettingsDialog::apply_theme_immediately()
 {
     Settings& settings = _window.controller().settings();
-    settings.theme = SettingsForm::theme_at(_theme_choice->currentIndex());
+    settings.set_theme(SettingsForm::theme_at(_theme_choice->currentIndex()));
     settings.save();
     qApp->setStyleSheet(app_style(settings.theme));
     _window.apply_theme_effects();

@@ -402,9 +402,30 @@ private slots:
                 QTRY_COMPARE(page->status_text(), QStringLiteral("Подключено: ") + EMAIL);
                 QVERIFY(!rig.settings.cloud_token.isEmpty());
                 QTRY_VERIFY(rig.store.owner != QLatin1String("local"));
+                // Signing out everywhere ends the session at the service, then here.
+                const QString last_token = rig.settings.cloud_token;
+                button(page, "Выйти на всех устройствах")->click();
+                QTRY_COMPARE(page->status_text(), QStringLiteral("Без входа — локальный бесплатный режим"));
+                QVERIFY(rig.settings.cloud_token.isEmpty());
+                QCOMPARE(service.call("GET", "/v1/devices", {}, last_token).status, 401);
             });
         QVERIFY(again);
         QVERIFY(!other_id.isEmpty());
+    }
+
+    void dialog_height_follows_the_screen_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("height");
+        QTest::newRow("700") << 700 << 664;
+        QTest::newRow("380") << 380 << 360;
+        QTest::newRow("tall") << 1400 << 720;
+        QTest::newRow("no screen") << 0 << 720;
+    }
+    void dialog_height_follows_the_screen()
+    {
+        QFETCH(int, available);
+        QTEST(SettingsDialog::height_for_screen(available), "height");
     }
 
     void unreachable_service_and_bad_input()

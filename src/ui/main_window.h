@@ -206,6 +206,7 @@ private:
     QVBoxLayout* _file_tools_layout = nullptr;
     TransferProgressCard* _file_progress_card = nullptr;
     QWidget* _selection_bar = nullptr;
+    QHBoxLayout* _selection_row = nullptr; // insets the bar like the search row
     QLabel* _selection_label = nullptr;
     QPushButton* _copy_selected_button = nullptr;
     QPushButton* _download_selected_button = nullptr;

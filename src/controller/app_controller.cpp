@@ -153,7 +153,7 @@ void AppController::clear_selection()
     _selection.clear_selection();
 }
 
-void AppController::start_kind_transition_animation(const QString& kind)
+void AppController::start_kind_transition_animation(ViewKind kind)
 {
     _rapid_copy->start_kind_transition_animation(kind);
 }
@@ -198,12 +198,12 @@ void AppController::connect_cloud()
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &AppController::current_view_clear_confirmed, _cloud_sync,
-        [this](const QString& kind, const QStringList& text_server_ids) {
-            if (kind == QLatin1String("text")) {
+        [this](ViewKind kind, const QStringList& text_server_ids) {
+            if (kind == ViewKind::text) {
                 for (const QString& id : text_server_ids)
                     _cloud_sync->delete_clip(id);
             } else {
-                _cloud_sync->delete_clips(kind);
+                _cloud_sync->delete_clips(view_kind_name(kind));
             }
         });
     connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);

@@ -130,7 +130,7 @@ public:
     void toggle_item_selection(const ClipItemPtr& item, bool selected);
     void clear_selection();
     // The tab switch of a view, after the new view is shown: a running rapid-copy set stays open longer.
-    void start_kind_transition_animation(const QString& kind);
+    void start_kind_transition_animation(ViewKind kind);
     // Plays a feedback sound ("copy", "remove", "success") when sounds are switched on.
     void play_ui_sound(const QString& kind);
 
@@ -149,9 +149,9 @@ signals:
     void account_switched();
     // Saving or copying could not write a file: a message for the user.
     void message_for_user(const QString& title, const QString& text);
-    // "Очистить текущий раздел" was confirmed; emitted before the local removal (`kind` "all", "text",
-    // "image" or "attachment"; for texts the server ids of the texts that go).
-    void current_view_clear_confirmed(const QString& kind, const QStringList& text_server_ids);
+    // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
+    // favourites; for texts the server ids of the texts that go).
+    void current_view_clear_confirmed(vexlo::ViewKind kind, const QStringList& text_server_ids);
 
 private:
     void connect_capture();

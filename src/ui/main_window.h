@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 #include "ui/transfer_state.h"
 
@@ -148,13 +149,11 @@ private:
     void set_filter_highlight(bool active);
     void update_tab_icons();
     void update_tabs();
-    AnimatedCopyButton* tab_for_kind(const QString& kind) const;
+    AnimatedCopyButton* tab_for_kind(ViewKind kind) const;
     // The running borders of a rapid-copy set (main_window_copy.cpp).
     void connect_copy_back();
     void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
     void stop_kind_transition_animations();
-    // The tab button of a view kind, or null for a kind without a tab.
-    AnimatedCopyButton* kind_tab_button(const QString& kind) const;
 
     AppController& _controller;
     HistoryStore& _store;

@@ -40,8 +40,8 @@ void MainWindow::connect_copy_back()
     hooks.sync_rapid_copy_animations
         = [this](const QStringList& keys, double started_at) { sync_rapid_copy_animations(keys, started_at); };
     hooks.stop_kind_transition_animations = [this] { stop_kind_transition_animations(); };
-    hooks.start_kind_tab_animation = [this](const QString& kind, double started_at) {
-        AnimatedCopyButton* tab = kind_tab_button(kind);
+    hooks.start_kind_tab_animation = [this](ViewKind kind, double started_at) {
+        AnimatedCopyButton* tab = tab_for_kind(kind);
         if (!tab)
             return false;
         tab->start_copy_animation(true, started_at, tab_animation_seconds);
@@ -114,21 +114,6 @@ void MainWindow::sync_rapid_copy_animations(const QStringList& item_keys, double
             button->start_copy_animation(true, started_at, copy_animation_seconds);
         }
     }
-}
-
-AnimatedCopyButton* MainWindow::kind_tab_button(const QString& kind) const
-{
-    if (kind == QLatin1String("all"))
-        return _all_tab;
-    if (kind == QLatin1String("text"))
-        return _text_tab;
-    if (kind == QLatin1String("image"))
-        return _image_tab;
-    if (kind == QLatin1String("attachment"))
-        return _file_tab;
-    if (kind == QLatin1String("favorite"))
-        return _favorite_tab;
-    return nullptr;
 }
 
 void MainWindow::stop_kind_transition_animations()

@@ -3,6 +3,7 @@
 // and cloud originals that complete the clipboard when they arrive (from the reference service).
 
 #include "cloud_uploads_fixture.h"
+#include "controller/view_model.h"
 #include "copy_back_fixture.h"
 
 #include <QMimeData>
@@ -157,20 +158,20 @@ private slots:
 
     void tab_switch_extends_the_set_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ViewKind>("kind");
         QTest::addColumn<bool>("has_tab");
-        QTest::newRow("files tab") << "attachment" << true;
-        QTest::newRow("no such tab") << "nothing" << false;
+        QTest::newRow("files tab") << ViewKind::attachment << true;
+        QTest::newRow("a tab that cannot run the border") << ViewKind::favorite << false;
     }
     void tab_switch_extends_the_set()
     {
-        QFETCH(QString, kind);
+        QFETCH(ViewKind, kind);
         QFETCH(bool, has_tab);
         CopyBack c;
-        QStringList animated;
+        QList<ViewKind> animated;
         double tab_started = 0;
-        c.rapid.hooks.start_kind_tab_animation = [&](const QString& tab, double started_at) {
-            if (tab != QLatin1String("attachment"))
+        c.rapid.hooks.start_kind_tab_animation = [&](ViewKind tab, double started_at) {
+            if (tab != ViewKind::attachment)
                 return false;
             animated.append(tab);
             tab_started = started_at;

@@ -90,8 +90,8 @@ void fill_history(HistoryStore& store, const QString& image_dir)
     int serial = 0;
     const auto add = [&](const QString& kind, const QString& content, double age, const QString& category,
                          bool favorite = false, const QString& name = QString(), qint64 size = 0) {
-        auto item
-            = make_clip_item(kind, content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
+        auto item = make_clip_item(parse_clip_kind(kind).value(), content, now - age,
+            QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
         item->category = category;
         item->is_favorite = favorite;
         item->favorite_created = favorite ? now - age / 2 : 0;
@@ -164,7 +164,7 @@ ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
     return nullptr;
 }
 
-ClipItemPtr first_of_kind(const HistoryStore& store, const QString& kind, const QString& category = QString())
+ClipItemPtr first_of_kind(const HistoryStore& store, ClipKind kind, const QString& category = QString())
 {
     for (const ClipItemPtr& item : store.items)
         if (item->kind == kind && (category.isEmpty() || item->category == category))
@@ -187,18 +187,18 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 {
     bool ok = true;
     for (const ThemeName& theme : theme_names()) {
-        settings.theme = theme.name;
+        settings.theme = theme.theme;
         settings.expanded_layout = false;
-        settings.view_mode = QStringLiteral("grid");
-        app.setStyleSheet(app_style(theme.name));
+        settings.view_mode = ViewMode::grid;
+        app.setStyleSheet(app_style(theme.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show_and_raise();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
 
-        const ClipItemPtr text = first_of_kind(store, QStringLiteral("text"), QStringLiteral("long_text"));
-        const ClipItemPtr image = first_of_kind(store, QStringLiteral("image"));
+        const ClipItemPtr text = first_of_kind(store, ClipKind::text, QStringLiteral("long_text"));
+        const ClipItemPtr image = first_of_kind(store, ClipKind::image);
         for (const auto& [item, name] :
             {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
             ClipCard* card = item ? card_of(window, item) : nullptr;
@@ -212,7 +212,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
                 card->show_image_preview(card);
             QWidget* popup = name == QLatin1String("text") ? static_cast<QWidget*>(card->text_preview())
                                                            : static_cast<QWidget*>(card->image_preview());
-            const QString file = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme.name));
+            const QString file
+                = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme_name(theme.theme)));
             ok = popup && render_popup(popup, desktop, file) && ok;
             written << file;
         }
@@ -220,8 +221,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 
         // An upload at 45 % that began long enough ago for the line to have caught up.
         const MainWindowProbe probe(window);
-        probe.tab(QStringLiteral("attachment"))->click();
-        const ClipItemPtr file_item = first_of_kind(store, QStringLiteral("attachment"));
+        probe.tab(ViewKind::attachment)->click();
+        const ClipItemPtr file_item = first_of_kind(store, ClipKind::attachment);
         TransferState state;
         state.total = file_item ? file_item->size_bytes : 0;
         state.done = state.total * 45 / 100;
@@ -230,7 +231,7 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
         probe.attachment_transfers().insert(key, state);
         for (ClipCard* card : probe.card_factory()->cards_for_transfer_key(key))
             card->set_transfer_progress(state);
-        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme.name));
+        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme_name(theme.theme)));
         ok = render(window, desktop, file) && ok;
         written << file;
     }
@@ -272,7 +273,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         HistoryStore store(QStringLiteral("local"));
-        settings.theme = QStringLiteral("dark");
+        settings.theme = Theme::dark;
         app.setStyleSheet(app_style(settings.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
@@ -284,17 +285,18 @@ int main(int argc, char** argv)
     fill_history(store, home.root());
     for (const ThemeName& theme : theme_names()) {
         for (const bool expanded : {false, true}) {
-            for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("list")}) {
-                settings.theme = theme.name;
+            for (const ViewMode mode : {ViewMode::grid, ViewMode::list}) {
+                settings.theme = theme.theme;
                 settings.expanded_layout = expanded;
                 settings.view_mode = mode;
-                app.setStyleSheet(app_style(theme.name));
+                app.setStyleSheet(app_style(theme.theme));
                 AppController controller(store, settings);
                 MainWindow window(controller);
                 select_one(window, store);
-                const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
-                                                         .arg(theme.name, expanded ? "expanded" : "compact",
-                                                             mode == QLatin1String("list") ? "-list" : ""));
+                const QString file
+                    = output.filePath(QStringLiteral("%1-%2%3.png")
+                                          .arg(theme_name(theme.theme), expanded ? "expanded" : "compact",
+                                              mode == ViewMode::list ? "-list" : ""));
                 ok = render(window, desktop, file) && ok;
                 written << file;
             }

@@ -8,6 +8,7 @@
 #include "bench_util.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
+#include "controller/controller_probes.h"
 #include "controller/clipboard_capture.h"
 
 #include <QApplication>
@@ -261,8 +262,7 @@ int main(int argc, char** argv)
     store.end_batch();
     store.flush_save();
 
-    bool ignore = false;
-    ClipboardCapture capture(store, settings, ignore);
+    ClipboardCapture capture(store, settings);
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer")});
@@ -274,7 +274,7 @@ int main(int argc, char** argv)
     qint64 capture_started = 0;
     QObject::connect(
         QGuiApplication::clipboard(), &QClipboard::dataChanged, &app, [&] { capture_started = monotonic_ns(); });
-    capture._connect_clipboard(QGuiApplication::clipboard());
+    ClipboardCaptureProbe {capture}.connect_clipboard(QGuiApplication::clipboard());
     QObject::connect(&capture, &ClipboardCapture::capture_finished, &app, [&] {
         if (capture_started)
             capture_ms.push_back((monotonic_ns() - capture_started) / 1e6);

@@ -45,6 +45,11 @@ class TestSoundsPlayed : public QObject {
         environment.insert(QStringLiteral("HOME"), _dir.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _dir.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _dir.filePath(QStringLiteral("config")));
+        // Off the session bus: a server there claims the bus's one PulseAudio name, and a second private
+        // server of a parallel test would exit at once.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + _dir.filePath(QStringLiteral("no-bus")));
+        environment.remove(QStringLiteral("DISPLAY"));
         _server->setProcessEnvironment(environment);
         _server->setStandardOutputFile(QProcess::nullDevice());
         _server->setStandardErrorFile(QProcess::nullDevice());

@@ -258,7 +258,8 @@ int main(int argc, char** argv)
     HistoryStore store;
     store.begin_batch();
     for (int i = 0; i < 2000; ++i)
-        store.add_text(QStringLiteral("stored entry %1 with some words in it").arg(i), settings.device_name);
+        store.add_text(
+            QStringLiteral("stored entry %1 with some words in it").arg(i), {.source_device = settings.device_name});
     store.end_batch();
     store.flush_save();
 
@@ -332,7 +333,7 @@ int main(int argc, char** argv)
             image.save(&buffer, "PNG");
             encode.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            store.add_image(image, settings.device_name);
+            store.add_image(image, {.source_device = settings.device_name});
             add.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "

@@ -57,7 +57,7 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     , _selection(store)
 {
     _cloud_sync = new CloudSync(settings, this);
-    _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
+    _capture = new ClipboardCapture(store, settings, this);
     _cloud_merge = new CloudMerge(store, *_cloud_sync, settings, this);
     _file_reveal = _platform.file_reveal ? std::move(_platform.file_reveal) : open_file_reveal();
     _transfers = new AttachmentTransfers(store, *_cloud_sync, settings, _file_reveal.get(), this);
@@ -84,10 +84,8 @@ void AppController::build_copy_back()
     _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
                                                    : open_clipboard_writer(_platform.clipboard);
     _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
-    // The capture swallows the change notification of each of the writer's own writes.
-    _capture->set_clipboard_writer(_clipboard_writer.get());
     _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
-    // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
+    // The capture asks the writer about each change, so the program's own writes are not recorded.
     _capture->set_clipboard_writer(_clipboard_writer.get());
     if (_platform.keyboard) {
         _paste_hotkeys = std::make_unique<PasteHotkeys>(
@@ -353,14 +351,14 @@ void AppController::shut_down()
     _settings.save_if_pending();
 }
 
-void AppController::ignore_next_clipboard_change()
-{
-    _ignore_clipboard = true;
-}
-
 void AppController::reset_clipboard_ignore()
 {
-    _capture->reset_clipboard_ignore();
+    _clipboard_writer->reset_clipboard_ignore();
+}
+
+bool AppController::ignoring_clipboard() const
+{
+    return _clipboard_writer->ignoring();
 }
 
 QString AppController::item_key(const ClipItem& item) const

@@ -131,9 +131,9 @@ public:
     // a pending settings save is done.
     void shut_down();
 
-    // The program's next clipboard write is its own: its change notification is not captured.
-    void ignore_next_clipboard_change();
-    bool ignoring_clipboard() const { return _ignore_clipboard; }
+    // Every write of the program goes through `clipboard_writer()`, which arms its ignore state just
+    // before writing; the capture skips the change that write causes. These read and clear that state.
+    bool ignoring_clipboard() const;
     void reset_clipboard_ignore();
 
     // Getting entries back out: a card's copy joins the rapid-copy set; the quick paste's copy is a
@@ -187,9 +187,6 @@ private:
     HistoryStore& _store;
     Settings& _settings;
     PlatformParts _platform;
-    // Set by every writer of the clipboard immediately before it writes: the change notification of that
-    // write is then swallowed by the capture, which clears the flag.
-    bool _ignore_clipboard = false;
     CloudSync* _cloud_sync = nullptr;
     ClipboardCapture* _capture = nullptr;
     CloudMerge* _cloud_merge = nullptr;

@@ -72,7 +72,8 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks)
     if (hooks.attach)
         hooks.attach(server, controller, window);
 
-    if (!is_autostart_enabled())
+    // Every start recreates a missing entry, unless the user switched autostart off in the settings.
+    if (!settings.autostart_declined && !is_autostart_enabled())
         set_autostart(true);
     // Like the autostart entry, the browsers' registration of the extension's host follows the executable.
     register_browser_host(QCoreApplication::applicationFilePath());

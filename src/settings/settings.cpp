@@ -177,6 +177,11 @@ void Settings::set_sounds_enabled(bool value)
     assign(sounds_enabled, value, "sounds_enabled");
 }
 
+void Settings::set_autostart_declined(bool value)
+{
+    assign(autostart_declined, value, "autostart_declined");
+}
+
 void Settings::set_cloud_email(const QString& value)
 {
     assign(cloud_email, value, "cloud_email");
@@ -259,6 +264,7 @@ void Settings::load()
             retention_hours = *hours;
     }
     flag("sounds_enabled", sounds_enabled);
+    flag("autostart_declined", autostart_declined);
     if (json.contains(QLatin1String("cloud_url"))) {
         QString url = json_value_text(json.value(QLatin1String("cloud_url")));
         while (url.endsWith(QLatin1Char('/')))
@@ -293,8 +299,12 @@ bool Settings::save()
         {"cloud_email", text(cloud_email)},
         {"cloud_token", text(stored_token(cloud_token))},
     };
+    QList<std::pair<const char*, QString>> written = members;
+    // Only a user's "no" is written, so that files of users who never answered keep their fourteen members.
+    if (autostart_declined)
+        written.append({"autostart_declined", flag(true)});
     QStringList parts;
-    for (const auto& [key, value] : members)
+    for (const auto& [key, value] : written)
         parts.append(json_quote(QString::fromLatin1(key)) + QStringLiteral(": ") + value);
     const QByteArray line = (QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}')).toUtf8();
 

@@ -43,6 +43,7 @@ public:
     void set_retention_enabled(bool value);
     void set_retention_hours(int value); // clamped to 1..8760
     void set_sounds_enabled(bool value);
+    void set_autostart_declined(bool value);
     void set_cloud_email(const QString& value);
     void set_cloud_token(const QString& value);
 
@@ -61,6 +62,8 @@ public:
     bool retention_enabled = false;
     int retention_hours = 24;
     bool sounds_enabled = false;
+    // The user switched autostart off in the settings: starts leave the missing entry missing.
+    bool autostart_declined = false;
     QString cloud_url = DEFAULT_CLOUD_URL;
     QString cloud_email;
     QString cloud_token; // the clear token in memory; on disk only protected

@@ -66,6 +66,7 @@ void MainWindow::show_settings()
     if (renamed)
         _controller.cloud_sync().rename_current_device(_settings.device_name);
     set_autostart(form.autostart);
+    _settings.set_autostart_declined(!form.autostart);
     qApp->setStyleSheet(app_style(_settings.theme));
     apply_theme_effects();
     _controller.cleanup_expired();

@@ -145,6 +145,18 @@ private slots:
         QVERIFY(QFile::exists(entry));
     }
 
+    void autostart_switched_off_by_the_user_stays_off()
+    {
+        const QString entry = _home->root() + "/config/autostart/vexlo.desktop";
+        QVERIFY(test::write_file(settings_file(), R"({"theme": "light", "autostart_declined": true})"));
+        _first->start(VEXLO_EXECUTABLE, {"--background"});
+        QVERIFY(_first->waitForStarted(5000));
+        // The channel answers once the event loop runs, after the autostart step.
+        QTRY_VERIFY_WITH_TIMEOUT(probe_running_instance(QStringLiteral("0.0.1")).running, 15000);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(test::read_file(settings_file()).contains("\"autostart_declined\": true"));
+    }
+
     void unreachable_server_name_exits_with_1()
     {
         // Something that is neither a server nor removable holds the name.

@@ -19,6 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
     g++-mingw-w64-x86-64 wine wine64
     zbar-tools clang-format openssl
     clang-14 libclang-rt-14-dev
+    chromium
   )
 fi
 

@@ -6,6 +6,7 @@
 #include "common/logging.h"
 #include "common/log_file.h"
 #include "controller/app_controller.h"
+#include "controller/browser_host.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "platform/compositor.h"
@@ -25,7 +26,7 @@ namespace vexlo {
 
 int run_application(int argc, char** argv)
 {
-    if (is_native_messaging_launch(argc, argv))
+    if (native_messaging_invocation(argc, argv))
         return native_messaging_main(argc, argv);
 
     QApplication app(argc, argv);
@@ -70,6 +71,8 @@ int run_application(int argc, char** argv)
 
     if (!is_autostart_enabled())
         set_autostart(true);
+    // Like the autostart entry, the browsers' registration of the extension's host follows the executable.
+    register_browser_host(QCoreApplication::applicationFilePath());
     if (!QCoreApplication::arguments().contains(QStringLiteral("--background")))
         window.show_and_raise();
     return app.exec();

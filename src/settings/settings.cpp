@@ -6,8 +6,10 @@
 #include "common/logging.h"
 #include "settings/paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -185,15 +187,42 @@ void Settings::set_cloud_token(const QString& value)
     assign(cloud_token, value, "cloud_token");
 }
 
+void Settings::keep_broken_file()
+{
+    const QString path = settings_file();
+    const QString stem
+        = QFileInfo(path).path() + QStringLiteral("/settings-broken-%1").arg(QDateTime::currentSecsSinceEpoch());
+    QString kept = stem + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(kept); ++n) // an earlier kept file is never replaced
+        kept = stem + QStringLiteral("-%1.json").arg(n);
+    if (QFile::rename(path, kept)) {
+        _broken_file_kept = kept;
+        qCWarning(log_settings) << "settings.json could not be read; kept as" << kept << "and defaults are used";
+    } else {
+        _broken_file_in_place = true;
+        qCWarning(log_settings) << "settings.json could not be read nor moved aside; it is left untouched";
+    }
+}
+
 void Settings::load()
 {
     QFile file(settings_file());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file.fileName()).isFile())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        keep_broken_file();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return; // an empty file holds nothing worth keeping
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        keep_broken_file();
         return;
+    }
     const QJsonObject json = document.object();
 
     const auto text = [&json](const char* key, QString& member) {
@@ -244,6 +273,8 @@ void Settings::load()
 bool Settings::save()
 {
     _save_timer.stop();
+    if (_broken_file_in_place)
+        return false; // the user's unreadable file stays as it is
     const auto text = [](const QString& value) { return json_quote(value); };
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const QList<std::pair<const char*, QString>> members = {

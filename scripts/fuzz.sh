@@ -5,6 +5,7 @@
 #   scripts/fuzz.sh all SECONDS      every target for SECONDS each
 # New inputs go to build/fuzz/work/<target>/, never into the seed corpus; a crash, leak or hang stops the
 # run with the failing input in build/fuzz/artifacts/. Add it to fuzz/corpus/<target>/ with the fix.
+# Dictionaries of member names: fuzz/dict/<target>.dict.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,8 +28,11 @@ mkdir -p build/fuzz/artifacts
 for name in "${targets[@]}"; do
   work=build/fuzz/work/$name
   mkdir -p "$work" fuzz/corpus/"$name"
+  # The words of a format the fuzzer would hardly guess (member names) come from its dictionary.
+  dict=()
+  [[ -f fuzz/dict/$name.dict ]] && dict=(-dict=fuzz/dict/"$name".dict)
   echo "== fuzz_$name for ${seconds}s"
-  build/fuzz/fuzz/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  build/fuzz/fuzz/fuzz_"$name" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/"$name"- "$work" fuzz/corpus/"$name" \
     2>build/fuzz/"$name".log || {
     tail -40 build/fuzz/"$name".log

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace vexlo {
 namespace {
 
@@ -25,6 +27,14 @@ std::optional<double> number_of(const QJsonValue& value)
             return number;
     }
     return std::nullopt;
+}
+
+// A byte count; anything that is no count of bytes (negative, fractional beyond 64 bits, not finite)
+// is an unknown size.
+qint64 size_of(const QJsonValue& value)
+{
+    const double size = number_of(value).value_or(0);
+    return std::isfinite(size) && size >= 0 && size < 9.0e18 ? qint64(size) : 0;
 }
 
 bool flag_of(const QJsonValue& value)
@@ -86,7 +96,7 @@ std::optional<ClipItems> read_legacy_history(const QString& path)
         item->is_favorite = flag_of(record.value(QLatin1String("is_favorite")));
         item->is_thumbnail = flag_of(record.value(QLatin1String("is_thumbnail")));
         item->favorite_created = number_of(record.value(QLatin1String("favorite_created"))).value_or(0);
-        item->size_bytes = qint64(number_of(record.value(QLatin1String("size_bytes"))).value_or(0));
+        item->size_bytes = size_of(record.value(QLatin1String("size_bytes")));
         items.append(item);
     }
     return items;

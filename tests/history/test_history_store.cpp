@@ -2,6 +2,7 @@
 // files in a temporary data directory.
 
 #include "history/history_store.h"
+#include "history/legacy_history.h"
 #include "settings/paths.h"
 #include "test_env.h"
 
@@ -473,6 +474,31 @@ private slots:
         QFile::remove(owner_history_path("local") + "-shm");
         HistoryStore store(QStringLiteral("local"), fast_options());
         QCOMPARE(store.items.size(), 2);
+    }
+
+    void legacy_sizes_that_are_no_byte_count_data()
+    {
+        QTest::addColumn<QJsonValue>("size");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("count") << QJsonValue(1234) << qint64(1234);
+        QTest::newRow("count as text") << QJsonValue("77") << qint64(77);
+        QTest::newRow("beyond 64 bits") << QJsonValue(1e20) << qint64(0);
+        QTest::newRow("beyond 64 bits as text") << QJsonValue("1e300") << qint64(0);
+        QTest::newRow("negative") << QJsonValue(-5) << qint64(0);
+        QTest::newRow("not finite") << QJsonValue("inf") << qint64(0);
+    }
+
+    void legacy_sizes_that_are_no_byte_count()
+    {
+        QFETCH(QJsonValue, size);
+        QFETCH(qint64, expected);
+        const QJsonArray records = {QJsonObject {{"kind", "attachment"}, {"content", "files/a.pdf"}, {"created", 2},
+            {"digest", "d1"}, {"size_bytes", size}}};
+        QVERIFY(test::write_file(history_file(), legacy_json(records)));
+        const auto items = read_legacy_history(history_file());
+        QVERIFY(items);
+        QCOMPARE(items->size(), 1);
+        QCOMPARE(items->first()->size_bytes, expected);
     }
 
     void broken_legacy_json_loads_nothing_and_deletes_nothing()

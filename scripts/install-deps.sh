@@ -7,11 +7,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build pkg-config g++
   qt6-base-dev qt6-websockets-dev libgl-dev libsqlite3-dev libssl-dev libqrencode-dev qtkeychain-qt6-dev
-  libx11-dev libxi-dev libxtst-dev
+  libx11-dev libxi-dev libxtst-dev libxcb1-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(
-    xvfb xauth xclip xdotool x11-utils
+    xvfb xauth xclip xdotool x11-utils x11-xkb-utils openbox
+    pulseaudio pulseaudio-utils alsa-utils
     dbus dbus-x11 gnome-keyring libsecret-tools
     python3 python3-aiohttp python3-pil python3-pytest
     g++-mingw-w64-x86-64 wine wine64

@@ -3,6 +3,7 @@
 #include "cloud/account_key.h"
 #include "cloud/cloud_requests.h"
 #include "cloud/cloud_session.h"
+#include "platform/host_system.h"
 
 #include "common/json_text.h"
 #include "settings/owner_key.h"
@@ -64,31 +65,13 @@ qint64 CloudSession::token_expires_at(const QString& token)
 
 QString CloudSession::host_device_key()
 {
-    QByteArray identity;
-#ifdef Q_OS_WIN
-    identity = qEnvironmentVariable("COMPUTERNAME").toUtf8();
-    if (identity.isEmpty())
-        identity = "windows";
-#else
-    // The machine id stays the same for the life of the installation; the host name is the fallback.
-    QFile machine_id(QStringLiteral("/etc/machine-id"));
-    if (machine_id.open(QIODevice::ReadOnly))
-        identity = machine_id.readAll().trimmed();
-    if (identity.isEmpty())
-        identity = QSysInfo::machineHostName().toUtf8();
-    if (identity.isEmpty())
-        identity = "linux";
-#endif
+    const QByteArray identity = host_identity();
     return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
 }
 
 QString CloudSession::host_platform()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("windows");
-#else
-    return QStringLiteral("linux");
-#endif
+    return host_platform_name();
 }
 
 void CloudSession::authenticate(const QString& email, const QString& password, bool register_account)

@@ -1,6 +1,7 @@
 #include "cloud/outbox_file.h"
 
 #include "common/json_text.h"
+#include "platform/host_system.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -12,12 +13,6 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace vexlo {
 
@@ -74,13 +69,7 @@ void append_json(QString& out, const QJsonValue& value, bool spaced)
 
 bool force_to_disk(QFile& file)
 {
-    if (!file.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
+    return sync_file_to_disk(file);
 }
 
 void copy_with_times(const QString& from, const QString& to)

@@ -6,6 +6,7 @@
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
 #include "platform/clipboard_reader.h"
+#include "platform/clipboard_writer.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
@@ -80,9 +81,16 @@ void ClipboardCapture::_connect_clipboard(QClipboard* clipboard, std::unique_ptr
         connect(clipboard, &QClipboard::dataChanged, this, &ClipboardCapture::capture_clipboard);
 }
 
+void ClipboardCapture::set_clipboard_writer(ClipboardWriter* writer)
+{
+    _writer = writer;
+}
+
 void ClipboardCapture::reset_clipboard_ignore()
 {
     _ignore_clipboard = false;
+    if (_writer)
+        _writer->reset_clipboard_ignore();
 }
 
 void ClipboardCapture::connect_uploads(CloudSync& cloud_sync)
@@ -131,6 +139,8 @@ void ClipboardCapture::capture_clipboard()
         _ignore_clipboard = false;
         return;
     }
+    if (_writer && _writer->consume_own_change())
+        return;
     // Content this program put there is never a new copy, even when the platform reports one write
     // more than once (on X11 a later ownership change can come with a notification of its own).
     if (_clipboard && _clipboard->ownsClipboard())

@@ -16,6 +16,7 @@ class QMimeData;
 namespace vexlo {
 
 class ClipboardReader;
+class ClipboardWriter;
 class CloudSync;
 class HistoryStore;
 class PrintScreenKey;
@@ -69,6 +70,9 @@ public:
     // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.
     bool _consume_printscreen_marker();
     void reset_clipboard_ignore();
+    // The program's clipboard writer: each change it reports as its own write is swallowed, like one
+    // announced through the ignore flag. Not owned; may be null.
+    void set_clipboard_writer(ClipboardWriter* writer);
 
     // Digests of entries whose content asked never to leave this device; uploads and the periodic offer
     // of unsynchronised entries skip them.
@@ -93,6 +97,7 @@ private:
     HistoryStore& _store;
     Settings& _settings;
     bool& _ignore_clipboard;
+    QPointer<ClipboardWriter> _writer;
     QPointer<QClipboard> _clipboard;
     std::unique_ptr<ClipboardReader> _reader;
     std::unique_ptr<PrintScreenKey> _printscreen_key;

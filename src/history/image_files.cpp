@@ -1,5 +1,6 @@
 #include "history/image_files.h"
 
+#include "platform/host_system.h"
 #include "settings/paths.h"
 
 #include <QDir>
@@ -41,11 +42,7 @@ bool is_in_images_dir(const QString& path)
         return false;
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
     const QString images = QDir::cleanPath(QFileInfo(images_dir()).absoluteFilePath());
-#ifdef Q_OS_WIN
-    return folder.compare(images, Qt::CaseInsensitive) == 0;
-#else
-    return folder == images;
-#endif
+    return folder.compare(images, file_name_case_sensitivity()) == 0;
 }
 
 } // namespace vexlo

@@ -1,6 +1,7 @@
 #include "settings/paths.h"
 
 #include "common/constants.h"
+#include "platform/host_system.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -23,15 +24,8 @@ bool is_local(const QString& owner)
 QString data_dir()
 {
     QString base = qEnvironmentVariable("LOCALAPPDATA");
-    if (base.isEmpty()) {
-#ifdef Q_OS_WIN
-        base = QDir::homePath();
-#else
-        base = qEnvironmentVariable("XDG_DATA_HOME");
-        if (base.isEmpty())
-            base = QDir::homePath() + QStringLiteral("/.local/share");
-#endif
-    }
+    if (base.isEmpty())
+        base = default_user_data_base();
     return QDir::cleanPath(base) + QLatin1Char('/') + APP_NAME;
 }
 

@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "test_env.h"
 #include "controller/clipboard_capture.h"
+#include "platform/clipboard_writer.h"
 
 #include <QGuiApplication>
 #include <QBuffer>
@@ -281,6 +282,30 @@ private slots:
         QVERIFY(!durable_contents().join(QLatin1Char(',')).contains(QLatin1String("hunter2")));
         _capture->reset_clipboard_ignore();
         QVERIFY(!_ignore);
+    }
+
+    void writer_writes_are_not_recorded()
+    {
+        std::unique_ptr<ClipboardWriter> writer = open_clipboard_writer();
+        _capture->set_clipboard_writer(writer.get());
+        QVERIFY(write(QStringLiteral("a.pdf"), "%PDF-1.4"));
+        QVERIFY(write(QStringLiteral("b.png"), png_of(Qt::red)));
+        QVERIFY(writer->write_text(QStringLiteral("own text")));
+        QTRY_VERIFY(!writer->ignoring());
+        QVERIFY(writer->write_text(QStringLiteral("own rich"), QStringLiteral("<b>own rich</b>")));
+        QTRY_VERIFY(!writer->ignoring());
+        QVERIFY(writer->write_image(QImage::fromData(png_of(Qt::blue))));
+        QTRY_VERIFY(!writer->ignoring());
+        QVERIFY(writer->write_files({path(QStringLiteral("a.pdf")), path(QStringLiteral("b.png"))},
+            QStringLiteral("with text"), ClipboardWriter::IgnoreReset::after_delay));
+        QTRY_VERIFY(!writer->ignoring());
+        QCOMPARE(_store->items.size(), 0);
+        QCOMPARE(_captured->size(), 0);
+        // A foreign copy right after is recorded as ever.
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "foreign"));
+        QTRY_COMPARE(_store->items.size(), 1);
+        QCOMPARE(_store->items.first()->content, QStringLiteral("foreign"));
+        _capture->set_clipboard_writer(nullptr);
     }
 
     void new_entries_go_to_the_outbox_when_signed_out()

@@ -1,0 +1,106 @@
+// The browser bridge's system part on Linux: POSIX reads and writes on descriptors 0 and 1, a detached start
+// through QProcess with its streams on /dev/null, and manifest copies in the browsers' per-user folders.
+
+#include "platform/native_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vexlo {
+namespace {
+
+// The browsers' configuration folders below the user's configuration folder.
+const char* const BROWSER_FOLDERS[] = {"google-chrome", "chromium", "microsoft-edge"};
+
+QString config_home()
+{
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : xdg;
+}
+
+} // namespace
+
+QByteArray read_standard_input(qsizetype size)
+{
+    QByteArray out;
+    if (size <= 0)
+        return out;
+    out.resize(size);
+    qsizetype filled = 0;
+    while (filled < size) {
+        const ssize_t got = ::read(STDIN_FILENO, out.data() + filled, std::size_t(size - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    out.resize(filled);
+    return out;
+}
+
+bool write_standard_output(const QByteArray& data)
+{
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const std::size_t piece = std::size_t(qMin<qsizetype>(data.size() - written, 65536));
+        const ssize_t done = ::write(STDOUT_FILENO, data.constData() + written, piece);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        written += done;
+    }
+    return true;
+}
+
+bool start_detached_background(const QString& program, const QStringList& arguments, const QString& working_directory)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(working_directory.isEmpty() ? QFileInfo(program).absolutePath() : working_directory);
+    // The browser's pipes must not stay open in the started program.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+NativeHostRegistration register_native_messaging_host(const QString& host_name, const QString& manifest_path)
+{
+    NativeHostRegistration result;
+    QFile source(manifest_path);
+    if (host_name.isEmpty() || host_name.contains(QLatin1Char('/')) || !source.open(QIODevice::ReadOnly)) {
+        result.failed = 1;
+        return result;
+    }
+    const QByteArray manifest = source.readAll();
+    for (const char* browser : BROWSER_FOLDERS) {
+        const QString folder
+            = config_home() + QLatin1Char('/') + QLatin1String(browser) + QStringLiteral("/NativeMessagingHosts");
+        const QString target = folder + QLatin1Char('/') + host_name + QStringLiteral(".json");
+        QFile existing(target);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == manifest) {
+            ++result.unchanged;
+            continue;
+        }
+        existing.close();
+        QSaveFile out(target);
+        if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly) && out.write(manifest) == manifest.size()
+            && out.commit())
+            ++result.written;
+        else
+            ++result.failed;
+    }
+    return result;
+}
+
+} // namespace vexlo

@@ -1,0 +1,208 @@
+// Global hotkeys on X11: a passive grab of the key on the root window through Qt's own connection, once
+// for every combination of the lock modifiers (Caps Lock, Num Lock, Scroll Lock), which the server
+// otherwise counts as part of the combination. The grabs are checked requests, so a combination another
+// client holds comes back as BadAccess to this call instead of reaching an error handler. The key is
+// grabbed on every keycode that carries its keysym in some layout group, so the hotkey works whichever
+// group is active. Presses arrive as Qt's native xcb events.
+
+#include "platform/global_hotkeys.h"
+#include "platform/unavailable_backends.h"
+#include "x11_session.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSet>
+
+#include <cstdlib>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+namespace vexlo {
+namespace {
+
+Q_LOGGING_CATEGORY(lc_hotkeys, "vexlo.platform.hotkeys")
+
+constexpr uint8_t bad_access = 10;
+
+struct Grab {
+    std::vector<xcb_keycode_t> keycodes;
+    uint16_t modifiers = 0;
+    uint16_t counted = 0; // the modifier bits compared with an event's state
+    std::vector<uint16_t> locks; // the lock-modifier variants grabbed
+    QKeyCombination combination;
+};
+
+class X11GlobalHotkeys : public GlobalHotkeys, public QAbstractNativeEventFilter {
+public:
+    X11GlobalHotkeys(xcb_connection_t* connection, xcb_window_t root)
+        : _connection(connection)
+        , _root(root)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    ~X11GlobalHotkeys() override
+    {
+        // After the application is gone its connection is too, and the grabs with it.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            app->removeNativeEventFilter(this);
+            unregister_all();
+        }
+    }
+
+    bool available() const override { return true; }
+
+    Result register_hotkey(int id, QKeyCombination combination) override
+    {
+        unregister_hotkey(id);
+        const unsigned long keysym = x11::keysym_of_qt_key(combination.key());
+        if (keysym == 0)
+            return Result::invalid;
+        for (const Grab& grab : _grabs) {
+            if (grab.combination == combination)
+                return Result::taken; // one combination, one id
+        }
+        Display* display = x11::qt_display();
+        Grab grab;
+        grab.combination = combination;
+        for (unsigned char keycode : x11::keycodes_of_keysym(display, keysym, x11::active_group(display)))
+            grab.keycodes.push_back(keycode);
+        if (grab.keycodes.empty())
+            return Result::invalid; // the keymap has no such key
+        const x11::ModifierMasks masks = x11::modifier_masks(display);
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        if (modifiers & Qt::ControlModifier)
+            grab.modifiers |= XCB_MOD_MASK_CONTROL;
+        if (modifiers & Qt::ShiftModifier)
+            grab.modifiers |= XCB_MOD_MASK_SHIFT;
+        if (modifiers & Qt::AltModifier)
+            grab.modifiers |= uint16_t(masks.alt);
+        if (modifiers & Qt::MetaModifier)
+            grab.modifiers |= uint16_t(masks.meta);
+
+        grab.counted = uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt | masks.meta);
+        grab.locks = lock_variants(masks);
+        std::vector<xcb_void_cookie_t> cookies;
+        for (xcb_keycode_t keycode : grab.keycodes) {
+            for (uint16_t lock : grab.locks) {
+                cookies.push_back(xcb_grab_key_checked(_connection, 1, _root, uint16_t(grab.modifiers | lock), keycode,
+                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            }
+        }
+        bool taken = false, failed = false;
+        for (xcb_void_cookie_t cookie : cookies) {
+            if (xcb_generic_error_t* error = xcb_request_check(_connection, cookie)) {
+                (error->error_code == bad_access ? taken : failed) = true;
+                std::free(error);
+            }
+        }
+        if (taken || failed) {
+            ungrab(grab);
+            qCInfo(lc_hotkeys) << "hotkey not grabbed:" << (taken ? "held by another program" : "refused");
+            return taken ? Result::taken : Result::invalid;
+        }
+        _grabs.insert(id, grab);
+        return Result::registered;
+    }
+
+    void unregister_hotkey(int id) override
+    {
+        auto it = _grabs.find(id);
+        if (it == _grabs.end())
+            return;
+        ungrab(it.value());
+        _grabs.erase(it);
+    }
+
+    void unregister_all() override
+    {
+        for (const Grab& grab : _grabs)
+            ungrab(grab);
+        _grabs.clear();
+        _held.clear();
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+            return false;
+        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (key->event != _root)
+            return false;
+        for (auto it = _grabs.cbegin(); it != _grabs.cend(); ++it) {
+            const Grab& grab = it.value();
+            bool ours = false;
+            for (xcb_keycode_t keycode : grab.keycodes)
+                ours = ours || keycode == key->detail;
+            if (!ours)
+                continue;
+            if (kind == XCB_KEY_RELEASE) {
+                _held.remove(key->detail);
+                return true;
+            }
+            if ((key->state & grab.counted) != grab.modifiers)
+                continue;
+            // Held keys repeat their press; the hotkey fires once per press.
+            if (_held.contains(key->detail))
+                return true;
+            _held.insert(key->detail);
+            emit triggered(it.key());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static std::vector<uint16_t> lock_variants(const x11::ModifierMasks& masks)
+    {
+        const uint16_t bits[] = {uint16_t(XCB_MOD_MASK_LOCK), uint16_t(masks.num_lock), uint16_t(masks.scroll_lock)};
+        std::vector<uint16_t> variants;
+        for (int set = 0; set < 8; ++set) {
+            uint16_t mask = 0;
+            bool usable = true;
+            for (int bit = 0; bit < 3; ++bit) {
+                if (set & (1 << bit)) {
+                    usable = usable && bits[bit] != 0;
+                    mask |= bits[bit];
+                }
+            }
+            if (usable)
+                variants.push_back(mask);
+        }
+        return variants;
+    }
+
+    void ungrab(const Grab& grab)
+    {
+        for (xcb_keycode_t keycode : grab.keycodes) {
+            for (uint16_t lock : grab.locks)
+                xcb_ungrab_key(_connection, keycode, _root, uint16_t(grab.modifiers | lock));
+        }
+        xcb_flush(_connection);
+    }
+
+    xcb_connection_t* _connection;
+    xcb_window_t _root;
+    QMap<int, Grab> _grabs;
+    QSet<xcb_keycode_t> _held;
+};
+
+} // namespace
+
+std::unique_ptr<GlobalHotkeys> open_global_hotkeys()
+{
+    xcb_connection_t* connection = x11::qt_connection();
+    if (!connection)
+        return make_unavailable_global_hotkeys();
+    return std::make_unique<X11GlobalHotkeys>(connection, xcb_window_t(x11::qt_root_window()));
+}
+
+} // namespace vexlo

@@ -6,11 +6,13 @@
 #include "controller/copy_actions.h"
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
+#include "controller/quick_paste.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/smart_paste.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
+#include "platform/unavailable_backends.h"
 #include "settings/settings.h"
 
 #include <QClipboard>
@@ -25,6 +27,7 @@ PlatformParts real_platform()
     parts.printscreen_key = open_printscreen_key();
     parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
     parts.sound_player = open_sound_player();
+    parts.keyboard_layout = open_keyboard_layout();
     return parts;
 }
 
@@ -49,11 +52,13 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     connect_capture();
     connect_cloud();
     build_copy_back();
+    build_quick_paste();
 }
 
 AppController::~AppController()
 {
-    // They use the writer, player and sounds held below them: they go first.
+    // They use the writer, player, sounds and layout held below them: they go first.
+    delete _quick_paste;
     delete _item_saver;
     delete _rapid_copy;
     delete _copy_actions;
@@ -79,6 +84,15 @@ void AppController::build_copy_back()
     connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
+}
+
+void AppController::build_quick_paste()
+{
+    _keyboard_layout
+        = _platform.keyboard_layout ? std::move(_platform.keyboard_layout) : make_unavailable_keyboard_layout();
+    _quick_paste = new QuickPaste(_store, *_cloud_sync, *_sounds, *_keyboard_layout, this);
+    _quick_paste->hooks.copy_item = [this](const ClipItemPtr& item) { copy_item(item); };
+    connect(_quick_paste, &QuickPaste::history_changed, this, &AppController::history_changed);
 }
 
 void AppController::queue_rapid_copy_item(const ClipItemPtr& item)

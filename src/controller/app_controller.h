@@ -5,6 +5,7 @@
 #include "history/clip_item.h"
 #include "platform/clipboard_reader.h"
 #include "platform/clipboard_writer.h"
+#include "platform/keyboard_layout.h"
 #include "platform/printscreen_key.h"
 #include "platform/sound_player.h"
 
@@ -25,6 +26,7 @@ class ClipboardCapture;
 class CloudSync;
 class CopyActions;
 class ItemSaver;
+class QuickPaste;
 class RapidCopySet;
 class SmartPaste;
 class UiSounds;
@@ -44,6 +46,8 @@ struct PlatformParts {
     std::unique_ptr<ClipboardWriter> clipboard_writer;
     // Plays the feedback sounds; null: the platform's player.
     std::unique_ptr<SoundPlayer> sound_player;
+    // Switches between the Russian and English layouts; null: no switch.
+    std::unique_ptr<KeyboardLayout> keyboard_layout;
 };
 // The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
 PlatformParts real_platform();
@@ -80,6 +84,8 @@ public:
     CopyActions& copy_actions() const { return *_copy_actions; }
     RapidCopySet& rapid_copy() const { return *_rapid_copy; }
     ItemSaver& item_saver() const { return *_item_saver; }
+    // The quick paste popup's actions and its layout button.
+    QuickPaste& quick_paste() const { return *_quick_paste; }
     // The retention sweep, every minute.
     QTimer& cleanup_timer() { return _cleanup_timer; }
 
@@ -151,6 +157,7 @@ private:
     void connect_capture();
     void connect_cloud();
     void build_copy_back();
+    void build_quick_paste();
 
     HistoryStore& _store;
     Settings& _settings;
@@ -169,6 +176,8 @@ private:
     CopyActions* _copy_actions = nullptr;
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;
+    std::unique_ptr<KeyboardLayout> _keyboard_layout;
+    QuickPaste* _quick_paste = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

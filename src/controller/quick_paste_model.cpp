@@ -181,8 +181,8 @@ QString QuickPasteModel::item_meta(const ClipItem& item) const
     // An image: its dimensions from the file's header, its size on disk.
     const QFileInfo file(item.content);
     const QSize size = item.content.isEmpty() ? QSize() : QImageReader(item.content).size();
-    const QString dimensions
-        = size.isValid() ? QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()) : QStringLiteral("Изображение");
+    const QString dimensions = size.isValid() ? QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())
+                                              : QStringLiteral("Изображение");
     const qint64 bytes = file.isFile() ? file.size() : item.size_bytes;
     return dimensions + separator + format_bytes(double(bytes)) + separator + extension_of(item, QStringLiteral(".IMG"))
         + separator + tail;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QGraphicsDropShadowEffect;
@@ -38,6 +39,7 @@ class FrostedBackdrop;
 class GlassInnerGlow;
 class HistoryStore;
 class HistoryViewCache;
+class QuickPastePopup;
 class ScrollTopFade;
 class Selection;
 class Settings;
@@ -111,6 +113,20 @@ public:
     bool really_quit() const { return _really_quit; }
     // The title bar's settings button.
     void show_settings();
+
+    // Quick paste (main_window_quick_paste.cpp): the trigger's popup at the cursor over a copy of the
+    // history (a second trigger replaces an open one), its layout button and its footer actions.
+    void show_quick_paste_menu();
+    void show_quick_paste_menu_at(std::optional<QPoint> cursor);
+    QuickPastePopup* quick_paste_popup() const;
+    void close_quick_paste_popup();
+    void toggle_quick_popup_language();
+    QString current_keyboard_language_label() const;
+    void toggle_keyboard_language();
+    // Closes the popup, shows the window and opens the settings 80 ms later.
+    void open_settings_from_quick_menu();
+    // Closes the popup and, once confirmed, clears texts, images and files here and on the service.
+    void clear_all_from_quick_menu();
 
 signals:
     void settings_requested();
@@ -221,6 +237,10 @@ private:
     std::unique_ptr<CardHost> _card_host;
     HistoryViewCache* _view_cache = nullptr;
     QHash<QString, TransferState> _attachment_transfers;
+
+    QPointer<QuickPastePopup> _quick_paste_popup;
+    QPointer<QLineEdit> _quick_search_field;
+    QPointer<QPushButton> _quick_language_button;
 };
 
 } // namespace vexlo

@@ -2,6 +2,7 @@
 
 #include "controller/quick_paste_model.h"
 #include "history/clip_item.h"
+#include "ui/look/styled_menu.h"
 
 #include <QColor>
 #include <QFrame>
@@ -16,8 +17,6 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace vexlo {
-
-class StyledMenu;
 
 // The colours of the popup in a theme ("dark", "glass", anything else light).
 struct QuickPastePalette {

@@ -18,8 +18,8 @@ QPixmap QuickPastePopup::item_pixmap(const ClipItem& item, int size) const
     if (item.kind == u"image") {
         const QFileInfo file(item.content);
         if (file.isFile()) {
-            const ImagePreview preview = cached_image_preview(item.content, file.size(),
-                file.lastModified().toMSecsSinceEpoch() * 1000000, size, size);
+            const ImagePreview preview = cached_image_preview(
+                item.content, file.size(), file.lastModified().toMSecsSinceEpoch() * 1000000, size, size);
             if (!preview.pixmap.isNull())
                 return preview.pixmap;
         }

@@ -9,7 +9,11 @@ QString css(const QColor& color)
 {
     if (color.alpha() == 255)
         return color.name(QColor::HexRgb).toUpper();
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alpha());
 }
 
 } // namespace

@@ -47,8 +47,8 @@ ClipItems mixed_items()
     for (int i = 0; i < layout.size(); ++i) {
         const QChar code = layout.at(i).toLower();
         const QString kind = code == u'i' ? QStringLiteral("image")
-            : code == u'a'               ? QStringLiteral("attachment")
-                                         : QStringLiteral("text");
+            : code == u'a'                ? QStringLiteral("attachment")
+                                          : QStringLiteral("text");
         ClipItemPtr item = make_clip_item(kind, QStringLiteral("/data/item%1.bin").arg(i), 100 + i, QString::number(i));
         if (code == u'c')
             item->category = QStringLiteral("code");
@@ -92,16 +92,26 @@ private slots:
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
         QTest::addColumn<int>("rows");
-        QTest::newRow("17, page 1") << 17 << 0 << "1–8 из 17" << "1/3" << false << true << 8;
-        QTest::newRow("17, page 2") << 17 << 1 << "9–16 из 17" << "2/3" << true << true << 8;
-        QTest::newRow("17, page 3") << 17 << 2 << "17–17 из 17" << "3/3" << true << false << 1;
-        QTest::newRow("17, past the end") << 17 << 5 << "17–17 из 17" << "3/3" << true << false << 1;
-        QTest::newRow("17, below page 1") << 17 << -3 << "1–8 из 17" << "1/3" << false << true << 8;
-        QTest::newRow("empty") << 0 << 0 << "0 из 0" << "1/1" << false << false << 0;
-        QTest::newRow("empty, next") << 0 << 1 << "0 из 0" << "1/1" << false << false << 0;
-        QTest::newRow("exactly 8") << 8 << 0 << "1–8 из 8" << "1/1" << false << false << 8;
-        QTest::newRow("9, page 2") << 9 << 1 << "9–9 из 9" << "2/2" << true << false << 1;
-        QTest::newRow("2000, last") << 2000 << 300 << "1993–2000 из 2000" << "250/250" << true << false << 8;
+        QTest::newRow("17, page 1") << 17 << 0 << "1–8 из 17"
+                                    << "1/3" << false << true << 8;
+        QTest::newRow("17, page 2") << 17 << 1 << "9–16 из 17"
+                                    << "2/3" << true << true << 8;
+        QTest::newRow("17, page 3") << 17 << 2 << "17–17 из 17"
+                                    << "3/3" << true << false << 1;
+        QTest::newRow("17, past the end") << 17 << 5 << "17–17 из 17"
+                                          << "3/3" << true << false << 1;
+        QTest::newRow("17, below page 1") << 17 << -3 << "1–8 из 17"
+                                          << "1/3" << false << true << 8;
+        QTest::newRow("empty") << 0 << 0 << "0 из 0"
+                               << "1/1" << false << false << 0;
+        QTest::newRow("empty, next") << 0 << 1 << "0 из 0"
+                                     << "1/1" << false << false << 0;
+        QTest::newRow("exactly 8") << 8 << 0 << "1–8 из 8"
+                                   << "1/1" << false << false << 8;
+        QTest::newRow("9, page 2") << 9 << 1 << "9–9 из 9"
+                                   << "2/2" << true << false << 1;
+        QTest::newRow("2000, last") << 2000 << 300 << "1993–2000 из 2000"
+                                    << "250/250" << true << false << 8;
     }
     void pages()
     {
@@ -205,11 +215,26 @@ private slots:
         const QString hundred = QString(100, u'x');
         QTest::newRow("100 characters") << "text" << hundred << "" << QString(88, u'x') + QStringLiteral("…");
         QTest::newRow("88 characters stay") << "text" << QString(88, u'y') << "" << QString(88, u'y');
-        QTest::newRow("line breaks only") << "text" << "\n\r\n\t \n" << "" << "Пустой текст";
-        QTest::newRow("white space collapsed") << "text" << "  one\n\n two\tthree  " << "" << "one two three";
-        QTest::newRow("image original name") << "image" << "/a/b.png" << "Кот.png" << "Кот.png";
-        QTest::newRow("image file name") << "image" << "/a/b.png" << "" << "b.png";
-        QTest::newRow("attachment without names") << "attachment" << "" << "" << "Файл";
+        QTest::newRow("line breaks only") << "text"
+                                          << "\n\r\n\t \n"
+                                          << ""
+                                          << "Пустой текст";
+        QTest::newRow("white space collapsed") << "text"
+                                               << "  one\n\n two\tthree  "
+                                               << ""
+                                               << "one two three";
+        QTest::newRow("image original name") << "image"
+                                             << "/a/b.png"
+                                             << "Кот.png"
+                                             << "Кот.png";
+        QTest::newRow("image file name") << "image"
+                                         << "/a/b.png"
+                                         << ""
+                                         << "b.png";
+        QTest::newRow("attachment without names") << "attachment"
+                                                  << ""
+                                                  << ""
+                                                  << "Файл";
     }
     void titles()
     {
@@ -315,7 +340,8 @@ private slots:
         QTest::newRow("plain 1 types") << int(Qt::Key_1) << none << "1" << KeyCommand {KeyAction::type};
         QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << KeyCommand {KeyAction::type};
         QTest::newRow("Cyrillic") << 0x0436 << none << "ж" << KeyCommand {KeyAction::type};
-        QTest::newRow("Shift letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A" << KeyCommand {KeyAction::type};
+        QTest::newRow("Shift letter") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A"
+                                      << KeyCommand {KeyAction::type};
         QTest::newRow("space") << int(Qt::Key_Space) << none << " " << KeyCommand {KeyAction::type};
         QTest::newRow("Ctrl+A edits") << int(Qt::Key_A) << int(Qt::ControlModifier) << "\x01" << KeyCommand {};
         QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << "" << KeyCommand {};
@@ -345,8 +371,7 @@ private slots:
             << QPoint(1914, 300) << full_hd << QRect(full_hd.right() - 418, 310, 410, 320);
         QTest::newRow("bottom edge") << QPoint(100, 1035) << full_hd << QRect(110, full_hd.bottom() - 328, 410, 320);
         QTest::newRow("top-left corner") << QPoint(-50, -50) << full_hd << QRect(8, 8, 410, 320);
-        QTest::newRow("second screen") << QPoint(1930, 10) << QRect(1920, 0, 1280, 1000)
-                                       << QRect(1940, 20, 410, 320);
+        QTest::newRow("second screen") << QPoint(1930, 10) << QRect(1920, 0, 1280, 1000) << QRect(1940, 20, 410, 320);
         QTest::newRow("small screen") << QPoint(0, 0) << QRect(0, 0, 370, 290) << QRect(1, 1, 360, 280);
         QTest::newRow("no screen") << QPoint(880, 690) << QRect() << QRect(899 - 418, 699 - 328, 410, 320);
     }

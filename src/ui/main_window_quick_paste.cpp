@@ -1,0 +1,106 @@
+// The window's side of the quick paste popup: opening it at the cursor over a copy of the history,
+// wiring its notifications to the controller, the layout button and the footer actions.
+
+#include "ui/main_window.h"
+
+#include "controller/app_controller.h"
+#include "controller/quick_paste.h"
+#include "history/history_store.h"
+#include "settings/settings.h"
+#include "ui/quick_paste_popup.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace vexlo {
+
+void MainWindow::show_quick_paste_menu()
+{
+    show_quick_paste_menu_at(std::nullopt);
+}
+
+void MainWindow::show_quick_paste_menu_at(std::optional<QPoint> cursor)
+{
+    if (_quick_paste_popup)
+        _quick_paste_popup->close();
+    QuickPaste& actions = _controller.quick_paste();
+    auto* popup = new QuickPastePopup(_store.items, _settings.theme);
+    popup->language_button->setText(current_keyboard_language_label());
+    popup->language_button->show();
+    connect(popup->language_button, &QPushButton::clicked, this, &MainWindow::toggle_quick_popup_language);
+    connect(popup, &QuickPastePopup::item_requested, this, [this, &actions](const ClipItemPtr& item) {
+        close_quick_paste_popup();
+        actions.quick_paste_item(item);
+    });
+    connect(popup, &QuickPastePopup::copy_requested, &actions, &QuickPaste::copy_item);
+    connect(popup, &QuickPastePopup::favorite_requested, &actions, &QuickPaste::set_favorite);
+    connect(popup, &QuickPastePopup::settings_requested, this, &MainWindow::open_settings_from_quick_menu);
+    connect(popup, &QuickPastePopup::clear_requested, this, &MainWindow::clear_all_from_quick_menu);
+    connect(popup, &QObject::destroyed, this, [this, popup] {
+        if (_quick_paste_popup == popup || !_quick_paste_popup) {
+            _quick_paste_popup = nullptr;
+            _quick_search_field = nullptr;
+            _quick_language_button = nullptr;
+        }
+    });
+    _quick_paste_popup = popup;
+    _quick_search_field = popup->search;
+    _quick_language_button = popup->language_button;
+    if (cursor)
+        popup->show_at(*cursor);
+    else
+        popup->show_at_cursor();
+}
+
+QuickPastePopup* MainWindow::quick_paste_popup() const
+{
+    return _quick_paste_popup;
+}
+
+void MainWindow::close_quick_paste_popup()
+{
+    if (_quick_paste_popup)
+        _quick_paste_popup->close();
+}
+
+QString MainWindow::current_keyboard_language_label() const
+{
+    return _controller.quick_paste().current_keyboard_language_label();
+}
+
+void MainWindow::toggle_keyboard_language()
+{
+    _controller.quick_paste().toggle_keyboard_language();
+    if (_quick_language_button)
+        _quick_language_button->setText(current_keyboard_language_label());
+    if (_quick_search_field)
+        _quick_search_field->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::toggle_quick_popup_language()
+{
+    toggle_keyboard_language();
+    if (_quick_paste_popup) {
+        _quick_paste_popup->language_button->setText(current_keyboard_language_label());
+        _quick_paste_popup->search->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::open_settings_from_quick_menu()
+{
+    close_quick_paste_popup();
+    show_and_raise();
+    QTimer::singleShot(80, this, &MainWindow::show_settings);
+}
+
+void MainWindow::clear_all_from_quick_menu()
+{
+    close_quick_paste_popup();
+    if (!_controller.confirm_clear
+        || !_controller.confirm_clear(QuickPaste::clear_all_title(), QuickPaste::clear_all_question()))
+        return;
+    _controller.quick_paste().clear_all();
+}
+
+} // namespace vexlo

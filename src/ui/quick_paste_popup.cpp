@@ -106,6 +106,7 @@ void QuickPastePopup::build_search_row(QVBoxLayout* layout)
     search = new QLineEdit(wrap);
     search->setObjectName(QStringLiteral("quickPasteSearch"));
     search->setPlaceholderText(QStringLiteral("Поиск по буферу"));
+    search->setFixedHeight(32);
     search->addAction(make_ui_icon(QStringLiteral("search"), 19, _palette.icon, true), QLineEdit::LeadingPosition);
     search->installEventFilter(this);
     connect(search, &QLineEdit::textChanged, this, &QuickPastePopup::search_changed);
@@ -132,6 +133,7 @@ void QuickPastePopup::build_tabs(QVBoxLayout* layout)
         const QString kind = QString::fromLatin1(spec.kind);
         QPushButton* tab = small_button(QStringLiteral("quickPasteTab"), tabs);
         tab->setCheckable(true);
+        tab->setFixedHeight(37);
         tab->setToolTip(QString::fromUtf8(spec.tip));
         tab->setIconSize(QSize(17, 17));
         tab->setProperty("kind", kind);
@@ -184,6 +186,7 @@ void QuickPastePopup::build_footer(QVBoxLayout* layout)
     row->addWidget(_next_button);
     _clear_button = small_button(QStringLiteral("quickPasteClear"), footer);
     _clear_button->setText(QStringLiteral("Очистить"));
+    _clear_button->setFixedHeight(28);
     _clear_button->setIcon(make_ui_icon(QStringLiteral("trash"), 14, _palette.icon, true));
     _clear_button->setIconSize(QSize(14, 14));
     connect(_clear_button, &QPushButton::clicked, this, &QuickPastePopup::clear_requested);
@@ -319,7 +322,7 @@ void QuickPastePopup::show_at(QPoint cursor)
     search->setFocus(Qt::PopupFocusReason);
 }
 
-bool QuickPastePopup::handle_key(QKeyEvent* event)
+bool QuickPastePopup::handle_key(QKeyEvent* event, bool in_search)
 {
     using Action = QuickPasteModel::KeyAction;
     const QuickPasteModel::KeyCommand command
@@ -361,7 +364,7 @@ bool QuickPastePopup::handle_key(QKeyEvent* event)
         close();
         return true;
     case Action::type:
-        if (search->hasFocus())
+        if (in_search)
             return false;
         search->setFocus(Qt::OtherFocusReason);
         search->insert(event->text());
@@ -372,14 +375,14 @@ bool QuickPastePopup::handle_key(QKeyEvent* event)
 
 bool QuickPastePopup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == search && event->type() == QEvent::KeyPress && handle_key(static_cast<QKeyEvent*>(event)))
+    if (watched == search && event->type() == QEvent::KeyPress && handle_key(static_cast<QKeyEvent*>(event), true))
         return true;
     return QFrame::eventFilter(watched, event);
 }
 
 void QuickPastePopup::keyPressEvent(QKeyEvent* event)
 {
-    if (handle_key(event))
+    if (handle_key(event, false))
         return;
     QFrame::keyPressEvent(event);
 }

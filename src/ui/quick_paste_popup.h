@@ -84,8 +84,8 @@ private:
     void build_tabs(QVBoxLayout* layout);
     void build_footer(QVBoxLayout* layout);
     void update_tab_icons();
-    // Handles a key wherever the focus is; true when the key was used.
-    bool handle_key(QKeyEvent* event);
+    // Handles a key wherever the focus is (`in_search`: the search field has it); true when used.
+    bool handle_key(QKeyEvent* event, bool in_search);
     void update_highlight();
 
     QString _theme;

@@ -39,13 +39,13 @@ QFrame#quickPasteWindow { background: transparent; border: none; }
 QFrame#quickPastePanel { background: @panel; border: 1px solid @border; border-radius: 15px; }
 QWidget#quickPasteSearchWrap, QWidget#quickPasteFooter, QWidget#quickPasteList, QScrollArea#quickPasteScroll,
 QScrollArea#quickPasteScroll > QWidget > QWidget { background: transparent; }
-QLineEdit#quickPasteSearch { min-height: 32px; max-height: 32px; padding: 0px 8px; color: @text; background: @raised;
+QLineEdit#quickPasteSearch { padding: 0px 8px; color: @text; background: @raised;
     border: 1px solid @border; border-radius: 10px; font-size: 11px; selection-background-color: #6C4CFF; }
 QPushButton#quickPasteLanguage { color: @muted; background: @raised; border: 1px solid @border; border-radius: 9px;
     font-size: 9px; font-weight: 600; }
 QPushButton#quickPasteLanguage:hover { background: @hover; }
 QWidget#quickPasteTabs { background: transparent; border: none; border-bottom: 1px solid @divider; }
-QPushButton#quickPasteTab { min-height: 37px; max-height: 37px; color: @muted; background: transparent; border: none;
+QPushButton#quickPasteTab { color: @muted; background: transparent; border: none;
     border-bottom: 2px solid transparent; }
 QPushButton#quickPasteTab:hover { color: #7657F6; }
 QPushButton#quickPasteTab:checked { color: #6C4CFF; border-bottom: 2px solid #7657F6; font-weight: 600; }
@@ -61,12 +61,12 @@ QPushButton#quickPasteFavorite, QPushButton#quickPasteMore, QPushButton#quickPas
     background: transparent; border: none; border-radius: 9px; }
 QPushButton#quickPasteFavorite:hover, QPushButton#quickPasteMore:hover, QPushButton#quickPasteFooterIcon:hover {
     background: @hover; }
-QPushButton#quickPasteInsert { min-width: 60px; max-width: 60px; min-height: 28px; max-height: 28px; color: #6C4CFF;
+QPushButton#quickPasteInsert { color: #6C4CFF;
     background: @raised; border: 1px solid @border; border-radius: 9px; padding: 0px 5px; font-size: 9px;
     font-weight: 600; }
 QPushButton#quickPasteInsert:hover { color: white; background: #7657F6; border-color: #7657F6; }
 QWidget#quickPasteFooter { border-top: 1px solid @divider; }
-QPushButton#quickPasteClear { min-height: 28px; max-height: 28px; color: @muted; background: @raised;
+QPushButton#quickPasteClear { color: @muted; background: @raised;
     border: 1px solid @border; border-radius: 9px; padding: 0px 8px; font-size: 9px; }
 QPushButton#quickPasteClear:hover { color: #6C4CFF; background: @hover; border-color: #8D79F1; }
 QPushButton#quickPastePageButton { background: @raised; border: 1px solid @border; border-radius: 9px; }

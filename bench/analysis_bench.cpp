@@ -197,9 +197,10 @@ int main(int argc, char** argv)
         preview += QStringLiteral("def item_%1(value):  # step %1\n    return value * %1 + len('x%1')\n").arg(i);
     preview.truncate(720);
     int serial = 0;
-    const double cold = median_ms(201, [&] { highlighted_code_html(preview + QString::number(serial++), "dark"); });
-    highlighted_code_html(preview, QStringLiteral("dark"));
-    const double cached = median_ms(2001, [&] { highlighted_code_html(preview, QStringLiteral("dark")); });
+    const double cold
+        = median_ms(201, [&] { highlighted_code_html(preview + QString::number(serial++), Theme::dark); });
+    highlighted_code_html(preview, Theme::dark);
+    const double cached = median_ms(2001, [&] { highlighted_code_html(preview, Theme::dark); });
     print_figure(QStringLiteral("highlighted_code_html 720 characters, cold"), cold * 1000, QStringLiteral("us"));
     print_figure(QStringLiteral("highlighted_code_html 720 characters, cached"), cached * 1000, QStringLiteral("us"));
     std::printf("goals missed: %d\n", missed);

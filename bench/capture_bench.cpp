@@ -293,12 +293,10 @@ int main(int argc, char** argv)
         return 1;
 
     report(QStringLiteral("short text"),
-        harness.measure("text", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("text"); }),
-        9);
+        harness.measure("text", samples, [](const ClipItemPtr& item) { return item->kind == ClipKind::text; }), 9);
     capture_cost("text");
     report(QStringLiteral("800x600 PNG"),
-        harness.measure("image", samples, [](const ClipItemPtr& item) { return item->kind == QLatin1String("image"); }),
-        50);
+        harness.measure("image", samples, [](const ClipItemPtr& item) { return item->kind == ClipKind::image; }), 50);
     capture_cost("image");
 
     // 200 copies at ~200 per second; count the distinct ones that reached the history.

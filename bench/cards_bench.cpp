@@ -59,7 +59,8 @@ QString write_photo(const QString& dir, int index)
 
 ClipItemPtr item_of(const QString& kind, const QString& content, int index)
 {
-    auto item = make_clip_item(kind, content, 1'700'000'000 - index * 60, QString(64, QLatin1Char('a')));
+    auto item = make_clip_item(
+        parse_clip_kind(kind).value(), content, 1'700'000'000 - index * 60, QString(64, QLatin1Char('a')));
     item->storage_key = QStringLiteral("%1").arg(index, 32, 10, QLatin1Char('0'));
     return item;
 }
@@ -92,14 +93,14 @@ ClipItems mixed_page(const QStringList& photos)
     return items;
 }
 
-CardFactory::Sources card_sources(const QString& mode)
+CardFactory::Sources card_sources(ViewMode mode)
 {
     CardFactory::Sources sources;
     sources.item_key = [](const ClipItem& item) { return item.storage_key; };
     sources.is_selected = [](const QString&) { return false; };
     sources.compact_layout = [] { return false; };
     sources.view_mode = [mode] { return mode; };
-    sources.theme = [] { return QStringLiteral("dark"); };
+    sources.theme = [] { return Theme::dark; };
     sources.sync_message = [](const ClipItem&) { return QString(); };
     return sources;
 }
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     qputenv("LOCALAPPDATA", data_home.path().toUtf8());
     QApplication app(argc, argv);
     bench::print_header("cards_bench");
-    app.setStyleSheet(app_style(QStringLiteral("dark")));
+    app.setStyleSheet(app_style(Theme::dark));
     QTemporaryDir dir;
     QStringList photos;
     for (int i = 0; i < 6; ++i)
@@ -166,19 +167,19 @@ int main(int argc, char** argv)
         scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll.resize(600, 520); // the expanded window's history viewport
         scroll.show();
-        CardFactory factory(card_sources(QStringLiteral("grid")));
+        CardFactory factory(card_sources(ViewMode::grid));
         ViewState state;
         state.expanded_layout = true;
-        QHash<QString, ClipItems> pages;
-        pages["all"] = mixed_page(photos);
-        pages["text"] = mixed_page(photos).mid(0, 12);
+        QHash<ViewKind, ClipItems> pages;
+        pages[ViewKind::all] = mixed_page(photos);
+        pages[ViewKind::text] = mixed_page(photos).mid(0, 12);
         HistoryViewCache::Sources sources;
         sources.scroll = &scroll;
-        sources.view_state = [&state](const QString&) { return state; };
-        sources.page_items = [&pages](const QString& kind) { return pages.value(kind); };
+        sources.view_state = [&state](ViewKind) { return state; };
+        sources.page_items = [&pages](ViewKind kind) { return pages.value(kind); };
         sources.card_factory
             = [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); };
-        auto refresh = [&](HistoryViewCache& cache, const QString& kind) {
+        auto refresh = [&](HistoryViewCache& cache, ViewKind kind) {
             const CardHostView view = cache.cached_items_host(kind, pages.value(kind));
             cache.replace_scroll_widget_preserving_position(
                 &scroll, view.host, scroll.verticalScrollBar()->value(), view.key);
@@ -187,25 +188,25 @@ int main(int argc, char** argv)
         };
         {
             HistoryViewCache warm(sources); // icons, thumbnails and highlighting are memoised after this
-            refresh(warm, QStringLiteral("all"));
+            refresh(warm, ViewKind::all);
         }
         int cards = 0;
         const double build = bench::median_ms(15, [&] {
             HistoryViewCache cache(sources);
             const int before = factory.cards_made();
-            refresh(cache, QStringLiteral("all"));
+            refresh(cache, ViewKind::all);
             cards = factory.cards_made() - before;
         });
         bench::print_figure(QStringLiteral("page of 24 mixed cards built (%1 cards, caches warm)").arg(cards), build,
             QStringLiteral("ms"));
 
         HistoryViewCache cache(sources);
-        refresh(cache, QStringLiteral("all"));
-        refresh(cache, QStringLiteral("text"));
+        refresh(cache, ViewKind::all);
+        refresh(cache, ViewKind::text);
         bool flip = false;
         const double hit = bench::median_ms(31, [&] {
             flip = !flip;
-            refresh(cache, flip ? QStringLiteral("all") : QStringLiteral("text"));
+            refresh(cache, flip ? ViewKind::all : ViewKind::text);
         });
         bench::print_ratio(
             QStringLiteral("switching back to a cached view"), hit, build, QStringLiteral("building it"));
@@ -219,14 +220,14 @@ int main(int argc, char** argv)
         scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll.resize(330, 430);
         scroll.show();
-        CardFactory factory(card_sources(QStringLiteral("list")));
-        const CardLayoutMetrics metrics = card_layout_metrics(false, QStringLiteral("list"));
+        CardFactory factory(card_sources(ViewMode::list));
+        const CardLayoutMetrics metrics = card_layout_metrics(false, ViewMode::list);
         auto* host = new VirtualizedItemsHost(
             mixed_page(photos), &scroll,
             [&factory](const ClipItemPtr& item) -> QWidget* { return factory.make_card_for_item(item); },
             metrics.columns, metrics.spacing, metrics.margins,
             [](const ClipItem& item) {
-                return item.category == QLatin1String("code") ? 106 : item.kind == QLatin1String("image") ? 82 : 90;
+                return item.category == QLatin1String("code") ? 106 : item.kind == ClipKind::image ? 82 : 90;
             });
         scroll.setWidget(host);
         drain();

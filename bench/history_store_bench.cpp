@@ -106,7 +106,7 @@ void fill_history(int texts, int favorites)
 {
     HistoryStore store;
     for (int i = 0; i < texts + favorites; ++i) {
-        auto item = make_clip_item(QStringLiteral("text"),
+        auto item = make_clip_item(ClipKind::text,
             QStringLiteral("Entry %1: a copied sentence of ordinary length for the history.").arg(i),
             1'700'000'000.0 + i, QString::number(i).repeated(64).left(64));
         item->source_device = QStringLiteral("bench-pc");

@@ -34,7 +34,7 @@ void fill(HistoryStore& store, int count)
         const QString kind = bucket < 8 ? QStringLiteral("text")
             : bucket == 8               ? QStringLiteral("image")
                                         : QStringLiteral("attachment");
-        auto item = make_clip_item(kind,
+        auto item = make_clip_item(parse_clip_kind(kind).value(),
             kind == QLatin1String("text") ? text : QStringLiteral("/data/files/file_%1.png").arg(i), 1.7e9 - i,
             QStringLiteral("%1").arg(i, 64, 16, QLatin1Char('0')));
         item->category = bucket == 7 ? QStringLiteral("code") : QStringLiteral("other");
@@ -67,7 +67,7 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     int turn = 0;
     const auto keystroke = [&] {
         view.set_search_text(keystrokes[turn++ % keystrokes.size()]);
-        view.page_items_for_kind(QStringLiteral("all"), view.matching_items_for_kind(QStringLiteral("all")));
+        view.page_items_for_kind(ViewKind::all, view.matching_items_for_kind(ViewKind::all));
     };
     const double reference = plain_scan_ms(store, QStringLiteral("отчёт"));
 
@@ -78,7 +78,7 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
     // After a new clip arrived at the front: the memo misses, the other entries keep their folded texts.
     keystroke();
     const double first = bench::median_ms(reps, keystroke, [&] {
-        auto clip = make_clip_item(QStringLiteral("text"), QStringLiteral("Новый отчёт %1").arg(turn), 1.8e9 + turn,
+        auto clip = make_clip_item(ClipKind::text, QStringLiteral("Новый отчёт %1").arg(turn), 1.8e9 + turn,
             QStringLiteral("new%1").arg(turn));
         store.items.prepend(clip);
         ++store.revision;
@@ -96,11 +96,11 @@ void bench_history(ViewModel& view, HistoryStore& store, int count)
         view.page_items_for_kind(view.current_kind, view.matching_items_for_kind(view.current_kind));
     });
     bench::print_figure(QStringLiteral("%1: filter change without search (cold memo)").arg(label), filter, "ms");
-    view.switch_kind(QStringLiteral("all"));
+    view.switch_kind(ViewKind::all);
     view.set_search_text(QStringLiteral("отчёт"));
-    view.matching_items_for_kind(QStringLiteral("all"));
-    const double hit = bench::median_ms(reps,
-        [&] { view.page_items_for_kind(QStringLiteral("all"), view.matching_items_for_kind(QStringLiteral("all"))); });
+    view.matching_items_for_kind(ViewKind::all);
+    const double hit = bench::median_ms(
+        reps, [&] { view.page_items_for_kind(ViewKind::all, view.matching_items_for_kind(ViewKind::all)); });
     bench::print_figure(QStringLiteral("%1: repeated refresh (memo hit)").arg(label), hit, "ms");
     const double goal = count <= 2000 ? 1.0 : 20.0;
     std::printf("%s: goal cold <= %.0f ms: %s (keystroke), %s (after a new clip), %s (freshly opened)\n",
@@ -126,8 +126,8 @@ void bench_icons()
         for (const char* kind : {"text", "code", "image"})
             make_content_type_icon(kind, 48);
         for (const bool on : {true, false}) {
-            make_favorite_icon(on, "dark", 25);
-            make_network_status_icon(on, "dark", 13);
+            make_favorite_icon(on, Theme::dark, 25);
+            make_network_status_icon(on, Theme::dark, 13);
         }
         make_icon(64);
     };

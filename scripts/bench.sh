@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode and runs them all; each prints one line per figure.
+#   scripts/bench.sh            everything
+#   scripts/bench.sh NAME       only the benchmarks whose name contains NAME ("server": the service)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
+# The reference service's benchmark is a Python program (loopback only, bounded phases).
+if [[ -z "${1:-}" || "server_bench" == *"$1"* ]]; then
+  run_server_bench=1
+else
+  run_server_bench=0
+fi
+if [[ "${1:-}" == "server" ]]; then
+  exec /usr/bin/python3 bench/server_bench.py
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLO_BUILD_BENCH=ON -DVEXLO_BUILD_TESTS=OFF
 cmake --build build/bench -j "$(nproc)"
 for program in build/bench/bench/*_bench; do
@@ -10,3 +21,6 @@ for program in build/bench/bench/*_bench; do
   if [[ -n "${1:-}" && "$program" != *"$1"* ]]; then continue; fi
   scripts/with-test-session.sh "$program"
 done
+if [[ $run_server_bench -eq 1 ]]; then
+  /usr/bin/python3 bench/server_bench.py
+fi

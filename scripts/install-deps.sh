@@ -15,6 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     pulseaudio pulseaudio-utils alsa-utils
     dbus dbus-x11 gnome-keyring libsecret-tools
     python3 python3-aiohttp python3-pil python3-pytest
+    python3-asyncpg python3-aiosmtplib python3-aiosmtpd postgresql-15
     g++-mingw-w64-x86-64 wine wine64
     zbar-tools clang-format openssl
   )

@@ -23,6 +23,22 @@ PASSWORD = "correct horse 1"
 WAIT = 5.0  # upper bound for anything awaited; never a delay
 
 
+class _Engine:
+    """The storage engine tests run on; conftest.py switches it per test."""
+    name = "sqlite"
+    cluster = None  # pgcluster.PgCluster for "postgresql"
+
+
+ENGINE = _Engine()
+
+
+async def database_for_test() -> str:
+    """An empty database of the current engine: "" for SQLite (in the data folder)."""
+    if ENGINE.cluster is None:
+        return ""
+    return await ENGINE.cluster.new_database()
+
+
 def asynctest(fn):
     """Runs an async test function in its own event loop (fixtures pass through)."""
     @functools.wraps(fn)
@@ -74,6 +90,8 @@ class Server:
                              port=0, clock=self.clock, test_hooks=True, **options)
 
     async def __aenter__(self) -> "Server":
+        if not self.config.database_url:
+            self.config.database_url = await database_for_test()
         # Stopping does not wait for a refused upload's body that a client never finishes sending.
         self.runner, self.url = await start(self.config, shutdown_timeout=0.2)
         self.http = aiohttp.ClientSession()

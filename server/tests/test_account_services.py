@@ -78,7 +78,7 @@ async def test_diagnostics_are_kept_per_account(tmp_path):
         a = await srv.register("diag@example.com")
         await srv.call("POST", "/v1/diagnostics/error", a.token, expect=200, json={
             "platform": "windows", "app_version": "1.4.50", "message": "Ошибка " * 3000})
-        row = srv.state.db.one("SELECT * FROM diagnostics")
+        row = await srv.state.db.one("SELECT * FROM diagnostics")
         assert row["account_id"] == a.account_id and row["device_id"] == a.device_id
         assert len(row["message"]) == 8000 and row["app_version"] == "1.4.50"
         await srv.call("POST", "/v1/diagnostics/error", expect=401, json={"message": "x"})

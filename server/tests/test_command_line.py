@@ -1,5 +1,6 @@
 """The service as users and client test suites start it: one command, one line with the URL."""
 
+import asyncio
 import json
 import os
 import re
@@ -7,6 +8,10 @@ import stat
 import subprocess
 import urllib.error
 import urllib.request
+
+import pytest
+
+from harness import database_for_test
 
 SERVER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                       "vexlo_server.py")
@@ -24,9 +29,10 @@ def _post(url: str, body: dict):
 
 def test_starts_prints_url_and_serves(tmp_path):
     data, mail = tmp_path / "data", tmp_path / "mail" / "codes.log"
+    database = asyncio.run(database_for_test())
     proc = subprocess.Popen(
         ["/usr/bin/python3", SERVER, "--port", "0", "--data", str(data), "--mail-log", str(mail),
-         "--token-ttl", "120"],
+         "--token-ttl", "120"] + (["--database", database] if database else []),
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
         line = proc.stdout.readline()
@@ -51,7 +57,10 @@ def test_starts_prints_url_and_serves(tmp_path):
     assert proc.stdout.read() == ""
 
 
-def test_bad_options_are_refused():
-    proc = subprocess.run(["/usr/bin/python3", SERVER, "--port", "x"],
-                          capture_output=True, text=True, timeout=30)
-    assert proc.returncode == 2 and proc.stdout == ""
+@pytest.mark.engines("sqlite")  # refused before any storage is opened
+def test_bad_options_are_refused(tmp_path):
+    for options in (["--port", "x"], ["--data", str(tmp_path), "--smtp-host", "mail.example"],
+                    ["--data", str(tmp_path), "--idle-timeout", "0"]):
+        proc = subprocess.run(["/usr/bin/python3", SERVER] + options,
+                              capture_output=True, text=True, timeout=30)
+        assert proc.returncode == 2 and proc.stdout == "" and proc.stderr, options

@@ -6,7 +6,7 @@ from datetime import datetime, timezone
 
 import aiohttp
 
-from harness import Server, asynctest, next_message, png_bytes
+from harness import PASSWORD, Server, asynctest, next_message, png_bytes
 
 BOUNDARY = "XyZzY"
 
@@ -49,6 +49,15 @@ JSON_CASES = [
     ("POST", "/v1/auth/login", b"\x00\x01"),
     ("POST", "/v1/auth/register", json.dumps({"email": ["a@b"], "password": "12345678"}).encode()),
     ("POST", "/v1/auth/register/verify", json.dumps({"email": "a@b.c", "code": 123456}).encode()),
+    # Text no database can store: NUL (PostgreSQL) and a lone surrogate (not UTF-8).
+    ("POST", "/v1/diagnostics/error", json.dumps({"message": "a\u0000b"}).encode()),
+    ("POST", "/v1/clips/text", json.dumps({"encrypted_payload": "eA==", "encryption_nonce": "x",
+                                           "content_hash": "\ud800"}).encode()),
+    ("PATCH", "/v1/clips/x/favorite", json.dumps({"favorite": True,
+                                                  "hotkey": "Ctrl+\u0000"}).encode()),
+    # Nesting deeper than the parser's stack.
+    ("POST", "/v1/clips/text", b"[" * 100_000 + b"]" * 100_000),
+    ("POST", "/v1/clips/availability", b'{"ids": ' + b'{"a": ' * 100_000 + b"1" + b"}" * 100_001),
 ]
 
 MULTIPART_CASES = [
@@ -142,3 +151,14 @@ async def test_websocket_ignores_what_clients_send(tmp_path):
         _, rec = await srv.text(a, "eQ==")
         assert await next_message(ws2) == rec
         await ws2.close()
+
+
+@asynctest
+async def test_device_names_lose_characters_no_database_can_store(tmp_path):
+    async with Server(tmp_path) as srv:
+        await srv.register("nul@example.com")
+        _, body = await srv.call("POST", "/v1/auth/login", expect=200, json={
+            "email": "nul@example.com", "password": PASSWORD, "device_name": "Tab\u0000let\ud800",
+            "device_key": "tablet"})
+        _, devices = await srv.call("GET", "/v1/devices", body["token"], expect=200)
+        assert sorted(d["name"] for d in devices) == ["PC-1", "Tablet"]

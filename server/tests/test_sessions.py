@@ -124,7 +124,8 @@ async def test_logout_all_ends_every_session(tmp_path):
 
 @asynctest
 async def test_registration_rules(tmp_path):
-    async with Server(tmp_path, code_attempts=3) as srv:
+    # Enough free wrong entries that the throttle (tested on its own) stays out of the way.
+    async with Server(tmp_path, code_attempts=3, throttle_account=10) as srv:
         reg = {"email": "new@example.com", "password": PASSWORD, "device_name": "PC"}
         status, body = await srv.call("POST", "/v1/auth/register", json={**reg, "password": "short"})
         assert status == 422 and body["detail"]
@@ -168,10 +169,12 @@ async def test_passwords_are_hashed_and_checked(tmp_path):
             status, body = await srv.call("POST", "/v1/auth/login",
                                           json={"email": email, "password": password})
             assert status == 403 and body["detail"]
-        row = srv.state.db.one("SELECT * FROM accounts WHERE email = 'pw@example.com'")
+        row = await srv.state.db.one("SELECT * FROM accounts WHERE email = 'pw@example.com'")
         assert PASSWORD.encode() not in bytes(row["password_hash"]) + bytes(row["password_salt"])
-        db_file = srv.state.db.conn.execute("PRAGMA database_list").fetchone()[2]
-        for path in (db_file, db_file + "-wal", srv.config.mail_log):
+        paths = [srv.config.mail_log]
+        if srv.state.db.engine == "sqlite":
+            paths += [srv.state.db.path, srv.state.db.path + "-wal"]
+        for path in paths:
             with open(path, "rb") as f:
                 assert PASSWORD.encode() not in f.read()
 

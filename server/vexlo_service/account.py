@@ -1,12 +1,15 @@
 """Account services: limits, key deposit, settings, devices, pairing and diagnostics."""
 
+import asyncio
+import functools
 import secrets
+import shutil
 
 from aiohttp import web
 
-from . import store
-from .errors import ApiError, bool_field, json_object, reply, text_field
-from .security import normalise_encryption_key, valid_encryption_key
+from . import store, throttle
+from .errors import ApiError, bool_field, json_object, password_field, reply, text_field
+from .security import check_password, normalise_encryption_key, valid_encryption_key
 from .sessions import clean_device_name, connect_device, issue_token, require_session
 
 SETTINGS = ("auto_evict_images", "rich_clipboard_enabled")
@@ -14,18 +17,18 @@ DIAGNOSTIC_MESSAGE_MAX = 8000
 DIAGNOSTICS_KEPT = 1000
 
 
-def limits_record(state, account_id: str) -> dict:
+async def limits_record(state, account_id: str) -> dict:
     cfg = state.config
-    acc = state.db.one("SELECT email, encryption_key, auto_evict_images, rich_clipboard_enabled "
-                       "FROM accounts WHERE id = ?", (account_id,))
-    counts = {r["kind"]: r["n"] for r in state.db.all(
+    acc = await state.db.one("SELECT email, encryption_key, auto_evict_images, "
+                             "rich_clipboard_enabled FROM accounts WHERE id = ?", (account_id,))
+    counts = {r["kind"]: r["n"] for r in await state.db.all(
         "SELECT kind, COUNT(*) AS n FROM clips WHERE account_id = ? GROUP BY kind", (account_id,))}
     return {
         "max_attachment_bytes": cfg.max_attachment_bytes,
         "max_image_bytes": cfg.max_image_bytes,
         "max_text_bytes": cfg.max_text_bytes,
         "image_quota_bytes": cfg.image_quota_bytes,
-        "image_used_bytes": store.image_usage(state.db, account_id),
+        "image_used_bytes": await store.image_usage(state.db, account_id),
         "image_retention_hours": cfg.image_retention_hours,
         "auto_evict_images": bool(acc["auto_evict_images"]),
         "rich_clipboard_enabled": bool(acc["rich_clipboard_enabled"]),
@@ -36,8 +39,8 @@ def limits_record(state, account_id: str) -> dict:
 
 
 async def get_limits(request: web.Request) -> web.Response:
-    session = require_session(request)
-    return reply(limits_record(request.app["state"], session.account_id))
+    session = await require_session(request)
+    return reply(await limits_record(request.app["state"], session.account_id))
 
 
 async def account_updated(state, session) -> None:
@@ -48,18 +51,18 @@ async def account_updated(state, session) -> None:
 async def deposit_key(request: web.Request) -> web.Response:
     """The first key deposited stays the account's key; the answer is always the stored key."""
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     key = body.get("encryption_key")
     if not valid_encryption_key(key):
         raise ApiError(422, "Ключ шифрования должен быть 32 байтами в URL-safe Base64")
-    with state.db.transaction() as db:
-        stored = db.one("SELECT encryption_key FROM accounts WHERE id = ?",
-                        (session.account_id,))["encryption_key"]
+    async with state.db.transaction() as db:
+        stored = (await db.one("SELECT encryption_key FROM accounts WHERE id = ?",
+                               (session.account_id,)))["encryption_key"]
         if not stored:
             stored = normalise_encryption_key(key)
-            db.run("UPDATE accounts SET encryption_key = ? WHERE id = ?",
-                   (stored, session.account_id))
+            await db.run("UPDATE accounts SET encryption_key = ? WHERE id = ?",
+                         (stored, session.account_id))
             changed = True
         else:
             changed = False
@@ -70,7 +73,7 @@ async def deposit_key(request: web.Request) -> web.Response:
 
 async def update_settings(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     unknown = [k for k in body if k not in SETTINGS]
     if unknown or not body:
@@ -78,10 +81,10 @@ async def update_settings(request: web.Request) -> web.Response:
     values = {name: bool_field(body, name, required=True) for name in body}
     for name, value in values.items():
         # Column names come from the fixed SETTINGS tuple, never from the request.
-        state.db.run(f"UPDATE accounts SET {SETTINGS[SETTINGS.index(name)]} = ? WHERE id = ?",
-                     (int(value), session.account_id))
+        await state.db.run(f"UPDATE accounts SET {SETTINGS[SETTINGS.index(name)]} = ? WHERE id = ?",
+                           (int(value), session.account_id))
     await account_updated(state, session)
-    return reply(limits_record(state, session.account_id))
+    return reply(await limits_record(state, session.account_id))
 
 
 def _device_record(row, current_id: str) -> dict:
@@ -93,15 +96,15 @@ def _device_record(row, current_id: str) -> dict:
 
 async def list_devices(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
-    rows = state.db.all("SELECT * FROM devices WHERE account_id = ? ORDER BY created_at, rowid",
-                        (session.account_id,))
+    session = await require_session(request)
+    rows = await state.db.all("SELECT * FROM devices WHERE account_id = ? "
+                              "ORDER BY ordinal, created_at, id", (session.account_id,))
     return reply([_device_record(r, session.device_id) for r in rows])
 
 
-def _own_device(state, session, device_id: str):
-    row = state.db.one("SELECT * FROM devices WHERE id = ? AND account_id = ?",
-                       (device_id, session.account_id))
+async def _own_device(state, session, device_id: str):
+    row = await state.db.one("SELECT * FROM devices WHERE id = ? AND account_id = ?",
+                             (device_id, session.account_id))
     if row is None:
         raise ApiError(404, "Устройство не найдено")
     return row
@@ -109,33 +112,36 @@ def _own_device(state, session, device_id: str):
 
 async def rename_device(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     name = clean_device_name(text_field(body, "name", max_len=1000), default="")
     if not name:
         raise ApiError(422, "Имя устройства не может быть пустым")
-    row = _own_device(state, session, request.match_info["device_id"])
-    state.db.run("UPDATE devices SET name = ? WHERE id = ?", (name, row["id"]))
-    return reply(_device_record(_own_device(state, session, row["id"]), session.device_id))
+    row = await _own_device(state, session, request.match_info["device_id"])
+    await state.db.run("UPDATE devices SET name = ? WHERE id = ?", (name, row["id"]))
+    return reply(_device_record(await _own_device(state, session, row["id"]), session.device_id))
 
 
 async def delete_device(request: web.Request) -> web.Response:
     """Disconnecting a device ends its sessions at once: its tokens and websockets stop working."""
     state = request.app["state"]
-    session = require_session(request)
-    row = _own_device(state, session, request.match_info["device_id"])
-    state.db.run("DELETE FROM devices WHERE id = ?", (row["id"],))
+    session = await require_session(request)
+    row = await _own_device(state, session, request.match_info["device_id"])
+    async with state.db.transaction() as db:
+        # Its pairing codes would otherwise still bring new devices in.
+        await db.run("DELETE FROM pairings WHERE created_by = ?", (row["id"],))
+        await db.run("DELETE FROM devices WHERE id = ?", (row["id"],))
     await state.hub.disconnect(session.account_id, row["id"])
     return reply({"deleted_id": row["id"]})
 
 
 async def create_pairing(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     token = secrets.token_urlsafe(32)
     now = state.now()
-    state.db.run("DELETE FROM pairings WHERE expires_at <= ?", (now,))
-    state.db.run("INSERT INTO pairings (token_hash, account_id, created_by, expires_at) "
+    await state.db.run("DELETE FROM pairings WHERE expires_at <= ?", (now,))
+    await state.db.run("INSERT INTO pairings (token_hash, account_id, created_by, expires_at) "
                  "VALUES (?, ?, ?, ?)", (state.codes.pairing_digest(token), session.account_id,
                                          session.device_id, now + state.config.pairing_ttl))
     return reply({"pair_token": token, "expires_in": state.config.pairing_ttl})
@@ -150,12 +156,16 @@ async def claim_pairing(request: web.Request) -> web.Response:
     device_key = text_field(body, "device_key", required=False, max_len=128)
     platform = text_field(body, "platform", required=False, max_len=32) or "android"
     digest = state.codes.pairing_digest(token)
-    row = state.db.one("SELECT account_id, expires_at FROM pairings WHERE token_hash = ?", (digest,))
-    state.db.run("DELETE FROM pairings WHERE token_hash = ? OR expires_at <= ?",
-                 (digest, state.now()))
-    if row is None or row["expires_at"] <= state.now():
-        raise ApiError(400, "Код привязки недействителен или истёк")
-    device_id = connect_device(state, row["account_id"], name, device_key, platform)
+    now = state.now()
+    async with state.db.transaction() as db:
+        # Taken by deleting it, so that two claims of one token cannot both succeed.
+        row = await db.one("DELETE FROM pairings WHERE token_hash = ? RETURNING account_id, "
+                           "expires_at", (digest,))
+        await db.run("DELETE FROM pairings WHERE expires_at <= ?", (now,))
+        if row is None or row["expires_at"] <= now:
+            raise ApiError(400, "Код привязки недействителен или истёк")
+        device_id = await connect_device(state, db, row["account_id"], name, device_key,
+                                         platform)
     token_text, expires_at = issue_token(state, row["account_id"], device_id)
     return reply({"token": token_text, "device_id": device_id, "account_id": row["account_id"],
                   "expires_at": expires_at})
@@ -163,22 +173,47 @@ async def claim_pairing(request: web.Request) -> web.Response:
 
 async def report_error(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     message = text_field(body, "message", max_len=10 ** 6)[:DIAGNOSTIC_MESSAGE_MAX]
     platform = text_field(body, "platform", required=False, max_len=32)
     version = text_field(body, "app_version", required=False, max_len=64)
-    with state.db.transaction() as db:
-        db.run("INSERT INTO diagnostics (account_id, device_id, platform, app_version, message, "
-               "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+    async with state.db.transaction() as db:
+        await db.run("INSERT INTO diagnostics (account_id, device_id, platform, app_version, "
+                     "message, created_at) VALUES (?, ?, ?, ?, ?, ?)",
                (session.account_id, session.device_id, platform, version, message, state.now()))
-        db.run("DELETE FROM diagnostics WHERE account_id = ? AND id NOT IN (SELECT id FROM "
+        await db.run("DELETE FROM diagnostics WHERE account_id = ? AND id NOT IN (SELECT id FROM "
                "diagnostics WHERE account_id = ? ORDER BY id DESC LIMIT ?)",
                (session.account_id, session.account_id, DIAGNOSTICS_KEPT))
     return reply({"detail": "Отчёт получен"})
 
 
+async def delete_account(request: web.Request) -> web.Response:
+    """Deletes the account with everything it holds: devices, clips, stored files, pairing
+    tokens, diagnostics and codes. The current password confirms it."""
+    state = request.app["state"]
+    session = await require_session(request)
+    body = await json_object(request)
+    password = password_field(body, "password", check_length=False)
+    account = await state.db.one("SELECT email, password_salt, password_hash FROM accounts "
+                                 "WHERE id = ?", (session.account_id,))
+    email = account["email"]
+    await state.throttle.attempt(throttle.LOGIN, request, email)
+    if not await state.workers.run(check_password, password, bytes(account["password_salt"]),
+                                   bytes(account["password_hash"])):
+        raise ApiError(403, "Неверный пароль")
+    async with state.db.transaction() as db:
+        await db.run("DELETE FROM codes WHERE email = ?", (email,))
+        await db.run("DELETE FROM accounts WHERE id = ?", (session.account_id,))
+    await state.hub.disconnect(session.account_id)
+    folder = state.account_dir(session.account_id)
+    await asyncio.get_running_loop().run_in_executor(
+        None, functools.partial(shutil.rmtree, folder, ignore_errors=True))
+    return reply({"deleted_id": session.account_id})
+
+
 def add_routes(app: web.Application) -> None:
+    app.router.add_delete("/v1/account", delete_account)
     app.router.add_get("/v1/account/limits", get_limits)
     app.router.add_patch("/v1/account/encryption-key", deposit_key)
     app.router.add_patch("/v1/account/settings", update_settings)

@@ -13,6 +13,7 @@ from aiohttp.abc import AbstractAccessLogger
 
 from . import account, auth, clips, files, testhooks, uploads
 from .config import Config
+from .connections import ConnectionGuard, GuardedSite, busy_middleware, raise_file_limit
 from .errors import error_middleware
 from .realtime import websocket_handler
 from .state import ServiceState
@@ -30,6 +31,7 @@ class AccessLogger(AbstractAccessLogger):
 
 
 async def _start_background(app: web.Application) -> None:
+    await app["state"].open()
     app["sweeper"] = asyncio.get_running_loop().create_task(sweep_forever(app["state"]))
 
 
@@ -37,19 +39,20 @@ async def _stop_background(app: web.Application) -> None:
     app["sweeper"].cancel()
     with contextlib.suppress(asyncio.CancelledError):
         await app["sweeper"]
-    await app["state"].hub.close_all()
+    await app["state"].hub.stop()
 
 
 async def _close_state(app: web.Application) -> None:
-    app["state"].close()
+    await app["state"].close()
 
 
 def create_app(config: Config) -> web.Application:
-    middlewares = [error_middleware]
+    middlewares = [busy_middleware, error_middleware]
     if config.test_hooks:
         middlewares.append(testhooks.fail_middleware)
-    app = web.Application(middlewares=middlewares, client_max_size=config.max_text_bytes + 65536)
-    app["state"] = ServiceState(config)
+    state = ServiceState(config)
+    app = web.Application(middlewares=middlewares, client_max_size=state.body_limit)
+    app["state"] = state
     auth.add_routes(app)
     clips.add_routes(app)
     uploads.add_routes(app)
@@ -71,16 +74,24 @@ async def start(config: Config, shutdown_timeout: float = 10.0) -> tuple:
     """
     app = create_app(config)
     runner = web.AppRunner(app, access_log_class=AccessLogger,
-                           access_log=log if config.access_log else None)
-    await runner.setup()
+                           access_log=log if config.access_log else None,
+                           keepalive_timeout=config.idle_timeout)
+    try:
+        await runner.setup()
+    except BaseException:
+        await runner.cleanup()
+        raise
     family = socket.AF_INET6 if ":" in config.host else socket.AF_INET
     sock = socket.socket(family, socket.SOCK_STREAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     sock.bind((config.host, config.port))
     sock.listen(128)
     sock.setblocking(False)
-    site = web.SockSite(runner, sock, shutdown_timeout=shutdown_timeout)
+    site = GuardedSite(runner, sock, lambda factory: ConnectionGuard(
+        factory, config.idle_timeout, config.connections_per_address,
+        cap_addresses=not config.trust_forwarded_for), shutdown_timeout=shutdown_timeout)
     await site.start()
+    app["state"].site = site
     host, port = sock.getsockname()[:2]
     shown = f"[{host}]" if family == socket.AF_INET6 else host
     return runner, f"http://{shown}:{port}"
@@ -105,6 +116,7 @@ async def serve(config: Config, ready_out=None) -> None:
 def main(argv: Optional[list] = None) -> int:
     from .config import parse_args
     config = parse_args(argv)
+    raise_file_limit()
     logging.basicConfig(level=logging.INFO, stream=sys.stderr,
                         format="%(asctime)s %(levelname)s %(message)s")
     asyncio.run(serve(config))

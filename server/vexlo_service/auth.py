@@ -6,7 +6,9 @@ import uuid
 
 from aiohttp import web
 
+from . import throttle
 from .errors import (ApiError, email_field, json_object, password_field, reply, text_field)
+from .mailer import MailError
 from .security import (burn_password_time, check_password, hash_password,
                        normalise_encryption_key, valid_encryption_key)
 from .sessions import clean_device_name, connect_device, issue_token, require_session, \
@@ -14,6 +16,8 @@ from .sessions import clean_device_name, connect_device, issue_token, require_se
 
 BAD_CREDENTIALS = "Неверный email или пароль"
 BAD_CODE = "Неверный или просроченный код"
+TOO_MANY_WRONG = "Слишком много неверных попыток. Запросите новый код"
+NO_MAIL = "Не удалось отправить письмо. Повторите попытку позже"
 
 
 def _device_fields(body: dict) -> dict:
@@ -26,50 +30,73 @@ def _device_fields(body: dict) -> dict:
     }
 
 
-def _signed_in(state, account_id: str, email: str, device: dict, status: int) -> web.Response:
+async def _signed_in(state, account_id: str, email: str, device: dict,
+                     status: int) -> web.Response:
     """Connects the device and answers with its token and the account's key.
 
     The first key deposited with an account stays its key; later devices receive it.
     """
-    with state.db.transaction() as db:
-        row = db.one("SELECT encryption_key FROM accounts WHERE id = ?", (account_id,))
+    async with state.db.transaction() as db:
+        row = await db.one("SELECT encryption_key FROM accounts WHERE id = ?", (account_id,))
         key = row["encryption_key"]
         if not key and device["encryption_key"]:
             key = device["encryption_key"]
-            db.run("UPDATE accounts SET encryption_key = ? WHERE id = ?", (key, account_id))
-        device_id = connect_device(state, account_id, device["name"], device["device_key"],
-                                   device["platform"])
+            await db.run("UPDATE accounts SET encryption_key = ? WHERE id = ?", (key, account_id))
+        device_id = await connect_device(state, db, account_id, device["name"],
+                                         device["device_key"], device["platform"])
     token, expires_at = issue_token(state, account_id, device_id)
     return reply({"token": token, "encryption_key": key, "account_id": account_id,
                   "device_id": device_id, "email": email, "expires_at": expires_at}, status)
 
 
-def _send_code(state, email: str, purpose: str) -> None:
+async def _hash(state, password: str) -> tuple:
+    return await state.workers.run(hash_password, password)
+
+
+async def _check(state, password: str, salt: bytes, digest: bytes) -> bool:
+    return await state.workers.run(check_password, password, bytes(salt), bytes(digest))
+
+
+async def _arm_code(state, email: str, purpose: str) -> str:
+    """A new code for the address. Wrong entries made against a code still alive carry over to
+    its successor, so asking for codes again and again does not buy fresh guesses (and every
+    wrong entry also counts towards the account's throttle)."""
     code = state.codes.new_code()
-    state.db.run(
-        "INSERT INTO codes (email, purpose, code_hash, expires_at, attempts) VALUES (?, ?, ?, ?, 0) "
-        "ON CONFLICT (email, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
-        "expires_at = excluded.expires_at, attempts = 0",
-        (email, purpose, state.codes.digest(purpose, email, code),
-         state.now() + state.config.code_ttl))
-    state.mailer.send_code(email, purpose, code)
+    now = state.now()
+    await state.db.run(
+        "INSERT INTO codes (email, purpose, code_hash, expires_at, attempts) "
+        "VALUES (?, ?, ?, ?, 0) ON CONFLICT (email, purpose) DO UPDATE SET code_hash = excluded.code_hash, "
+        "expires_at = excluded.expires_at, "
+        "attempts = CASE WHEN codes.expires_at > ? THEN codes.attempts ELSE 0 END",
+        (email, purpose, state.codes.digest(purpose, email, code), now + state.config.code_ttl,
+         now))
+    return code
 
 
-def _consume_code(state, email: str, purpose: str, code) -> None:
+async def _consume_code(state, request, email: str, purpose: str, code) -> None:
     """Checks an e-mailed code; it is used once and dies after too many wrong entries."""
-    row = state.db.one("SELECT code_hash, expires_at, attempts FROM codes "
-                       "WHERE email = ? AND purpose = ?", (email, purpose))
-    if not isinstance(code, str) or row is None or row["expires_at"] <= state.now():
+    await state.throttle.attempt(throttle.CODE, request, email)
+    row = await state.db.one("SELECT code_hash, expires_at, attempts FROM codes "
+                             "WHERE email = ? AND purpose = ?", (email, purpose))
+    usable = (isinstance(code, str) and row is not None and row["expires_at"] > state.now()
+              and row["attempts"] < state.config.code_attempts)
+    if usable and hmac.compare_digest(state.codes.digest(purpose, email, code.strip()),
+                                      bytes(row["code_hash"])):
+        # Used once, also when two requests bring it at the same time.
+        taken = await state.db.run("DELETE FROM codes WHERE email = ? AND purpose = ? AND "
+                                   "code_hash = ?", (email, purpose, row["code_hash"]))
+        if taken == 1:
+            await state.throttle.succeeded(throttle.CODE, request, email)
+            return
+    if row is None or not usable:
         raise ApiError(400, BAD_CODE)
-    if not hmac.compare_digest(state.codes.digest(purpose, email, code.strip()), row["code_hash"]):
-        attempts = row["attempts"] + 1
-        if attempts >= state.config.code_attempts:
-            state.db.run("DELETE FROM codes WHERE email = ? AND purpose = ?", (email, purpose))
-            raise ApiError(400, "Слишком много неверных попыток. Запросите новый код")
-        state.db.run("UPDATE codes SET attempts = ? WHERE email = ? AND purpose = ?",
-                     (attempts, email, purpose))
-        raise ApiError(400, BAD_CODE)
-    state.db.run("DELETE FROM codes WHERE email = ? AND purpose = ?", (email, purpose))
+    attempts = row["attempts"] + 1
+    if attempts >= state.config.code_attempts:
+        await state.db.run("DELETE FROM codes WHERE email = ? AND purpose = ?", (email, purpose))
+        raise ApiError(400, TOO_MANY_WRONG)
+    await state.db.run("UPDATE codes SET attempts = ? WHERE email = ? AND purpose = ?",
+                       (attempts, email, purpose))
+    raise ApiError(400, BAD_CODE)
 
 
 async def register(request: web.Request) -> web.Response:
@@ -78,20 +105,28 @@ async def register(request: web.Request) -> web.Response:
     email = email_field(body)
     password = password_field(body, "password")
     device = _device_fields(body)
-    existing = state.db.one("SELECT id, verified FROM accounts WHERE email = ?", (email,))
+    existing = await state.db.one("SELECT id, verified FROM accounts WHERE email = ?", (email,))
     if existing is not None and existing["verified"]:
         raise ApiError(409, "Аккаунт с таким email уже существует. Войдите")
-    salt, digest = hash_password(password)
+    await state.throttle.attempt(throttle.REGISTER, request, email)
+    salt, digest = await _hash(state, password)
     pending = json.dumps(device, ensure_ascii=False)
     if existing is None:
-        state.db.run(
+        await state.db.run(
             "INSERT INTO accounts (id, email, password_salt, password_hash, pending_device, "
-            "created_at) VALUES (?, ?, ?, ?, ?, ?)",
+            "created_at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (email) DO UPDATE SET "
+            "password_salt = excluded.password_salt, password_hash = excluded.password_hash, "
+            "pending_device = excluded.pending_device WHERE accounts.verified = 0",
             (str(uuid.uuid4()), email, salt, digest, pending, state.now()))
     else:
-        state.db.run("UPDATE accounts SET password_salt = ?, password_hash = ?, pending_device = ? "
-                     "WHERE id = ?", (salt, digest, pending, existing["id"]))
-    _send_code(state, email, "verify")
+        await state.db.run("UPDATE accounts SET password_salt = ?, password_hash = ?, "
+                           "pending_device = ? WHERE id = ? AND verified = 0",
+                           (salt, digest, pending, existing["id"]))
+    code = await _arm_code(state, email, "verify")
+    try:
+        await state.mailer.send_code(email, "verify", code)
+    except MailError:
+        raise ApiError(503, NO_MAIL)
     return reply({"verification_required": True, "email": email,
                   "detail": "Код отправлен на email"}, 202)
 
@@ -100,11 +135,12 @@ async def verify(request: web.Request) -> web.Response:
     state = request.app["state"]
     body = await json_object(request)
     email = email_field(body)
-    account = state.db.one("SELECT id, verified, pending_device FROM accounts WHERE email = ?",
-                           (email,))
+    account = await state.db.one("SELECT id, verified, pending_device FROM accounts "
+                                 "WHERE email = ?", (email,))
     if account is None or account["verified"]:
+        await state.throttle.attempt(throttle.CODE, request, email)
         raise ApiError(400, BAD_CODE)
-    _consume_code(state, email, "verify", body.get("code"))
+    await _consume_code(state, request, email, "verify", body.get("code"))
     try:
         device = json.loads(account["pending_device"])
     except ValueError:
@@ -115,9 +151,9 @@ async def verify(request: web.Request) -> web.Response:
               "device_key": str(device.get("device_key") or ""),
               "platform": str(device.get("platform") or "unknown"),
               "encryption_key": str(device.get("encryption_key") or "")}
-    state.db.run("UPDATE accounts SET verified = 1, pending_device = '' WHERE id = ?",
-                 (account["id"],))
-    return _signed_in(state, account["id"], email, device, 201)
+    await state.db.run("UPDATE accounts SET verified = 1, pending_device = '' WHERE id = ?",
+                       (account["id"],))
+    return await _signed_in(state, account["id"], email, device, 201)
 
 
 async def login(request: web.Request) -> web.Response:
@@ -126,23 +162,28 @@ async def login(request: web.Request) -> web.Response:
     email = email_field(body)
     password = password_field(body, "password", check_length=False)
     device = _device_fields(body)
-    account = state.db.one("SELECT id, verified, password_salt, password_hash FROM accounts "
-                           "WHERE email = ?", (email,))
+    # Counted by the address typed, so an unknown account is limited exactly like a known one.
+    await state.throttle.attempt(throttle.LOGIN, request, email)
+    account = await state.db.one("SELECT id, verified, password_salt, password_hash FROM accounts "
+                                 "WHERE email = ?", (email,))
     if account is None:
-        burn_password_time(password)
+        await state.workers.run(burn_password_time, password)
+        ok = False
+    else:
+        ok = await _check(state, password, account["password_salt"], account["password_hash"])
+    if not ok:
         raise ApiError(403, BAD_CREDENTIALS)
-    if not check_password(password, account["password_salt"], account["password_hash"]):
-        raise ApiError(403, BAD_CREDENTIALS)
+    await state.throttle.succeeded(throttle.LOGIN, request, email)
     if not account["verified"]:
         raise ApiError(403, "Email не подтверждён. Зарегистрируйтесь снова, чтобы получить код")
-    return _signed_in(state, account["id"], email, device, 200)
+    return await _signed_in(state, account["id"], email, device, 200)
 
 
 async def refresh(request: web.Request) -> web.Response:
     state = request.app["state"]
     body = await json_object(request)
-    session = session_from_token(state, body.get("token"),
-                                 allow_expired_for=state.config.refresh_grace)
+    session = await session_from_token(state, body.get("token"),
+                                       allow_expired_for=state.config.refresh_grace)
     if session is None:
         raise ApiError(401, "Сессия истекла. Войдите снова")
     token, expires_at = issue_token(state, session.account_id, session.device_id)
@@ -151,18 +192,21 @@ async def refresh(request: web.Request) -> web.Response:
 
 async def change_password(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     current = password_field(body, "current_password", check_length=False)
     new = password_field(body, "new_password")
-    account = state.db.one("SELECT password_salt, password_hash FROM accounts WHERE id = ?",
-                           (session.account_id,))
+    account = await state.db.one("SELECT email, password_salt, password_hash FROM accounts "
+                                 "WHERE id = ?", (session.account_id,))
+    # The current password can be guessed through a stolen session as well.
+    await state.throttle.attempt(throttle.LOGIN, request, account["email"])
     # 403, not 401: a wrong current password must not look like an expired session.
-    if not check_password(current, account["password_salt"], account["password_hash"]):
+    if not await _check(state, current, account["password_salt"], account["password_hash"]):
         raise ApiError(403, "Текущий пароль неверен")
-    salt, digest = hash_password(new)
-    state.db.run("UPDATE accounts SET password_salt = ?, password_hash = ? WHERE id = ?",
-                 (salt, digest, session.account_id))
+    await state.throttle.succeeded(throttle.LOGIN, request, account["email"])
+    salt, digest = await _hash(state, new)
+    await state.db.run("UPDATE accounts SET password_salt = ?, password_hash = ? WHERE id = ?",
+                       (salt, digest, session.account_id))
     return reply({"detail": "Пароль изменён"})
 
 
@@ -170,11 +214,24 @@ async def reset_request(request: web.Request) -> web.Response:
     state = request.app["state"]
     body = await json_object(request)
     email = email_field(body)
-    account = state.db.one("SELECT verified FROM accounts WHERE email = ?", (email,))
+    # Limited by the address typed, whether an account has it or not.
+    await state.throttle.attempt(throttle.MAIL, request, email)
+    account = await state.db.one("SELECT verified FROM accounts WHERE email = ?", (email,))
     if account is not None and account["verified"]:
-        _send_code(state, email, "reset")
+        code = await _arm_code(state, email, "reset")
+        try:
+            await state.mailer.send_code(email, "reset", code)
+        except MailError:
+            pass  # a different answer would tell who has an account
     # The same answer for unknown addresses, so the call does not reveal who has an account.
     return reply({"detail": "Если аккаунт существует, код отправлен на email"}, 202)
+
+
+async def end_all_sessions(state, db, account_id: str) -> None:
+    """Every device and every pairing token of the account stop working (inside `db`'s
+    transaction); the caller closes the websockets after it commits."""
+    await db.run("DELETE FROM pairings WHERE account_id = ?", (account_id,))
+    await db.run("DELETE FROM devices WHERE account_id = ?", (account_id,))
 
 
 async def reset_confirm(request: web.Request) -> web.Response:
@@ -182,24 +239,28 @@ async def reset_confirm(request: web.Request) -> web.Response:
     body = await json_object(request)
     email = email_field(body)
     new = password_field(body, "new_password")
-    account = state.db.one("SELECT id FROM accounts WHERE email = ? AND verified = 1", (email,))
+    account = await state.db.one("SELECT id FROM accounts WHERE email = ? AND verified = 1",
+                                 (email,))
     if account is None:
+        await state.throttle.attempt(throttle.CODE, request, email)
         raise ApiError(400, BAD_CODE)
-    _consume_code(state, email, "reset", body.get("code"))
-    salt, digest = hash_password(new)
-    with state.db.transaction() as db:
-        db.run("UPDATE accounts SET password_salt = ?, password_hash = ? WHERE id = ?",
-               (salt, digest, account["id"]))
-        # Whoever knew the old password may hold a session: a reset ends all of them.
-        db.run("DELETE FROM devices WHERE account_id = ?", (account["id"],))
+    await _consume_code(state, request, email, "reset", body.get("code"))
+    salt, digest = await _hash(state, new)
+    async with state.db.transaction() as db:
+        await db.run("UPDATE accounts SET password_salt = ?, password_hash = ? WHERE id = ?",
+                     (salt, digest, account["id"]))
+        # Whoever knew the old password may hold a session or a pairing token: a reset ends
+        # all of them.
+        await end_all_sessions(state, db, account["id"])
     await state.hub.disconnect(account["id"])
     return reply({"detail": "Новый пароль сохранён"})
 
 
 async def logout_all(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
-    state.db.run("DELETE FROM devices WHERE account_id = ?", (session.account_id,))
+    session = await require_session(request)
+    async with state.db.transaction() as db:
+        await end_all_sessions(state, db, session.account_id)
     await state.hub.disconnect(session.account_id)
     return reply({"detail": "Все устройства отключены"})
 

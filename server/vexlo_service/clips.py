@@ -20,7 +20,7 @@ def clean_category(value, default: str = "other") -> str:
 
 async def upload_text(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     # Only the encrypted form is stored; a plaintext `text` member is never read.
     payload = text_field(body, "encrypted_payload", max_len=2 ** 31)
@@ -36,15 +36,9 @@ async def upload_text(request: web.Request) -> web.Response:
     favorite = bool_field(body, "favorite")
     category = clean_category(body.get("category"))
     created_us = store.creation_time(body.get("created_at"), state.now())
-    same = store.find_duplicate(state.db, session.account_id, "text", content_hash)
-    if same is not None:
-        rec, pushed = store.refresh_duplicate(state, session, same, created_us, favorite)
-    else:
-        rec = store.insert_clip(
-            state, session, "text", created_us, category=category, is_favorite=int(favorite),
-            content_hash=content_hash, encrypted_payload=payload, encryption_nonce=nonce,
-            encryption_version=version)
-        pushed = True
+    rec, pushed, _ = await store.save_clip(
+        state, session, "text", created_us, favorite, content_hash, category=category,
+        encrypted_payload=payload, encryption_nonce=nonce, encryption_version=version)
     if pushed:
         await state.hub.publish(session.account_id, rec)
     return reply(rec)
@@ -73,7 +67,7 @@ def _kind_param(query) -> str:
 async def list_clips(request: web.Request) -> web.Response:
     """Newest first: by creation time, then by sequence; the cursor continues after a given clip."""
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     q = request.query
     kind = _kind_param(q)
     limit = min(_int_param(q, "limit", 50, 1, 2 ** 62), MAX_PAGE)
@@ -98,13 +92,13 @@ async def list_clips(request: web.Request) -> web.Response:
         offset = _int_param(q, "offset", 0, 0, 10 ** 9)
     sql = (store.CLIP_SELECT + "WHERE " + " AND ".join(where) +
            " ORDER BY c.created_us DESC, c.server_sequence DESC LIMIT ? OFFSET ?")
-    rows = state.db.all(sql, tuple(params) + (limit, offset))
+    rows = await state.db.all(sql, tuple(params) + (limit, offset))
     return reply([store.record(r) for r in rows])
 
 
 async def availability(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     ids = body.get("ids")
     if not isinstance(ids, list) or not all(isinstance(i, str) for i in ids):
@@ -115,20 +109,20 @@ async def availability(request: web.Request) -> web.Response:
     found = set()
     if wanted:
         marks = ", ".join("?" for _ in wanted)
-        rows = state.db.all(f"SELECT id FROM clips WHERE account_id = ? AND id IN ({marks})",
-                            (session.account_id, *wanted))
+        rows = await state.db.all(f"SELECT id FROM clips WHERE account_id = ? AND id IN ({marks})",
+                                  (session.account_id, *wanted))
         found = {r["id"] for r in rows}
     return reply({"available_ids": [i for i in wanted if i in found]})
 
 
 async def set_favorite(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     body = await json_object(request)
     favorite = bool_field(body, "favorite", required=True)
     hotkey = text_field(body, "hotkey", required=False, max_len=64).strip()
     clip_id = request.match_info["clip_id"]
-    row = store.get_clip(state.db, session.account_id, clip_id)
+    row = await store.get_clip(state.db, session.account_id, clip_id)
     if row is None:
         raise ApiError(404, "Запись не найдена")
     if not favorite:
@@ -136,22 +130,22 @@ async def set_favorite(request: web.Request) -> web.Response:
     elif body.get("hotkey") is None:
         # Pinning without naming a hotkey keeps the one the favourite already has.
         hotkey = row["favorite_hotkey"] if row["is_favorite"] else ""
-    state.db.run("UPDATE clips SET is_favorite = ?, favorite_hotkey = ? WHERE id = ?",
-                 (int(favorite), hotkey, clip_id))
+    await state.db.run("UPDATE clips SET is_favorite = ?, favorite_hotkey = ? WHERE id = ?",
+                       (int(favorite), hotkey, clip_id))
     await state.hub.publish(session.account_id, {
         "type": "favorite_changed", "id": clip_id, "favorite": favorite, "hotkey": hotkey,
         "source_device_id": session.device_id})
-    return reply(store.record(store.get_clip(state.db, session.account_id, clip_id)))
+    return reply(store.record(await store.get_clip(state.db, session.account_id, clip_id)))
 
 
 async def delete_clip(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     clip_id = request.match_info["clip_id"]
-    row = store.get_clip(state.db, session.account_id, clip_id)
+    row = await store.get_clip(state.db, session.account_id, clip_id)
     if row is None:
         raise ApiError(404, "Запись не найдена")
-    store.delete_rows(state, session.account_id, [row])
+    await store.delete_rows(state, session.account_id, [row])
     await state.hub.publish(session.account_id, {
         "type": "clip_deleted", "id": clip_id, "source_device_id": session.device_id})
     return reply({"deleted_ids": [clip_id]})
@@ -160,7 +154,7 @@ async def delete_clip(request: web.Request) -> web.Response:
 async def delete_clips(request: web.Request) -> web.Response:
     """Bulk deletion of one kind, or of every kind for an empty `kind`; favourites stay."""
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     if "kind" not in request.query:
         raise ApiError(422, "Параметр «kind» обязателен (пустой — все виды)")
     kind = _kind_param(request.query)
@@ -170,7 +164,8 @@ async def delete_clips(request: web.Request) -> web.Response:
     if kind:
         sql += " AND kind = ?"
         params += (kind,)
-    ids = store.delete_rows(state, session.account_id, state.db.all(sql, params))
+    rows = await state.db.all(sql, params)
+    ids = await store.delete_rows(state, session.account_id, rows)
     await state.hub.publish(session.account_id, {
         "type": "clips_deleted", "ids": ids, "kind": kind, "source_device_id": session.device_id})
     return reply({"deleted_ids": ids, "kind": kind})

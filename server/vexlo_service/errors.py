@@ -1,6 +1,8 @@
 """Uniform error replies (a JSON object with `detail`) and request-body validation helpers."""
 
+import asyncio
 import json
+import re
 import logging
 from typing import Any
 
@@ -10,10 +12,11 @@ log = logging.getLogger("vexlo.server")
 
 
 class ApiError(Exception):
-    def __init__(self, status: int, detail: str) -> None:
+    def __init__(self, status: int, detail: str, headers=None) -> None:
         super().__init__(detail)
         self.status = status
         self.detail = detail
+        self.headers = headers or {}
 
 
 def reply(data: Any, status: int = 200) -> web.Response:
@@ -32,8 +35,9 @@ _STATUS_TEXT = {
 }
 
 
-def _refusal(request: web.Request, status: int, detail: str) -> web.Response:
+def _refusal(request: web.Request, status: int, detail: str, headers=None) -> web.Response:
     resp = error_reply(status, detail)
+    resp.headers.update(headers or {})
     if not request.content.is_eof():
         # The rest of a refused body is read and dropped, and the connection is not reused:
         # a client that stopped sending on our early reply must not have its next request
@@ -47,7 +51,7 @@ async def error_middleware(request: web.Request, handler):
     try:
         return await handler(request)
     except ApiError as e:
-        return _refusal(request, e.status, e.detail)
+        return _refusal(request, e.status, e.detail, e.headers)
     except web.HTTPException as e:
         if e.status < 400:
             raise
@@ -57,21 +61,57 @@ async def error_middleware(request: web.Request, handler):
         return _refusal(request, 500, "Внутренняя ошибка сервера")
 
 
+BODY_STALLED = "Тело запроса не поступает"
+
+
+async def within(request: web.Request, awaitable):
+    """A read of the request body that fails when the client sends nothing for body_timeout."""
+    try:
+        return await asyncio.wait_for(awaitable, request.app["state"].config.body_timeout)
+    except asyncio.TimeoutError:
+        raise ApiError(408, BODY_STALLED)
+
+
+async def read_body(request: web.Request) -> bytes:
+    """The whole body, at most client_max_size bytes; each read waits at most body_timeout."""
+    limit = request.app["state"].body_limit
+    if request.content_length is not None and request.content_length > limit:
+        raise ApiError(413, "Запрос слишком большой")
+    data = bytearray()
+    while True:
+        chunk = await within(request, request.content.readany())
+        if not chunk:
+            return bytes(data)
+        data += chunk
+        if len(data) > limit:
+            raise ApiError(413, "Запрос слишком большой")
+
+
 async def json_object(request: web.Request) -> dict:
     """The body as a JSON object; anything else is the client's fault (422)."""
-    try:
-        raw = await request.read()
-    except web.HTTPRequestEntityTooLarge:
-        raise ApiError(413, "Запрос слишком большой")
+    raw = await read_body(request)
     if not raw.strip():
         return {}
     try:
         value = json.loads(raw.decode("utf-8"))
-    except (UnicodeDecodeError, ValueError):
+    except (UnicodeDecodeError, ValueError, RecursionError):
+        # RecursionError: nesting deeper than the parser's stack, still the client's fault.
         raise ApiError(422, "Тело запроса не является корректным JSON")
     if not isinstance(value, dict):
         raise ApiError(422, "Ожидается JSON-объект")
     return value
+
+
+_UNSTORABLE_RE = re.compile("[\x00\ud800-\udfff]")
+
+
+def storable(text: str) -> bool:
+    """False for NUL (PostgreSQL text cannot hold it) and lone surrogates (not UTF-8)."""
+    return _UNSTORABLE_RE.search(text) is None
+
+
+def without_unstorable(text: str) -> str:
+    return _UNSTORABLE_RE.sub("", text)
 
 
 def text_field(body: dict, name: str, *, required: bool = True, max_len: int = 256,
@@ -83,6 +123,8 @@ def text_field(body: dict, name: str, *, required: bool = True, max_len: int = 2
         return default
     if not isinstance(value, str):
         raise ApiError(422, f"Поле «{name}» должно быть строкой")
+    if not storable(value):
+        raise ApiError(422, f"Поле «{name}» содержит недопустимые символы")
     if len(value) > max_len:
         raise ApiError(422, f"Поле «{name}» слишком длинное")
     return value

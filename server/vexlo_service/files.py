@@ -18,31 +18,60 @@ from .sessions import require_session
 CHUNK = 256 * 1024
 
 
-def _clip_for_file(state, session, file_name: str):
+async def _clip_for_file(state, session, file_name: str):
     """The caller's clip that owns a stored name; names that are not ours are refused first."""
     path = state.stored_path(session.account_id, file_name)
     if path is None:
         raise ApiError(400, "Недопустимое имя файла")
-    row = state.db.one("SELECT * FROM clips WHERE account_id = ? AND file_name = ?",
-                       (session.account_id, file_name))
+    row = await state.db.one("SELECT * FROM clips WHERE account_id = ? AND file_name = ?",
+                             (session.account_id, file_name))
     if row is None or not os.path.isfile(path):
         raise ApiError(404, "Файл не найден")
     return row, path
 
 
+async def _write(request, resp, chunk: bytes) -> bool:
+    """Writes a chunk of a reply; a client that reads nothing for body_timeout is cut off (False),
+    so that it cannot hold a connection and a handler forever."""
+    try:
+        await asyncio.wait_for(resp.write(chunk), request.app["state"].config.body_timeout)
+        return True
+    except asyncio.TimeoutError:
+        if request.transport is not None:
+            request.transport.abort()
+        return False
+
+
 async def _send_file(request, path: str, content_type: str, download_name: str):
-    resp = web.FileResponse(path, chunk_size=CHUNK, headers={
-        "Content-Type": content_type,
-        "Cache-Control": "private, no-store",
-        "Content-Disposition": "attachment; filename*=UTF-8''" + quote(download_name, safe=""),
-    })
+    """Streams the file from within the handler, so the connection counts as busy until the
+    last byte is written (a slow reader is not taken for an idle connection)."""
+    loop = asyncio.get_running_loop()
+    try:
+        handle = await loop.run_in_executor(None, open, path, "rb")
+    except FileNotFoundError:
+        raise ApiError(404, "Файл не найден")
+    with handle:
+        resp = web.StreamResponse(headers={
+            "Content-Type": content_type,
+            "Cache-Control": "private, no-store",
+            "Content-Disposition": "attachment; filename*=UTF-8''" + quote(download_name, safe=""),
+        })
+        resp.content_length = os.fstat(handle.fileno()).st_size
+        await resp.prepare(request)
+        while True:
+            chunk = await loop.run_in_executor(None, handle.read, CHUNK)
+            if not chunk:
+                break
+            if not await _write(request, resp, chunk):
+                return resp
+        await resp.write_eof()
     return resp
 
 
 async def download(request: web.Request) -> web.StreamResponse:
     state = request.app["state"]
-    session = require_session(request)
-    row, path = _clip_for_file(state, session, request.match_info["file_name"])
+    session = await require_session(request)
+    row, path = await _clip_for_file(state, session, request.match_info["file_name"])
     ctype = mimetypes.guess_type(row["original_name"] or row["file_name"])[0] \
         or mimetypes.guess_type(row["file_name"])[0] or "application/octet-stream"
     return await _send_file(request, path, ctype, row["original_name"] or row["file_name"])
@@ -50,8 +79,8 @@ async def download(request: web.Request) -> web.StreamResponse:
 
 async def thumbnail(request: web.Request) -> web.StreamResponse:
     state = request.app["state"]
-    session = require_session(request)
-    row, _ = _clip_for_file(state, session, request.match_info["file_name"])
+    session = await require_session(request)
+    row, _ = await _clip_for_file(state, session, request.match_info["file_name"])
     thumb = state.stored_path(session.account_id, row["thumbnail_name"], thumbnail=True) \
         if row["thumbnail_name"] else None
     if thumb is None or not os.path.isfile(thumb):
@@ -75,12 +104,13 @@ async def export(request: web.Request) -> web.StreamResponse:
     """A ZIP with manifest.json (account, devices, every clip record, texts still encrypted) and
     the stored files under files/."""
     state = request.app["state"]
-    session = require_session(request)
-    account = state.db.one("SELECT id, email FROM accounts WHERE id = ?", (session.account_id,))
-    rows = state.db.all(store.CLIP_SELECT + "WHERE c.account_id = ? "
+    session = await require_session(request)
+    account = await state.db.one("SELECT id, email FROM accounts WHERE id = ?",
+                                 (session.account_id,))
+    rows = await state.db.all(store.CLIP_SELECT + "WHERE c.account_id = ? "
                         "ORDER BY c.created_us DESC, c.server_sequence DESC", (session.account_id,))
-    devices = state.db.all("SELECT id, name, platform FROM devices WHERE account_id = ? "
-                           "ORDER BY created_at, rowid", (session.account_id,))
+    devices = await state.db.all("SELECT id, name, platform FROM devices WHERE account_id = ? "
+                           "ORDER BY ordinal, created_at, id", (session.account_id,))
     files = []
     for row in rows:
         if row["file_name"]:
@@ -114,7 +144,8 @@ async def export(request: web.Request) -> web.StreamResponse:
             chunk = handle.read(CHUNK)
             if not chunk:
                 break
-            await resp.write(chunk)
+            if not await _write(request, resp, chunk):
+                return resp
         await resp.write_eof()
     return resp
 

@@ -8,6 +8,7 @@ import json
 import os
 import re
 import secrets
+import tempfile
 from dataclasses import dataclass
 from typing import Optional
 
@@ -34,22 +35,31 @@ def b64url_decode(text: str) -> bytes:
 
 
 def load_or_create_secret(data_dir: str) -> bytes:
-    """The signing key lives beside the database, readable by the service's user only."""
+    """The signing key lives beside the database, readable by the service's user only.
+
+    It is written under a temporary name and linked into place, so that processes starting
+    together on a shared folder all end up with the same complete key.
+    """
     path = os.path.join(data_dir, SECRET_FILE)
-    try:
-        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
-    except FileExistsError:
-        with open(path, "rb") as f:
-            key = f.read()
-        if len(key) < 32:
-            raise RuntimeError(f"{path} is damaged; delete it to sign every session out")
-        os.chmod(path, 0o600)
-        return key
-    key = secrets.token_bytes(32)
-    with os.fdopen(fd, "wb") as f:
-        f.write(key)
-        f.flush()
-        os.fsync(f.fileno())
+    if not os.path.exists(path):
+        fd, tmp = tempfile.mkstemp(dir=data_dir, prefix=".secret-")
+        try:
+            with os.fdopen(fd, "wb") as f:
+                f.write(secrets.token_bytes(32))
+                f.flush()
+                os.fsync(f.fileno())
+            os.chmod(tmp, 0o600)
+            try:
+                os.link(tmp, path)
+            except FileExistsError:
+                pass
+        finally:
+            os.unlink(tmp)
+    with open(path, "rb") as f:
+        key = f.read()
+    if len(key) < 32:
+        raise RuntimeError(f"{path} is damaged; delete it to sign every session out")
+    os.chmod(path, 0o600)
     return key
 
 

@@ -6,7 +6,7 @@ from typing import Optional
 
 from aiohttp import web
 
-from .errors import ApiError
+from .errors import ApiError, without_unstorable
 
 DEVICE_NAME_MAX = 80
 LAST_SEEN_STEP = 60.0
@@ -19,7 +19,7 @@ class Session:
     device_name: str
 
 
-def session_from_token(state, token, *, allow_expired_for: float = 0.0) -> Optional[Session]:
+async def session_from_token(state, token, *, allow_expired_for: float = 0.0) -> Optional[Session]:
     """A session for a token that is signed by us, not expired and whose device is still connected.
 
     `allow_expired_for` accepts tokens that expired at most that many seconds ago (refresh).
@@ -30,23 +30,24 @@ def session_from_token(state, token, *, allow_expired_for: float = 0.0) -> Optio
     now = state.now()
     if claims.expires_at + allow_expired_for <= now:
         return None
-    row = state.db.one(
+    row = await state.db.one(
         "SELECT d.name, d.last_seen_at FROM devices d JOIN accounts a ON a.id = d.account_id "
         "WHERE d.id = ? AND d.account_id = ? AND a.verified = 1",
         (claims.device_id, claims.account_id))
     if row is None:
         return None
     if now - row["last_seen_at"] > LAST_SEEN_STEP:
-        state.db.run("UPDATE devices SET last_seen_at = ? WHERE id = ?", (now, claims.device_id))
+        await state.db.run("UPDATE devices SET last_seen_at = ? WHERE id = ?",
+                           (now, claims.device_id))
     return Session(claims.account_id, claims.device_id, row["name"])
 
 
-def require_session(request: web.Request) -> Session:
+async def require_session(request: web.Request) -> Session:
     header = request.headers.get("Authorization", "")
     scheme, _, token = header.partition(" ")
     if scheme.lower() != "bearer" or not token.strip():
         raise ApiError(401, "Требуется вход в аккаунт")
-    session = session_from_token(request.app["state"], token.strip())
+    session = await session_from_token(request.app["state"], token.strip())
     if session is None:
         raise ApiError(401, "Сессия недействительна или истекла")
     return session
@@ -58,22 +59,28 @@ def issue_token(state, account_id: str, device_id: str) -> tuple:
 
 
 def clean_device_name(value, default: str = "Устройство") -> str:
-    name = " ".join(value.split()) if isinstance(value, str) else ""
+    name = " ".join(without_unstorable(value).split()) if isinstance(value, str) else ""
     return name[:DEVICE_NAME_MAX] or default
 
 
-def connect_device(state, account_id: str, name: str, device_key: str, platform: str) -> str:
-    """The device of this computer (same device_key) is reused; anything else becomes a new one."""
+async def connect_device(state, db, account_id: str, name: str, device_key: str,
+                         platform: str) -> str:
+    """The device of this computer (same device_key) is reused; anything else becomes a new one.
+
+    `db` is the database or an open transaction of it.
+    """
     now = state.now()
     if device_key:
-        row = state.db.one("SELECT id FROM devices WHERE account_id = ? AND device_key = ?",
+        row = await db.one("SELECT id FROM devices WHERE account_id = ? AND device_key = ?",
                            (account_id, device_key))
         if row is not None:
-            state.db.run("UPDATE devices SET name = ?, platform = ?, last_seen_at = ? WHERE id = ?",
+            await db.run("UPDATE devices SET name = ?, platform = ?, last_seen_at = ? WHERE id = ?",
                          (name, platform, now, row["id"]))
             return row["id"]
     device_id = str(uuid.uuid4())
-    state.db.run(
-        "INSERT INTO devices (id, account_id, name, device_key, platform, created_at, last_seen_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?)", (device_id, account_id, name, device_key, platform, now, now))
+    await db.run(
+        "INSERT INTO devices (id, account_id, name, device_key, platform, created_at, "
+        "last_seen_at, ordinal) VALUES (?, ?, ?, ?, ?, ?, ?, "
+        "(SELECT COALESCE(MAX(ordinal), 0) + 1 FROM devices))",
+        (device_id, account_id, name, device_key, platform, now, now))
     return device_id

@@ -2,21 +2,31 @@
 
 import os
 import re
+import time
+import uuid
 from typing import Optional
 
 from .config import Config
-from .database import Database
-from .mailer import Mailer
+from .database import open_database
+from .mailer import open_mailer
 from .realtime import Hub
 from .security import ACCOUNT_ID_RE, CodeBook, TokenSigner, load_or_create_secret
+from .throttle import Throttle
+from .workers import WorkerPool
 
 # Names of stored files are made here: 32 hex digits and an optional short extension.
 STORED_NAME_RE = re.compile(r"^[0-9a-f]{32}(\.[a-z0-9]{1,10})?$")
+# With a shared data folder another process may be receiving into tmp/ right now.
+SHARED_TMP_MAX_AGE = 24 * 3600
 
 
 class ServiceState:
     def __init__(self, config: Config) -> None:
         self.config = config
+        # Largest JSON body: the largest text plus room for the other members.
+        self.body_limit = config.max_text_bytes + 65536
+        # Tells this process's own realtime notices apart from those of its peers.
+        self.process_id = uuid.uuid4().hex
         os.makedirs(config.data_dir, mode=0o700, exist_ok=True)
         self.files_root = os.path.join(config.data_dir, "files")
         self.tmp_dir = os.path.join(config.data_dir, "tmp")
@@ -26,20 +36,30 @@ class ServiceState:
         secret = load_or_create_secret(config.data_dir)
         self.signer = TokenSigner(secret)
         self.codes = CodeBook(secret)
-        db_path = os.path.join(config.data_dir, "vexlo.sqlite3")
-        # Created private first: SQLite gives its journal files the database file's mode.
-        os.close(os.open(db_path, os.O_WRONLY | os.O_CREAT, 0o600))
-        self.db = Database(db_path)
-        self.mailer = Mailer(config.mail_log)
-        self.hub = Hub()
+        self.db = open_database(config, config.data_dir)
+        self.mailer = open_mailer(config)
+        self.hub = Hub(self)
+        self.workers = WorkerPool(config.workers, config.worker_queue)
+        self.throttle = Throttle(self)
         # Test hook state: replies still to fail, as [count, status, detail, path prefix].
         self.fail_plan: Optional[list] = None
 
+    async def open(self) -> None:
+        if hasattr(self.db, "open"):
+            await self.db.open()
+        await self.db.migrate()
+        await self.hub.start()
+
     def _clear_tmp(self) -> None:
-        """Half-received uploads of an earlier run are worthless."""
+        """Half-received uploads of an earlier run are worthless; with a database shared by
+        several processes only old ones are certainly nobody's."""
+        shared = bool(self.config.database_url)
         for name in os.listdir(self.tmp_dir):
+            path = os.path.join(self.tmp_dir, name)
             try:
-                os.unlink(os.path.join(self.tmp_dir, name))
+                if shared and time.time() - os.stat(path).st_mtime < SHARED_TMP_MAX_AGE:
+                    continue
+                os.unlink(path)
             except OSError:
                 pass
 
@@ -65,5 +85,6 @@ class ServiceState:
             return None
         return path
 
-    def close(self) -> None:
-        self.db.close()
+    async def close(self) -> None:
+        self.workers.close()
+        await self.db.close()

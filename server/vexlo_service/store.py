@@ -67,63 +67,91 @@ def record(row) -> dict:
     return rec
 
 
-def get_clip(db, account_id: str, clip_id):
+async def get_clip(db, account_id: str, clip_id):
     if not isinstance(clip_id, str):
         return None
-    return db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.id = ?", (account_id, clip_id))
+    return await db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.id = ?", (account_id, clip_id))
 
 
-def find_duplicate(db, account_id: str, kind: str, content_hash: str):
+async def find_duplicate(db, account_id: str, kind: str, content_hash: str):
     if not content_hash:
         return None
-    return db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.kind = ? AND c.content_hash = ? "
-                  "ORDER BY c.server_sequence DESC LIMIT 1", (account_id, kind, content_hash))
+    return await db.one(CLIP_SELECT + "WHERE c.account_id = ? AND c.kind = ? AND "
+                        "c.content_hash = ? ORDER BY c.server_sequence DESC LIMIT 1",
+                        (account_id, kind, content_hash))
 
 
-def next_sequence(db, account_id: str) -> int:
-    db.run("UPDATE accounts SET last_sequence = last_sequence + 1 WHERE id = ?", (account_id,))
-    return db.one("SELECT last_sequence FROM accounts WHERE id = ?", (account_id,))[0]
+async def next_sequence(db, account_id: str) -> int:
+    # The row lock taken here orders concurrent uploads of one account, in every process.
+    row = await db.one("UPDATE accounts SET last_sequence = last_sequence + 1 WHERE id = ? "
+                       "RETURNING last_sequence", (account_id,))
+    return row[0]
 
 
-def insert_clip(state, session, kind: str, created_us: int, **fields) -> dict:
-    clip_id = str(uuid.uuid4())
-    with state.db.transaction() as db:
-        seq = next_sequence(db, session.account_id)
-        values = {
-            "id": clip_id, "account_id": session.account_id, "server_sequence": seq, "kind": kind,
-            "created_us": created_us, "created_at": iso_from_us(created_us),
-            "stored_at": state.now(), "source_device_id": session.device_id,
-            "source_device_name": session.device_name, **fields}
-        cols = ", ".join(values)
-        marks = ", ".join("?" for _ in values)
-        db.run(f"INSERT INTO clips ({cols}) VALUES ({marks})", tuple(values.values()))
-    return record(get_clip(state.db, session.account_id, clip_id))
+async def save_clip(state, session, kind: str, created_us: int, favorite: bool,
+                    content_hash: str, **fields) -> tuple:
+    """Stores a new clip, or refreshes the clip that already holds the same content.
 
-
-def refresh_duplicate(state, session, row, created_us: int, favorite: bool):
-    """A repeated upload of stored content.
-
-    The same creation time is a retry whose reply got lost: the stored record is the answer and
-    nothing is pushed. A later time is a new copy of old content: the clip moves to the front
-    (new time and sequence, this device as source) and is pushed again. Returns (record, pushed).
+    Decided under the account's row lock, so that two uploads of the same content (a retry
+    racing its original, possibly through two processes) never make two clips. A repeated
+    upload with the same or an older creation time is a retry whose reply got lost: the stored
+    record is the answer and nothing is pushed. A later time is a new copy of old content: the
+    clip moves to the front (new time and sequence, this device as source) and is pushed again.
+    Returns (record, pushed, new), `new` False when an existing clip answered.
     """
+    clip_id = str(uuid.uuid4())
+    async with state.db.transaction() as db:
+        await db.run("UPDATE accounts SET last_sequence = last_sequence WHERE id = ?",
+                     (session.account_id,))
+        same = await find_duplicate(db, session.account_id, kind, content_hash)
+        if same is not None:
+            pushed = await _refresh(db, state, session, same, created_us, favorite)
+            clip_id, new = same["id"], False
+        else:
+            seq = await next_sequence(db, session.account_id)
+            values = {
+                "id": clip_id, "account_id": session.account_id, "server_sequence": seq,
+                "kind": kind, "created_us": created_us, "created_at": iso_from_us(created_us),
+                "stored_at": state.now(), "source_device_id": session.device_id,
+                "source_device_name": session.device_name, "is_favorite": int(favorite),
+                "content_hash": content_hash, **fields}
+            cols = ", ".join(values)
+            marks = ", ".join("?" for _ in values)
+            await db.run(f"INSERT INTO clips ({cols}) VALUES ({marks})", tuple(values.values()))
+            pushed, new = True, True
+    return record(await get_clip(state.db, session.account_id, clip_id)), pushed, new
+
+
+async def refresh_existing(state, session, clip_id: str, created_us: int, favorite: bool):
+    """Like save_clip for content known to be stored as `clip_id`: (record, pushed), or None
+    when that clip was deleted meanwhile."""
+    async with state.db.transaction() as db:
+        await db.run("UPDATE accounts SET last_sequence = last_sequence WHERE id = ?",
+                     (session.account_id,))
+        row = await get_clip(db, session.account_id, clip_id)
+        if row is None:
+            return None
+        pushed = await _refresh(db, state, session, row, created_us, favorite)
+    return record(await get_clip(state.db, session.account_id, clip_id)), pushed
+
+
+async def _refresh(db, state, session, row, created_us: int, favorite: bool) -> bool:
     newer = created_us > row["created_us"]
-    with state.db.transaction() as db:
-        if newer:
-            seq = next_sequence(db, session.account_id)
-            db.run("UPDATE clips SET created_us = ?, created_at = ?, server_sequence = ?, "
-                   "stored_at = ?, source_device_id = ?, source_device_name = ? WHERE id = ?",
-                   (created_us, iso_from_us(created_us), seq, state.now(), session.device_id,
-                    session.device_name, row["id"]))
-        if favorite and not row["is_favorite"]:
-            db.run("UPDATE clips SET is_favorite = 1 WHERE id = ?", (row["id"],))
-    fresh = record(get_clip(state.db, session.account_id, row["id"]))
-    return fresh, newer
+    if newer:
+        seq = await next_sequence(db, session.account_id)
+        await db.run("UPDATE clips SET created_us = ?, created_at = ?, server_sequence = ?, "
+                     "stored_at = ?, source_device_id = ?, source_device_name = ? WHERE id = ?",
+                     (created_us, iso_from_us(created_us), seq, state.now(), session.device_id,
+                      session.device_name, row["id"]))
+    if favorite and not row["is_favorite"]:
+        await db.run("UPDATE clips SET is_favorite = 1 WHERE id = ?", (row["id"],))
+    return newer
 
 
-def image_usage(db, account_id: str) -> int:
-    return db.one("SELECT COALESCE(SUM(size_bytes), 0) FROM clips "
-                  "WHERE account_id = ? AND kind = 'file'", (account_id,))[0]
+async def image_usage(db, account_id: str) -> int:
+    row = await db.one("SELECT CAST(COALESCE(SUM(size_bytes), 0) AS BIGINT) FROM clips "
+                       "WHERE account_id = ? AND kind = 'file'", (account_id,))
+    return row[0]
 
 
 def remove_files(state, account_id: str, rows) -> None:
@@ -137,28 +165,29 @@ def remove_files(state, account_id: str, rows) -> None:
                     pass
 
 
-def delete_rows(state, account_id: str, rows) -> list:
+async def delete_rows(state, account_id: str, rows) -> list:
     ids = [row["id"] for row in rows]
-    with state.db.transaction() as db:
+    async with state.db.transaction() as db:
         for clip_id in ids:
-            db.run("DELETE FROM clips WHERE account_id = ? AND id = ?", (account_id, clip_id))
+            await db.run("DELETE FROM clips WHERE account_id = ? AND id = ?", (account_id, clip_id))
     remove_files(state, account_id, rows)
     return ids
 
 
-def make_room_for_image(state, account_id: str, size: int) -> Optional[list]:
+async def make_room_for_image(state, account_id: str, size: int) -> Optional[list]:
     """Ids evicted so that an image of `size` bytes fits the quota, or None when it cannot fit.
 
     Eviction happens only when the account enabled it, and takes the oldest non-favourite images.
     """
     quota = state.config.image_quota_bytes
-    used = image_usage(state.db, account_id)
+    used = await image_usage(state.db, account_id)
     if used + size <= quota:
         return []
-    account = state.db.one("SELECT auto_evict_images FROM accounts WHERE id = ?", (account_id,))
+    account = await state.db.one("SELECT auto_evict_images FROM accounts WHERE id = ?",
+                                 (account_id,))
     if not account["auto_evict_images"] or size > quota:
         return None
-    candidates = state.db.all(
+    candidates = await state.db.all(
         "SELECT id, size_bytes, file_name, thumbnail_name FROM clips WHERE account_id = ? "
         "AND kind = 'file' AND is_favorite = 0 ORDER BY created_us, server_sequence",
         (account_id,))
@@ -170,10 +199,10 @@ def make_room_for_image(state, account_id: str, size: int) -> Optional[list]:
         used -= row["size_bytes"]
     if used + size > quota:
         return None
-    return delete_rows(state, account_id, chosen)
+    return await delete_rows(state, account_id, chosen)
 
 
-def sweep_expired_images(state) -> dict:
+async def sweep_expired_images(state) -> dict:
     """Removes non-favourite images stored longer than the retention time.
 
     Age counts from the upload by the service's clock, not from the device's `created_at`: a
@@ -181,9 +210,10 @@ def sweep_expired_images(state) -> dict:
     again and again. Returns account id -> removed ids.
     """
     limit = state.now() - state.config.image_retention_hours * 3600
-    rows = state.db.all("SELECT account_id, id, file_name, thumbnail_name FROM clips "
+    rows = await state.db.all("SELECT account_id, id, file_name, thumbnail_name FROM clips "
                         "WHERE kind = 'file' AND is_favorite = 0 AND stored_at < ?", (limit,))
     by_account: dict = {}
     for row in rows:
         by_account.setdefault(row["account_id"], []).append(row)
-    return {account: delete_rows(state, account, group) for account, group in by_account.items()}
+    return {account: await delete_rows(state, account, group)
+            for account, group in by_account.items()}

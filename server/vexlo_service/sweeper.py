@@ -10,7 +10,9 @@ log = logging.getLogger("vexlo.server")
 
 async def run_sweep(state) -> dict:
     """One pass; expired images only lose their cloud copy, so devices are told to re-check."""
-    removed = store.sweep_expired_images(state)
+    removed = await store.sweep_expired_images(state)
+    await state.throttle.sweep()
+    await state.hub.sweep()
     for account_id in removed:
         await state.hub.publish(account_id, {"type": "account_updated", "source_device_id": ""})
     return removed

@@ -5,25 +5,17 @@ import os
 import re
 import tempfile
 import uuid
-import warnings
 from dataclasses import dataclass, field
 
 from aiohttp import web
-from PIL import Image, ImageOps
-
-from . import store
-from .errors import ApiError, reply
+from . import imagework, store
+from .errors import ApiError, reply, within
 from .sessions import require_session
 
 CHUNK = 256 * 1024
 SMALL_FIELD_MAX = 256
-THUMBNAIL_SIZE = (400, 400)
-MAX_IMAGE_PIXELS = 80_000_000
-_IMAGE_EXT = {"PNG": ".png", "JPEG": ".jpg", "GIF": ".gif", "BMP": ".bmp", "WEBP": ".webp",
-              "TIFF": ".tif", "ICO": ".ico"}
 _CONTROL_RE = re.compile(r"[\x00-\x1f\x7f]")
 
-Image.MAX_IMAGE_PIXELS = MAX_IMAGE_PIXELS
 MALFORMED = "Повреждённое multipart-тело запроса"
 
 
@@ -48,10 +40,10 @@ def _extension(name: str) -> str:
     return ext if re.fullmatch(r"\.[a-z0-9]{1,10}", ext) else ""
 
 
-async def _small_text(part) -> str:
+async def _small_text(request, part) -> str:
     data = bytearray()
     while True:
-        chunk = await part.read_chunk(1024)
+        chunk = await within(request, part.read_chunk(1024))
         if not chunk:
             break
         data += chunk
@@ -75,7 +67,7 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
             try:
                 reader = await request.multipart()
                 while True:
-                    part = await reader.next()
+                    part = await within(request, reader.next())
                     if part is None:
                         break
                     if not hasattr(part, "read_chunk"):
@@ -87,7 +79,7 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
                         got.original_name = clean_original_name(part.filename)
                         digest = hashlib.sha256()
                         while True:
-                            chunk = await part.read_chunk(CHUNK)
+                            chunk = await within(request, part.read_chunk(CHUNK))
                             if not chunk:
                                 break
                             got.size += len(chunk)
@@ -97,9 +89,9 @@ async def receive_multipart(state, request: web.Request, limit: int, too_big: st
                             out.write(chunk)
                         got.sha256 = digest.hexdigest()
                     elif part.name in ("category", "favorite", "created_at"):
-                        got.fields[part.name] = await _small_text(part)
+                        got.fields[part.name] = await _small_text(request, part)
                     else:
-                        await part.release()
+                        await within(request, part.release())
             except ApiError:
                 raise
             except Exception:
@@ -123,45 +115,21 @@ def _favorite(fields: dict) -> bool:
     return fields.get("favorite", "").lower() in ("true", "1", "yes", "on")
 
 
-def image_extension(path: str) -> str:
-    """Checks that the file is a decodable image of sane pixel size; its stored extension."""
-    try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("error", Image.DecompressionBombWarning)
-            with Image.open(path) as img:
-                img.verify()
-                fmt = img.format
-    except Exception:
-        raise ApiError(422, "Файл не является изображением")
-    return _IMAGE_EXT.get(fmt, ".img")
+async def image_job(state, name: str, *args):
+    """Image decoding is CPU work: it runs in the worker processes, never on the event loop."""
+    return await state.workers.run_process(imagework.run_job, name, state.config.image_gate,
+                                           *args)
 
 
-def write_thumbnail(src: str, dst: str) -> bool:
-    try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("error", Image.DecompressionBombWarning)
-            with Image.open(src) as img:
-                img.draft("RGB", THUMBNAIL_SIZE)
-                thumb = ImageOps.exif_transpose(img)
-                thumb.thumbnail(THUMBNAIL_SIZE)
-                if thumb.mode not in ("RGB", "RGBA"):
-                    thumb = thumb.convert("RGBA")
-                thumb.save(dst, "PNG", optimize=False)
-        return True
-    except Exception:
-        _unlink(dst)
-        return False
-
-
-def _stored_duplicate(state, session, kind: str, sha256: str):
+async def _stored_duplicate(state, session, kind: str, sha256: str):
     """The clip that already holds these bytes; one whose file has vanished is dropped."""
-    same = store.find_duplicate(state.db, session.account_id, kind, sha256)
+    same = await store.find_duplicate(state.db, session.account_id, kind, sha256)
     if same is None:
         return None
     path = state.stored_path(session.account_id, same["file_name"])
     if path and os.path.isfile(path):
         return same
-    store.delete_rows(state, session.account_id, [same])
+    await store.delete_rows(state, session.account_id, [same])
     return None
 
 
@@ -169,10 +137,12 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
                   evicted: list) -> web.Response:
     created_us = store.creation_time(got.fields.get("created_at"), state.now())
     favorite = _favorite(got.fields)
-    same = _stored_duplicate(state, session, kind, got.sha256)
-    if same is not None:
+    same = await _stored_duplicate(state, session, kind, got.sha256)
+    done = await store.refresh_existing(state, session, same["id"], created_us, favorite) \
+        if same is not None else None
+    if done is not None:
         _unlink(got.path)
-        rec, pushed = store.refresh_duplicate(state, session, same, created_us, favorite)
+        rec, pushed = done
         if pushed:
             await state.hub.publish(session.account_id, rec)
         return reply(rec)
@@ -182,14 +152,20 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
     final = os.path.join(folder, name)
     os.replace(got.path, final)
     thumb_name = ""
-    if kind == "file" and write_thumbnail(final, os.path.join(folder, "thumbnails", stem + ".png")):
+    if kind == "file" and await image_job(
+            state, "thumbnail", final, os.path.join(folder, "thumbnails", stem + ".png")):
         thumb_name = stem + ".png"
     category = "screenshot" if got.fields.get("category") == "screenshot" else "other"
-    rec = store.insert_clip(
-        state, session, kind, created_us, category=category if kind == "file" else "other",
-        is_favorite=int(favorite), content_hash=got.sha256, file_name=name,
+    rec, pushed, new = await store.save_clip(
+        state, session, kind, created_us, favorite, got.sha256,
+        category=category if kind == "file" else "other", file_name=name,
         original_name=got.original_name, size_bytes=got.size, thumbnail_name=thumb_name)
-    await state.hub.publish(session.account_id, rec)
+    if not new:
+        # The same bytes were stored meanwhile by a concurrent upload: keep that one.
+        store.remove_files(state, session.account_id,
+                           [{"file_name": name, "thumbnail_name": thumb_name}])
+    if pushed:
+        await state.hub.publish(session.account_id, rec)
     if evicted:
         # Evicted images only lose their cloud copy: devices re-check availability and keep theirs.
         await state.hub.publish(session.account_id, {"type": "account_updated",
@@ -199,15 +175,17 @@ async def _finish(state, session, kind: str, got: Received, ext: str,
 
 async def upload_image(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     limit = state.config.max_image_bytes
     got = await receive_multipart(state, request, limit,
                                   f"Изображение больше допустимых {limit} байт")
     try:
-        ext = image_extension(got.path)
+        ext = await image_job(state, "check", got.path)
+        if not ext:
+            raise ApiError(422, "Файл не является изображением")
         evicted: list = []
-        if _stored_duplicate(state, session, "file", got.sha256) is None:
-            evicted = store.make_room_for_image(state, session.account_id, got.size)
+        if await _stored_duplicate(state, session, "file", got.sha256) is None:
+            evicted = await store.make_room_for_image(state, session.account_id, got.size)
             if evicted is None:
                 raise ApiError(413, "Облачное хранилище изображений заполнено. Удалите старые "
                                     "изображения или включите автоматическое удаление")
@@ -218,7 +196,7 @@ async def upload_image(request: web.Request) -> web.Response:
 
 async def upload_attachment(request: web.Request) -> web.Response:
     state = request.app["state"]
-    session = require_session(request)
+    session = await require_session(request)
     limit = state.config.max_attachment_bytes
     got = await receive_multipart(state, request, limit, f"Файл больше допустимых {limit} байт")
     try:

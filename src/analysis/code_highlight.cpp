@@ -157,9 +157,9 @@ QString rendered(std::u32string_view s, std::size_t begin, std::size_t end)
     return escaped(soft_wrap_long_tokens(piece));
 }
 
-QString build_html(const QString& value, const QString& theme)
+QString build_html(const QString& value, Theme theme)
 {
-    const Palette& palette = theme == QLatin1String("dark") ? dark_palette : light_palette;
+    const Palette& palette = theme == Theme::dark ? dark_palette : light_palette;
     const std::u32string text = scan::code_points(value);
     QString html = QStringLiteral("<div style=\"color:") + QLatin1String(palette.text)
         + QStringLiteral("; font-family:Consolas, monospace; font-size:11px; white-space:pre-wrap;\">");
@@ -181,7 +181,7 @@ QString build_html(const QString& value, const QString& theme)
 // Least recently used results, most recent first.
 class HtmlCache {
 public:
-    using Key = std::pair<QString, QString>; // value, theme
+    using Key = std::pair<QString, Theme>;
 
     const QString* find(const Key& key)
     {
@@ -294,14 +294,14 @@ std::vector<CodeToken> code_tokens(scan::Text s)
     return tokens;
 }
 
-bool highlight_cache_contains(const QString& value, const QString& theme)
+bool highlight_cache_contains(const QString& value, Theme theme)
 {
     return cache().contains({value, theme});
 }
 
 } // namespace detail
 
-QString highlighted_code_html(const QString& value, const QString& theme)
+QString highlighted_code_html(const QString& value, Theme theme)
 {
     const HtmlCache::Key key {value, theme};
     if (const QString* html = cache().find(key))

@@ -3,14 +3,15 @@
 // Coloured HTML of code for the rich-text label of code cards.
 
 #include "analysis/scan_util.h"
+#include "common/preference_values.h"
 
 #include <QString>
 
 namespace vexlo {
 
-// `value` as a block of HTML with comments, strings, tags, keywords and numbers coloured for `theme` ("dark",
-// or any other theme name for the light colours). The last 256 distinct (value, theme) results are kept.
-QString highlighted_code_html(const QString& value, const QString& theme);
+// `value` as a block of HTML with comments, strings, tags, keywords and numbers coloured for `theme` (the
+// dark colours, or the light ones for the other themes). The last 256 distinct (value, theme) results are kept.
+QString highlighted_code_html(const QString& value, Theme theme);
 
 namespace detail {
 
@@ -25,7 +26,7 @@ struct CodeToken {
 // The tokens of patterns::highlight_tokens, found left to right without overlaps, in one pass.
 std::vector<CodeToken> code_tokens(scan::Text s);
 
-bool highlight_cache_contains(const QString& value, const QString& theme);
+bool highlight_cache_contains(const QString& value, Theme theme);
 
 } // namespace detail
 

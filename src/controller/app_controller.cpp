@@ -6,6 +6,10 @@
 #include "controller/copy_actions.h"
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
+#include "controller/attachment_files.h"
+#include "controller/hotkey_controller.h"
+#include "controller/paste_automation.h"
+#include "controller/smart_paste_sequence.h"
 #include "controller/quick_paste.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/smart_paste.h"
@@ -27,6 +31,7 @@ PlatformParts real_platform()
     parts.printscreen_key = open_printscreen_key();
     parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
     parts.sound_player = open_sound_player();
+    parts.keyboard = std::make_unique<KeyboardParts>(real_keyboard_parts());
     parts.keyboard_layout = open_keyboard_layout();
     return parts;
 }
@@ -69,10 +74,24 @@ void AppController::build_copy_back()
     _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
                                                    : open_clipboard_writer(_platform.clipboard);
     _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
+    // The capture swallows the change notification of each of the writer's own writes.
+    _capture->set_clipboard_writer(_clipboard_writer.get());
     _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
-    _smart_paste = std::make_unique<SmartPaste>();
-    _copy_actions = new CopyActions(_store, *_clipboard_writer, _selection, *_sounds, *_smart_paste, _cloud_sync, this);
-    _rapid_copy = new RapidCopySet(*_clipboard_writer, *_sounds, *_smart_paste, _cloud_sync, this);
+    // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
+    _capture->set_clipboard_writer(_clipboard_writer.get());
+    if (_platform.keyboard) {
+        _paste_hotkeys = std::make_unique<PasteHotkeys>(
+            _store, _settings, _cloud_sync, *_capture, *_clipboard_writer, std::move(*_platform.keyboard));
+        _platform.keyboard.reset();
+        _smart = &_paste_hotkeys->smart_paste();
+    } else {
+        _smart_paste = std::make_unique<SmartPaste>();
+        _smart = _smart_paste.get();
+    }
+    _copy_actions = new CopyActions(_store, *_clipboard_writer, _selection, *_sounds, *_smart, _cloud_sync, this);
+    _rapid_copy = new RapidCopySet(*_clipboard_writer, *_sounds, *_smart, _cloud_sync, this);
+    if (_paste_hotkeys)
+        connect_paste();
     _rapid_copy->hooks.item_key = [this](const ClipItem& item) { return item_key(item); };
     _copy_actions->rapid_copy = _rapid_copy;
     _item_saver = new ItemSaver(_selection, *_copy_actions, _cloud_sync, this);
@@ -86,12 +105,32 @@ void AppController::build_copy_back()
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }
 
+void AppController::connect_paste()
+{
+    PasteAutomation& paste = _paste_hotkeys->paste();
+    paste.hooks.play_copy_sound = [this] { _sounds->play_ui_sound(UiSound::copy); };
+    paste.hooks.local_attachment_path = [](const ClipItem& item) { return local_attachment_path(item); };
+    // The copy of the awaited download writes the clipboard and asks for the keys 100 ms later.
+    paste.hooks.await_download_paste = [this](bool image) {
+        if (image)
+            _copy_actions->quick_paste_download_after_copy = true;
+        else
+            _copy_actions->quick_paste_attachment_after_copy = true;
+    };
+    connect(_copy_actions, &CopyActions::paste_keys_wanted, &paste, &PasteAutomation::send_paste_keys);
+}
+
 void AppController::build_quick_paste()
 {
     _keyboard_layout
         = _platform.keyboard_layout ? std::move(_platform.keyboard_layout) : make_unavailable_keyboard_layout();
     _quick_paste = new QuickPaste(_store, *_cloud_sync, *_sounds, *_keyboard_layout, this);
     _quick_paste->hooks.copy_item = [this](const ClipItemPtr& item) { copy_item(item); };
+    if (_paste_hotkeys) {
+        PasteAutomation& paste = _paste_hotkeys->paste();
+        _quick_paste->hooks.paste_item = [&paste](const ClipItemPtr& item) { paste.quick_paste_item(item); };
+        _quick_paste->hooks.restore_focus = [&paste] { paste.restore_focus(); };
+    }
     connect(_quick_paste, &QuickPaste::history_changed, this, &AppController::history_changed);
 }
 
@@ -135,7 +174,7 @@ void AppController::clear_selection()
     _selection.clear_selection();
 }
 
-void AppController::start_kind_transition_animation(const QString& kind)
+void AppController::start_kind_transition_animation(ViewKind kind)
 {
     _rapid_copy->start_kind_transition_animation(kind);
 }
@@ -151,14 +190,10 @@ void AppController::start()
         return;
     _started = true;
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
-    // Connected before the capture, so the capture sees the writer's own changes as such.
-    if (_platform.clipboard)
-        connect(_platform.clipboard, &QClipboard::dataChanged, this, [this] {
-            if (_clipboard_writer->consume_own_change())
-                _ignore_clipboard = true;
-        });
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
+    if (_paste_hotkeys)
+        _paste_hotkeys->start();
     _cloud_sync->fetch_limits();
     _cleanup_timer.start();
     cleanup_expired();
@@ -178,12 +213,12 @@ void AppController::connect_cloud()
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &AppController::current_view_clear_confirmed, _cloud_sync,
-        [this](const QString& kind, const QStringList& text_server_ids) {
-            if (kind == QLatin1String("text")) {
+        [this](ViewKind kind, const QStringList& text_server_ids) {
+            if (kind == ViewKind::text) {
                 for (const QString& id : text_server_ids)
                     _cloud_sync->delete_clip(id);
             } else {
-                _cloud_sync->delete_clips(kind);
+                _cloud_sync->delete_clips(view_kind_name(kind));
             }
         });
     connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
@@ -216,6 +251,11 @@ void AppController::switch_account_owner(const QString& owner)
     // The old account's pages, memos and chosen entries mean nothing in the new history.
     _view_model.reset_for_owner_change();
     _selection.clear();
+    if (_paste_hotkeys) {
+        // The old account's favourites must not paste any more; an armed set belongs to the old history.
+        _paste_hotkeys->smart_paste().cancel_smart_paste();
+        _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+    }
     emit account_switched();
 }
 
@@ -228,6 +268,8 @@ QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 
 void AppController::shut_down()
 {
+    if (_paste_hotkeys)
+        _paste_hotkeys->shut_down();
     _store.close();
     if (_view_model.settings_save_timer.isActive()) {
         _view_model.settings_save_timer.stop();
@@ -243,7 +285,6 @@ void AppController::ignore_next_clipboard_change()
 void AppController::reset_clipboard_ignore()
 {
     _capture->reset_clipboard_ignore();
-    _clipboard_writer->reset_clipboard_ignore();
 }
 
 QString AppController::item_key(const ClipItem& item) const

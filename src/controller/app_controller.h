@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/paste_hotkeys.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
 #include "history/clip_item.h"
@@ -46,6 +47,9 @@ struct PlatformParts {
     std::unique_ptr<ClipboardWriter> clipboard_writer;
     // Plays the feedback sounds; null: the platform's player.
     std::unique_ptr<SoundPlayer> sound_player;
+    // Hotkeys, watched keys, synthetic keys and the focused window; null: no hotkeys, no pasting and no
+    // smart paste.
+    std::unique_ptr<KeyboardParts> keyboard;
     // Switches between the Russian and English layouts; null: no switch.
     std::unique_ptr<KeyboardLayout> keyboard_layout;
 };
@@ -80,10 +84,12 @@ public:
     CloudSync& cloud_sync() const { return *_cloud_sync; }
     ClipboardWriter& clipboard_writer() const { return *_clipboard_writer; }
     UiSounds& sounds() const { return *_sounds; }
-    SmartPaste& smart_paste() const { return *_smart_paste; }
+    SmartPaste& smart_paste() const { return *_smart; }
     CopyActions& copy_actions() const { return *_copy_actions; }
     RapidCopySet& rapid_copy() const { return *_rapid_copy; }
     ItemSaver& item_saver() const { return *_item_saver; }
+    // Hotkeys, the double tap, pasting and the smart paste; null without keyboard parts.
+    PasteHotkeys* paste_hotkeys() const { return _paste_hotkeys.get(); }
     // The quick paste popup's actions and its layout button.
     QuickPaste& quick_paste() const { return *_quick_paste; }
     // The retention sweep, every minute.
@@ -130,7 +136,7 @@ public:
     void toggle_item_selection(const ClipItemPtr& item, bool selected);
     void clear_selection();
     // The tab switch of a view, after the new view is shown: a running rapid-copy set stays open longer.
-    void start_kind_transition_animation(const QString& kind);
+    void start_kind_transition_animation(ViewKind kind);
     // Plays a feedback sound ("copy", "remove", "success") when sounds are switched on.
     void play_ui_sound(const QString& kind);
 
@@ -149,13 +155,14 @@ signals:
     void account_switched();
     // Saving or copying could not write a file: a message for the user.
     void message_for_user(const QString& title, const QString& text);
-    // "Очистить текущий раздел" was confirmed; emitted before the local removal (`kind` "all", "text",
-    // "image" or "attachment"; for texts the server ids of the texts that go).
-    void current_view_clear_confirmed(const QString& kind, const QStringList& text_server_ids);
+    // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
+    // favourites; for texts the server ids of the texts that go).
+    void current_view_clear_confirmed(vexlo::ViewKind kind, const QStringList& text_server_ids);
 
 private:
     void connect_capture();
     void connect_cloud();
+    void connect_paste();
     void build_copy_back();
     void build_quick_paste();
 
@@ -172,7 +179,9 @@ private:
     std::unique_ptr<ClipboardWriter> _clipboard_writer;
     std::unique_ptr<SoundPlayer> _sound_player;
     std::unique_ptr<UiSounds> _sounds;
-    std::unique_ptr<SmartPaste> _smart_paste;
+    std::unique_ptr<SmartPaste> _smart_paste; // the stand-in that never arms, without keyboard parts
+    std::unique_ptr<PasteHotkeys> _paste_hotkeys; // uses the writer and sounds above it
+    SmartPaste* _smart = nullptr; // the one of the two in use
     CopyActions* _copy_actions = nullptr;
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;

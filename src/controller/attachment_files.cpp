@@ -16,7 +16,7 @@ QString file_name_part(const QString& name)
 
 QString local_attachment_path(const ClipItem& item)
 {
-    if (item.kind != QLatin1String("attachment"))
+    if (item.kind != ClipKind::attachment)
         return {};
     QStringList candidates;
     if (!item.content.isEmpty())

@@ -8,7 +8,7 @@ namespace {
 
 bool in_text_group(const ClipItem& item, ClearPlan::TextGroup group)
 {
-    if (item.kind != QLatin1String("text") || item.is_favorite)
+    if (item.kind != ClipKind::text || item.is_favorite)
         return false;
     const bool code = item.category == QLatin1String("code");
     switch (group) {
@@ -27,16 +27,16 @@ bool in_text_group(const ClipItem& item, ClearPlan::TextGroup group)
 ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store)
 {
     ClearPlan plan;
-    const QString kind = view.current_kind;
-    if (kind == QLatin1String("favorite"))
+    const ViewKind kind = view.current_kind;
+    if (kind == ViewKind::favorite)
         return plan; // clearing never removes favourites
-    if (kind == QLatin1String("all") ? store.items.isEmpty() : view.matching_items_for_kind(kind).isEmpty())
+    if (kind == ViewKind::all ? store.items.isEmpty() : view.matching_items_for_kind(kind).isEmpty())
         return plan;
     plan.ask = true;
     plan.kind = kind;
-    if (kind == QLatin1String("all")) {
+    if (kind == ViewKind::all) {
         plan.label = QStringLiteral("элементы");
-    } else if (kind == QLatin1String("text")) {
+    } else if (kind == ViewKind::text) {
         const QString filter = view.content_type_filter;
         plan.label = filter == QLatin1String("code") ? QStringLiteral("фрагменты кода") : QStringLiteral("тексты");
         plan.text_group = filter == QLatin1String("code") ? ClearPlan::TextGroup::code_only
@@ -45,7 +45,7 @@ ClearPlan plan_clear_current(ViewModel& view, const HistoryStore& store)
         for (const ClipItemPtr& item : store.items)
             if (item && in_text_group(*item, plan.text_group) && !item->server_id.isEmpty())
                 plan.text_server_ids << item->server_id;
-    } else if (kind == QLatin1String("attachment")) {
+    } else if (kind == ViewKind::attachment) {
         plan.label = QStringLiteral("файлы");
     } else {
         plan.label = QStringLiteral("изображения");
@@ -62,13 +62,13 @@ void apply_clear_plan(const ClearPlan& plan, HistoryStore& store)
 {
     if (!plan.ask)
         return;
-    if (plan.kind == QLatin1String("all")) {
-        for (const char* kind : {"text", "image", "attachment"})
-            store.clear(QString::fromLatin1(kind));
-    } else if (plan.kind == QLatin1String("text") && plan.text_group != ClearPlan::TextGroup::every_text) {
+    if (plan.kind == ViewKind::all) {
+        for (ClipKind kind : {ClipKind::text, ClipKind::image, ClipKind::attachment})
+            store.clear(kind);
+    } else if (plan.kind == ViewKind::text && plan.text_group != ClearPlan::TextGroup::every_text) {
         store.clear_text_group(plan.text_group == ClearPlan::TextGroup::code_only);
-    } else {
-        store.clear(plan.kind);
+    } else if (const auto kind = clip_kind_of(plan.kind)) {
+        store.clear(*kind);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/view_kind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +14,7 @@ class ViewModel;
 struct ClearPlan {
     enum class TextGroup { every_text, code_only, plain_only };
     bool ask = false; // false: nothing to clear here, no question is asked
-    QString kind; // "all", "text", "image" or "attachment"
+    ViewKind kind = ViewKind::all; // never the favourites
     QString label; // the word of the question
     TextGroup text_group = TextGroup::every_text;
     QStringList text_server_ids; // server ids of the texts that go (the text view only)

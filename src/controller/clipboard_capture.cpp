@@ -196,7 +196,7 @@ void ClipboardCapture::capture_content(const QMimeData& content)
             const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
             if (first && privacy.local_only)
                 _local_only_digests.insert(first->digest);
-            else if (first && first->kind == QLatin1String("image"))
+            else if (first && first->kind == ClipKind::image)
                 emit image_captured(first);
             emit clip_captured();
         }
@@ -224,7 +224,7 @@ void ClipboardCapture::add_local_attachment(const QString& path, bool local_only
     const QString absolute = info.absoluteFilePath();
     if (_store.add_attachment(info.fileName(), info.size(), _settings.device_name, QString(), QString(), absolute)) {
         const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
-        if (local_only && first && first->kind == QLatin1String("attachment"))
+        if (local_only && first && first->kind == ClipKind::attachment)
             _local_only_digests.insert(first->digest);
     }
 }

@@ -119,7 +119,7 @@ void CopyActions::copy_item(const ClipItemPtr& item)
 {
     if (!item)
         return;
-    if (item->kind == QLatin1String("attachment")) {
+    if (item->kind == ClipKind::attachment) {
         const QString local = local_attachment_path(*item);
         if (!local.isEmpty()) {
             set_mixed_clipboard({local});
@@ -130,7 +130,7 @@ void CopyActions::copy_item(const ClipItemPtr& item)
         }
         return;
     }
-    if (item->kind == QLatin1String("image")) {
+    if (item->kind == ClipKind::image) {
         if (item->is_thumbnail && !item->remote_file_name.isEmpty()) {
             if (_cloud_sync)
                 _cloud_sync->download_original_for_copy(item->remote_file_name);
@@ -154,9 +154,9 @@ void CopyActions::copy_selected_items()
     QStringList texts;
     ClipItems images;
     for (const ClipItemPtr& item : items) {
-        if (item->kind == QLatin1String("text"))
+        if (item->kind == ClipKind::text)
             texts.append(item->content.trimmed());
-        else if (item->kind == QLatin1String("image"))
+        else if (item->kind == ClipKind::image)
             images.append(item);
     }
     const QString text = texts.join(text_joiner);
@@ -170,7 +170,7 @@ void CopyActions::copy_images_to_clipboard(const ClipItems& items, const QString
 {
     ClipItems images;
     for (const ClipItemPtr& item : items)
-        if (item && item->kind == QLatin1String("image"))
+        if (item && item->kind == ClipKind::image)
             images.append(item);
     if (images.isEmpty()) {
         set_mixed_clipboard({}, text_payload);
@@ -300,7 +300,7 @@ void CopyActions::remember_attachment_local_path(const QString& file_name, const
         return;
     bool changed = false;
     for (const ClipItemPtr& item : _store.items) {
-        if (item && item->kind == QLatin1String("attachment") && item->remote_file_name == file_name
+        if (item && item->kind == ClipKind::attachment && item->remote_file_name == file_name
             && item->content != target) {
             item->content = target;
             changed = true;

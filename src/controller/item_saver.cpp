@@ -26,11 +26,11 @@ QDateTime created_time(const ClipItem& item)
     return QDateTime::fromMSecsSinceEpoch(qint64(item.created * 1000.0)).toLocalTime();
 }
 
-ClipItems of_kind(const ClipItems& items, const char* kind)
+ClipItems of_kind(const ClipItems& items, ClipKind kind)
 {
     ClipItems kept;
     for (const ClipItemPtr& item : items)
-        if (item && item->kind == QLatin1String(kind))
+        if (item && item->kind == kind)
             kept.append(item);
     return kept;
 }
@@ -104,7 +104,7 @@ void ItemSaver::download_image_from_menu(const ClipItemPtr& item)
 {
     if (!item)
         return;
-    if (item->kind == QLatin1String("text")) {
+    if (item->kind == ClipKind::text) {
         if (!dialogs.save_file)
             return;
         const QString target = dialogs.save_file(QStringLiteral("Скачать текст"),
@@ -115,14 +115,14 @@ void ItemSaver::download_image_from_menu(const ClipItemPtr& item)
         save_text_item(*item, target);
         return;
     }
-    if (item->kind == QLatin1String("attachment")) {
+    if (item->kind == ClipKind::attachment) {
         download_attachments({item});
         return;
     }
-    if (item->kind != QLatin1String("image"))
+    if (item->kind != ClipKind::image)
         return;
     if (_selection.is_selected(*item)) {
-        const ClipItems images = of_kind(_selection.selected_items(), "image");
+        const ClipItems images = of_kind(_selection.selected_items(), ClipKind::image);
         if (images.size() > 1) {
             download_images(images);
             return;
@@ -134,13 +134,13 @@ void ItemSaver::download_image_from_menu(const ClipItemPtr& item)
 void ItemSaver::download_selected_images()
 {
     const ClipItems selected = _selection.selected_items();
-    download_images(of_kind(selected, "image"));
-    download_attachments(of_kind(selected, "attachment"));
+    download_images(of_kind(selected, ClipKind::image));
+    download_attachments(of_kind(selected, ClipKind::attachment));
 }
 
 void ItemSaver::download_images(const ClipItems& items)
 {
-    const ClipItems images = of_kind(items, "image");
+    const ClipItems images = of_kind(items, ClipKind::image);
     if (images.isEmpty())
         return;
     if (images.size() == 1) {
@@ -193,7 +193,7 @@ void ItemSaver::save_downloaded_image(const QByteArray& data, const QString& fil
 
 void ItemSaver::download_attachments(const ClipItems& items)
 {
-    const ClipItems attachments = of_kind(items, "attachment");
+    const ClipItems attachments = of_kind(items, ClipKind::attachment);
     if (attachments.isEmpty())
         return;
     if (attachments.size() == 1) {

@@ -29,6 +29,12 @@ void QuickPaste::quick_paste_item(const ClipItemPtr& item)
         copy_item(item);
 }
 
+void QuickPaste::popup_dismissed()
+{
+    if (hooks.restore_focus)
+        hooks.restore_focus();
+}
+
 void QuickPaste::copy_item(const ClipItemPtr& item)
 {
     if (item && hooks.copy_item)
@@ -91,7 +97,7 @@ void QuickPaste::clear_all()
 {
     _cloud.delete_clips(QStringLiteral("all"));
     _store.begin_batch();
-    for (const QString& kind : {QStringLiteral("text"), QStringLiteral("image"), QStringLiteral("attachment")})
+    for (const ClipKind kind : {ClipKind::text, ClipKind::image, ClipKind::attachment})
         _store.clear(kind);
     _store.end_batch();
     emit history_changed();

@@ -33,10 +33,15 @@ public:
         std::function<void(const ClipItemPtr&)> copy_item;
         // The favourites logic; unset: the local flag changes (see `set_local_favorite`).
         std::function<void(const ClipItemPtr&, bool)> set_favorite;
+        // Gives the focus back to the application the trigger fired over; unset: nothing to give back.
+        std::function<void()> restore_focus;
     };
     Hooks hooks;
 
     void quick_paste_item(const ClipItemPtr& item);
+    // The popup closed without a paste (Escape, a click outside): the focus goes back where it was, as
+    // the popup had taken it.
+    void popup_dismissed();
     void copy_item(const ClipItemPtr& item);
     void set_favorite(const ClipItemPtr& item, bool favorite);
     // Pins or unpins the entry here: pinning keeps an earlier favourite time or takes now, unpinning

@@ -21,11 +21,6 @@ bool newer_first(const ClipItemPtr& a, const ClipItemPtr& b)
     return tie_a > tie_b;
 }
 
-bool known_filter(const QString& kind)
-{
-    return kind == u"all" || kind == u"text" || kind == u"image" || kind == u"attachment" || kind == u"favorite";
-}
-
 QString extension_of(const ClipItem& item, const QString& fallback)
 {
     const QString name = item.original_name.isEmpty() ? item.content : item.original_name;
@@ -45,9 +40,9 @@ QuickPasteModel::QuickPasteModel(const ClipItems& items)
     update_filtered();
 }
 
-void QuickPasteModel::set_filter(const QString& kind)
+void QuickPasteModel::set_filter(ViewKind kind)
 {
-    _filter = known_filter(kind) ? kind : QStringLiteral("all");
+    _filter = kind;
     _page = 0;
     _highlight = 0;
     update_filtered();
@@ -155,7 +150,7 @@ QString QuickPasteModel::item_name(const ClipItem& item)
 
 QString QuickPasteModel::item_title(const ClipItem& item)
 {
-    if (item.kind == u"text") {
+    if (item.kind == ClipKind::text) {
         const QString line = item.content.simplified();
         if (line.isEmpty())
             return QStringLiteral("Пустой текст");
@@ -173,9 +168,9 @@ QString QuickPasteModel::item_meta(const ClipItem& item) const
         : !computer_name.isEmpty()                       ? computer_name
                                                          : QStringLiteral("Это устройство");
     const QString tail = time_text(item.created) + separator + device;
-    if (item.kind == u"text")
+    if (item.kind == ClipKind::text)
         return QStringLiteral("%1 симв.").arg(item.content.size()) + separator + tail;
-    if (item.kind == u"attachment")
+    if (item.kind == ClipKind::attachment)
         return format_bytes(double(item.size_bytes)) + separator + extension_of(item, QStringLiteral(".FILE"))
             + separator + tail;
     // An image: its dimensions from the file's header, its size on disk.
@@ -210,15 +205,15 @@ void QuickPasteModel::update_filtered()
 
 bool QuickPasteModel::keeps(const ClipItem& item, const QString& query) const
 {
-    if (_filter == u"favorite") {
+    if (_filter == ViewKind::favorite) {
         if (!item.is_favorite)
             return false;
-    } else if (_filter != u"all" && item.kind != _filter) {
+    } else if (const std::optional<ClipKind> kind = clip_kind_of(_filter); kind && item.kind != *kind) {
         return false;
     }
     if (query.isEmpty())
         return true;
-    const bool text = item.kind == u"text";
+    const bool text = item.kind == ClipKind::text;
     QString haystack;
     haystack.reserve((text ? item.content.size() : 0) + item.original_name.size() + item.source_device.size() + 64);
     if (text)

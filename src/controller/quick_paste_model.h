@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 
 #include <QPoint>
@@ -25,9 +26,9 @@ public:
 
     const ClipItems& items() const { return _items; }
 
-    // "all", "text", "image", "attachment" or "favorite" (any other kind reads as "all"); page 0.
-    void set_filter(const QString& kind);
-    const QString& current_filter() const { return _filter; }
+    // The kind tab; page 0.
+    void set_filter(ViewKind kind);
+    ViewKind current_filter() const { return _filter; }
     // A change of the search text; page 0.
     void set_search(const QString& text);
     const QString& search() const { return _search; }
@@ -102,7 +103,7 @@ private:
 
     ClipItems _items;
     ClipItems _filtered;
-    QString _filter = QStringLiteral("all");
+    ViewKind _filter = ViewKind::all;
     QString _search;
     int _page = 0;
     int _highlight = 0;

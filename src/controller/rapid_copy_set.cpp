@@ -74,7 +74,7 @@ void RapidCopySet::queue_rapid_copy_item(const ClipItemPtr& item)
     _sounds.play_ui_sound(UiSound::copy);
 }
 
-void RapidCopySet::start_kind_transition_animation(const QString& kind)
+void RapidCopySet::start_kind_transition_animation(ViewKind kind)
 {
     if (!is_open() || rapid_copy_items.isEmpty())
         return;
@@ -106,10 +106,10 @@ void RapidCopySet::update_rapid_copy_clipboard()
         const ClipItemPtr item = rapid_copy_items.value(key);
         if (!item)
             continue;
-        if (item->kind == QLatin1String("text")) {
+        if (item->kind == ClipKind::text) {
             texts.append(item->content);
             parts.append({QStringLiteral("text"), item->content});
-        } else if (item->kind == QLatin1String("image")) {
+        } else if (item->kind == ClipKind::image) {
             QString path;
             if (item->is_thumbnail && !item->remote_file_name.isEmpty()) {
                 const QString& name = item->remote_file_name;
@@ -126,7 +126,7 @@ void RapidCopySet::update_rapid_copy_clipboard()
                 files.append(path);
                 parts.append({QStringLiteral("image"), path});
             }
-        } else if (item->kind == QLatin1String("attachment")) {
+        } else if (item->kind == ClipKind::attachment) {
             QString path = local_attachment_path(*item);
             if (path.isEmpty() && !item->remote_file_name.isEmpty()) {
                 const QString& name = item->remote_file_name;
@@ -153,9 +153,9 @@ void RapidCopySet::update_rapid_copy_clipboard()
     const ClipItemPtr single
         = rapid_copy_order.size() == 1 ? rapid_copy_items.value(rapid_copy_order.first()) : nullptr;
     const auto reset = ClipboardWriter::IgnoreReset::after_delay;
-    if (single && single->kind == QLatin1String("text")) {
+    if (single && single->kind == ClipKind::text) {
         _writer.write_text(single->content, single->rich_html, reset);
-    } else if (single && single->kind == QLatin1String("image") && !files.isEmpty()) {
+    } else if (single && single->kind == ClipKind::image && !files.isEmpty()) {
         QImageReader reader(files.first());
         reader.setAutoTransform(true);
         _writer.write_image(reader.read(), reset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 #include "platform/mixed_clipboard.h"
 
@@ -33,7 +34,7 @@ public:
         std::function<void(const QStringList& item_keys, double started_at)> sync_rapid_copy_animations;
         std::function<void()> stop_kind_transition_animations;
         // Start the five-second border of the kind's tab; false when the kind has no tab.
-        std::function<bool(const QString& kind, double started_at)> start_kind_tab_animation;
+        std::function<bool(ViewKind kind, double started_at)> start_kind_tab_animation;
         // The entry's storage key (created on first use); the key already on the entry when unset.
         std::function<QString(const ClipItem&)> item_key;
         // Seconds of a monotonic clock; the steady clock when unset.
@@ -62,7 +63,7 @@ public:
 
     void queue_rapid_copy_item(const ClipItemPtr& item);
     // Called by the tab switch after the new view is shown.
-    void start_kind_transition_animation(const QString& kind);
+    void start_kind_transition_animation(ViewKind kind);
     int rapid_copy_pending_count() const;
     void update_rapid_copy_clipboard();
     void finish_rapid_copy_session();

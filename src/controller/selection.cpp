@@ -80,11 +80,11 @@ SelectionBarState Selection::selection_bar_state(bool compact) const
     const ClipItems items = selected_items();
     state.count = int(items.size());
     for (const ClipItemPtr& item : items) {
-        if (item->kind == QLatin1String("text"))
+        if (item->kind == ClipKind::text)
             ++state.text_count;
-        else if (item->kind == QLatin1String("image"))
+        else if (item->kind == ClipKind::image)
             ++state.image_count;
-        else if (item->kind == QLatin1String("attachment"))
+        else if (item->kind == ClipKind::attachment)
             ++state.file_count;
     }
     state.visible = _mode;

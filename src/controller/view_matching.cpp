@@ -16,17 +16,6 @@ double favorite_time(const ClipItem& item)
 
 } // namespace
 
-quint8 item_kind_of(const ClipItem& item)
-{
-    if (item.kind == TEXT)
-        return ItemKind::text;
-    if (item.kind == IMAGE)
-        return ItemKind::image;
-    if (item.kind == ATTACHMENT)
-        return ItemKind::attachment;
-    return ItemKind::other;
-}
-
 TypeFilter type_filter_of(const QString& value)
 {
     if (value == TEXT)
@@ -46,15 +35,13 @@ TypeFilter type_filter_of(const QString& value)
     return TypeFilter::everything;
 }
 
-ViewFilter view_filter_of(const QString& kind)
+ViewFilter view_filter_of(ViewKind kind)
 {
-    if (kind == ALL)
-        return {};
-    if (kind == FAVORITE)
-        return {ViewFilter::Scope::favourites, ItemKind::other};
-    ClipItem probe;
-    probe.kind = kind;
-    return {ViewFilter::Scope::one_kind, item_kind_of(probe)};
+    if (kind == ViewKind::favorite)
+        return {ViewFilter::Scope::favourites};
+    if (const auto one = clip_kind_of(kind))
+        return {ViewFilter::Scope::one_kind, *one};
+    return {};
 }
 
 bool contains_text(QStringView haystack, QStringView needle)
@@ -107,7 +94,7 @@ QString fold_case(const QString& text)
 
 QString searched_field(const ClipItem& item)
 {
-    if (item.kind == TEXT)
+    if (item.kind == ClipKind::text)
         return item.content;
     if (!item.original_name.isEmpty())
         return item.original_name;

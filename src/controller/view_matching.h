@@ -1,8 +1,9 @@
 #pragma once
 
-// The rules by which the view model matches history entries: kinds and filters as numbers, case
+// The rules by which the view model matches history entries: filters as numbers, case
 // folding, substring search and the sort order. Shared by the view model and its benchmark.
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 namespace vexlo::view_matching {
 
+// The values of the content-type and favourite filters.
 inline const QString ALL = QStringLiteral("all");
 inline const QString TEXT = QStringLiteral("text");
 inline const QString CODE = QStringLiteral("code");
@@ -19,16 +21,12 @@ inline const QString FAVORITE = QStringLiteral("favorite");
 inline const QString SCREENSHOT = QStringLiteral("screenshot");
 inline const QString REGULAR_IMAGE = QStringLiteral("regular_image");
 
-namespace ItemKind {
-constexpr quint8 other = 0, text = 1, image = 2, attachment = 3;
-}
-
 // The filters, as the matching loop reads them: decided once per call, compared as numbers per item.
 enum class TypeFilter { everything, plain_text, code, image, attachment, screenshot, regular_image, favorite };
 
 struct ViewFilter {
     enum class Scope { every_item, one_kind, favourites } scope = Scope::every_item;
-    quint8 kind = ItemKind::other;
+    ClipKind kind = ClipKind::text; // for `one_kind`
 
     template<typename Facts> bool accepts(const Facts& facts, bool favorite) const
     {
@@ -50,26 +48,25 @@ template<typename Facts> bool passes_type_filter(TypeFilter filter, const Facts&
     case TypeFilter::everything:
         return true;
     case TypeFilter::plain_text:
-        return facts.kind == ItemKind::text && !facts.code;
+        return facts.kind == ClipKind::text && !facts.code;
     case TypeFilter::code:
         return facts.code;
     case TypeFilter::image:
-        return facts.kind == ItemKind::image;
+        return facts.kind == ClipKind::image;
     case TypeFilter::attachment:
-        return facts.kind == ItemKind::attachment;
+        return facts.kind == ClipKind::attachment;
     case TypeFilter::screenshot:
         return facts.screenshot;
     case TypeFilter::regular_image:
-        return facts.kind == ItemKind::image && !facts.screenshot;
+        return facts.kind == ClipKind::image && !facts.screenshot;
     case TypeFilter::favorite:
         return favorite;
     }
     return false;
 }
 
-quint8 item_kind_of(const ClipItem& item);
 TypeFilter type_filter_of(const QString& value);
-ViewFilter view_filter_of(const QString& kind);
+ViewFilter view_filter_of(ViewKind kind);
 
 // Plain substring test: the SIMD character search of QStringView finds each candidate start, the rest
 // of the needle is compared directly (faster than the general search for the short needles of typing).

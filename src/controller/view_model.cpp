@@ -48,21 +48,21 @@ int OptionList::index_of(const QString& value) const
     return -1;
 }
 
-const QList<ViewKind>& view_kinds()
+const QList<ViewKindTab>& view_kinds()
 {
-    static const QList<ViewKind> kinds = {
-        {ALL, QStringLiteral("Все")},
-        {TEXT, QStringLiteral("Текст")},
-        {IMAGE, QStringLiteral("Изображения")},
-        {ATTACHMENT, QStringLiteral("Файлы")},
-        {FAVORITE, QStringLiteral("Избранное")},
+    static const QList<ViewKindTab> kinds = {
+        {ViewKind::all, QStringLiteral("Все")},
+        {ViewKind::text, QStringLiteral("Текст")},
+        {ViewKind::image, QStringLiteral("Изображения")},
+        {ViewKind::attachment, QStringLiteral("Файлы")},
+        {ViewKind::favorite, QStringLiteral("Избранное")},
     };
     return kinds;
 }
 
-QString view_kind_label(const QString& kind)
+QString view_kind_label(ViewKind kind)
 {
-    for (const ViewKind& entry : view_kinds())
+    for (const ViewKindTab& entry : view_kinds())
         if (entry.kind == kind)
             return entry.label;
     return QString();
@@ -72,11 +72,11 @@ ViewModel::ViewModel(HistoryStore& history, Settings& preferences, QObject* pare
     : QObject(parent)
     , store(history)
     , settings(preferences)
-    , view_mode(preferences.view_mode == QLatin1String("list") ? QStringLiteral("list") : QStringLiteral("grid"))
+    , view_mode(preferences.view_mode)
 {
     category_filter.options = CATEGORY_OPTIONS;
     favorite_filter.options = FAVORITE_OPTIONS;
-    for (const ViewKind& entry : view_kinds())
+    for (const ViewKindTab& entry : view_kinds())
         page_indices.insert(entry.kind, 0);
 
     const auto single_shot = [this](QTimer& timer, int interval) {
@@ -106,7 +106,7 @@ QString ViewModel::normalized_search_text() const
     return _search_text.trimmed().toLower();
 }
 
-ViewModel::MatchKey ViewModel::current_match_key(const QString& kind) const
+ViewModel::MatchKey ViewModel::current_match_key(ViewKind kind) const
 {
     return MatchKey {store.revision, kind, favorite_view_filter, content_type_filter, normalized_search_text(),
         current_category_value()};
@@ -120,13 +120,12 @@ ViewModel::ItemFacts& ViewModel::facts_for(int index, const ClipItem& item)
     if (facts.item != &item) {
         facts = ItemFacts();
         facts.item = &item;
-        facts.kind_source = item.kind;
         facts.category_source = item.category;
         facts.content_source = item.content;
         facts.name_source = item.original_name;
-        facts.kind = item_kind_of(item);
-        facts.code = facts.kind == ItemKind::text && item.category == CODE;
-        facts.screenshot = facts.kind == ItemKind::image && item.category == SCREENSHOT;
+        facts.kind = item.kind;
+        facts.code = facts.kind == ClipKind::text && item.category == CODE;
+        facts.screenshot = facts.kind == ClipKind::image && item.category == SCREENSHOT;
         facts.favorite = item.is_favorite;
         facts.created = item.created;
         facts.favorite_created = item.favorite_created;
@@ -140,7 +139,7 @@ void ViewModel::carry_facts_over()
         const auto same = [](const QString& copy, const QString& field) {
             return copy.constData() == field.constData() && copy.size() == field.size();
         };
-        return facts.item == &item && same(facts.kind_source, item.kind) && same(facts.category_source, item.category)
+        return facts.item == &item && facts.kind == item.kind && same(facts.category_source, item.category)
             && same(facts.content_source, item.content) && same(facts.name_source, item.original_name)
             && facts.favorite == item.is_favorite && facts.created == item.created
             && facts.favorite_created == item.favorite_created;
@@ -191,7 +190,7 @@ void ViewModel::carry_facts_over()
     _facts = std::move(carried);
 }
 
-ClipItems ViewModel::matching_items_for_kind(const QString& kind)
+ClipItems ViewModel::matching_items_for_kind(ViewKind kind)
 {
     MatchKey key = current_match_key(kind);
     if (_matching_items_cache_key && *_matching_items_cache_key == key) {
@@ -202,9 +201,10 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
 
     const ViewFilter view_filter = view_filter_of(kind);
     const TypeFilter favorite_filter_kind
-        = kind == FAVORITE ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
+        = kind == ViewKind::favorite ? type_filter_of(favorite_view_filter) : TypeFilter::everything;
     const TypeFilter content_filter = type_filter_of(content_type_filter);
-    const bool category_applies = !key.category.isEmpty() && (kind == ALL || kind == TEXT || kind == FAVORITE);
+    const bool category_applies
+        = !key.category.isEmpty() && (kind == ViewKind::all || kind == ViewKind::text || kind == ViewKind::favorite);
     std::vector<int> matched;
     matched.reserve(size_t(store.items.size()));
     for (int i = 0; i < store.items.size(); ++i) {
@@ -228,12 +228,12 @@ ClipItems ViewModel::matching_items_for_kind(const QString& kind)
             if (!contains_text(facts.folded, key.search))
                 continue;
         }
-        if (category_applies && (facts.kind != ItemKind::text || item.category != key.category))
+        if (category_applies && (facts.kind != ClipKind::text || item.category != key.category))
             continue;
         matched.push_back(i);
     }
 
-    const bool favourites = kind == FAVORITE;
+    const bool favourites = kind == ViewKind::favorite;
     const auto by_pointer = [favourites](const ClipItemPtr& a, const ClipItemPtr& b) {
         return favourites ? favorite_newer_than(*a, *b) : newer_than(*a, *b);
     };
@@ -268,7 +268,7 @@ int ViewModel::page_count(int total) const
     return std::max(1, (total + page_size - 1) / page_size);
 }
 
-ClipItems ViewModel::page_items_for_kind(const QString& kind, const std::optional<ClipItems>& matching)
+ClipItems ViewModel::page_items_for_kind(ViewKind kind, const std::optional<ClipItems>& matching)
 {
     const ClipItems items = matching ? *matching : matching_items_for_kind(kind);
     const int pages = page_count(int(items.size()));
@@ -284,12 +284,17 @@ HistoryCounts ViewModel::counts()
         for (const ClipItemPtr& item : store.items) {
             if (!item)
                 continue;
-            if (item->kind == TEXT)
+            switch (item->kind) {
+            case ClipKind::text:
                 ++(item->category == CODE ? fresh.code_count : fresh.text_count);
-            else if (item->kind == IMAGE)
+                break;
+            case ClipKind::image:
                 ++fresh.image_count;
-            else if (item->kind == ATTACHMENT)
+                break;
+            case ClipKind::attachment:
                 ++fresh.file_count;
+                break;
+            }
         }
         _count_cache = fresh;
         _count_cache_revision = static_cast<qint64>(store.revision);
@@ -308,19 +313,23 @@ QString ViewModel::footer_text(int total) const
     return russian_count(total, QStringLiteral("элемент"), QStringLiteral("элемента"), QStringLiteral("элементов"));
 }
 
-QString ViewModel::tab_tool_tip(const QString& kind)
+QString ViewModel::tab_tool_tip(ViewKind kind)
 {
     const HistoryCounts c = counts();
-    if (kind == ALL)
+    switch (kind) {
+    case ViewKind::all:
         return QStringLiteral("Всего элементов: %1").arg(store.items.size());
-    if (kind == TEXT)
+    case ViewKind::text:
         return QStringLiteral("Сохранено текстов: %1 \u00B7 код: %2")
             .arg(c.text_count + c.code_count)
             .arg(c.code_count);
-    if (kind == IMAGE)
+    case ViewKind::image:
         return QStringLiteral("Сохранено изображений: %1").arg(c.image_count);
-    if (kind == ATTACHMENT)
+    case ViewKind::attachment:
         return QStringLiteral("Сохранено файлов: %1").arg(c.file_count);
+    case ViewKind::favorite:
+        break;
+    }
     return view_kind_label(kind);
 }
 
@@ -361,11 +370,11 @@ void ViewModel::queue_page_transition(int delta)
 
 void ViewModel::apply_queued_page_transition()
 {
-    const QString kind = std::exchange(_pending_page_kind, QString());
+    const std::optional<ViewKind> kind = std::exchange(_pending_page_kind, std::nullopt);
     const std::optional<int> target = std::exchange(_pending_page_target, std::nullopt);
-    if (kind.isEmpty() || !target || kind != current_kind)
+    if (!kind || !target || *kind != current_kind)
         return;
-    page_indices[kind] = *target;
+    page_indices[*kind] = *target;
     emit scroll_to_top_requested();
     request_refresh();
 }
@@ -373,7 +382,7 @@ void ViewModel::apply_queued_page_transition()
 void ViewModel::cancel_page_transition()
 {
     page_transition_timer.stop();
-    _pending_page_kind.clear();
+    _pending_page_kind.reset();
     _pending_page_target.reset();
 }
 
@@ -383,7 +392,7 @@ void ViewModel::set_filter_active(bool active)
     emit filter_active_changed(active);
 }
 
-void ViewModel::switch_kind(const QString& kind)
+void ViewModel::switch_kind(ViewKind kind)
 {
     cancel_page_transition();
     if (kind == current_kind) {
@@ -403,9 +412,9 @@ void ViewModel::switch_kind(const QString& kind)
     emit kind_switched(kind);
 }
 
-void ViewModel::set_view_mode(const QString& mode)
+void ViewModel::set_view_mode(ViewMode mode)
 {
-    if ((mode != QLatin1String("grid") && mode != QLatin1String("list")) || mode == view_mode)
+    if (mode == view_mode)
         return;
     view_mode = mode;
     settings.view_mode = mode;
@@ -425,15 +434,15 @@ FilterMenuContents ViewModel::filter_menu_contents() const
             entries.append({option.label, option.value, option.value == current, operation});
         return entries;
     };
-    if (current_kind == IMAGE) {
+    if (current_kind == ViewKind::image) {
         menu.entries = fixed({{QStringLiteral("Все изображения"), ALL}, {QStringLiteral("Скриншоты"), SCREENSHOT},
                                  {QStringLiteral("Остальные"), REGULAR_IMAGE}},
             content_type_filter, Op::content_type);
-    } else if (current_kind == TEXT) {
+    } else if (current_kind == ViewKind::text) {
         menu.entries = fixed(category_filter.options, current_category_value(), Op::category);
-    } else if (current_kind == FAVORITE) {
+    } else if (current_kind == ViewKind::favorite) {
         menu.entries = fixed(favorite_filter.options, favorite_view_filter, Op::favorite);
-    } else if (current_kind == ATTACHMENT) {
+    } else if (current_kind == ViewKind::attachment) {
         menu.entries = fixed({{QStringLiteral("Все файлы"), ALL}}, ALL, Op::content_type);
     } else {
         menu.entries = fixed({{QStringLiteral("Все записи"), ALL}, {QStringLiteral("Текст"), TEXT},
@@ -457,14 +466,14 @@ void ViewModel::set_content_type_filter(const QString& value)
         emit option_lists_changed();
     }
     content_type_filter = value;
-    QString new_kind;
+    std::optional<ViewKind> new_kind;
     if (value == CODE || value == TEXT)
-        new_kind = TEXT;
+        new_kind = ViewKind::text;
     else if (value == SCREENSHOT || value == REGULAR_IMAGE)
-        new_kind = IMAGE;
-    if (!new_kind.isEmpty()) {
-        current_kind = new_kind;
-        emit current_kind_changed(new_kind);
+        new_kind = ViewKind::image;
+    if (new_kind) {
+        current_kind = *new_kind;
+        emit current_kind_changed(*new_kind);
         emit search_visibility_changed();
     }
     reset_page(current_kind);

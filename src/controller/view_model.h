@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/preference_values.h"
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 
 #include <QHash>
@@ -34,12 +36,12 @@ struct OptionList {
 };
 
 // The five view kinds in tab order, with their tab labels.
-struct ViewKind {
-    QString kind;
+struct ViewKindTab {
+    ViewKind kind;
     QString label;
 };
-const QList<ViewKind>& view_kinds();
-QString view_kind_label(const QString& kind);
+const QList<ViewKindTab>& view_kinds();
+QString view_kind_label(ViewKind kind);
 
 // What the page label and the two page buttons show.
 struct PageNavigationState {
@@ -87,19 +89,16 @@ public:
     HistoryStore& store;
     Settings& settings;
 
-    QString current_kind = QStringLiteral("all");
+    ViewKind current_kind = ViewKind::all;
     QString content_type_filter = QStringLiteral("all");
     QString favorite_view_filter = QStringLiteral("all");
     OptionList category_filter;
     OptionList favorite_filter;
-    QString view_mode;
+    ViewMode view_mode = ViewMode::grid;
     bool filter_active = false; // the filter button's `activeFilter` highlight
 
     int page_size = 24;
-    QHash<QString, int> page_indices;
-    QHash<QString, int> _page_total_counts;
-    QString _pending_page_kind;
-    std::optional<int> _pending_page_target;
+    QHash<ViewKind, int> page_indices;
 
     QTimer search_refresh_timer;
     QTimer cloud_refresh_timer;
@@ -112,11 +111,11 @@ public:
     QString normalized_search_text() const;
     QString current_category_value() const { return category_filter.current_value(); }
 
-    ClipItems matching_items_for_kind(const QString& kind);
+    ClipItems matching_items_for_kind(ViewKind kind);
     // The current page of `matching` (computed when not given); clamps and stores the kind's page index.
-    ClipItems page_items_for_kind(const QString& kind, const std::optional<ClipItems>& matching = std::nullopt);
-    ClipItems filtered_items_for_kind(const QString& kind) { return page_items_for_kind(kind); }
-    int page_index(const QString& kind) const { return page_indices.value(kind, 0); }
+    ClipItems page_items_for_kind(ViewKind kind, const std::optional<ClipItems>& matching = std::nullopt);
+    ClipItems filtered_items_for_kind(ViewKind kind) { return page_items_for_kind(kind); }
+    int page_index(ViewKind kind) const { return page_indices.value(kind, 0); }
     int page_count(int total) const;
 
     HistoryCounts counts();
@@ -124,7 +123,7 @@ public:
     // ("1 элемент", "3 элемента", "24 элемента").
     QString footer_text(int total) const;
     // Tab tool tips carrying the counts; the favourites tab keeps its label.
-    QString tab_tool_tip(const QString& kind);
+    QString tab_tool_tip(ViewKind kind);
 
     void update_page_navigation(int total_count);
     void previous_page() { queue_page_transition(-1); }
@@ -133,8 +132,8 @@ public:
     void apply_queued_page_transition();
     void cancel_page_transition();
 
-    void switch_kind(const QString& kind);
-    void set_view_mode(const QString& mode);
+    void switch_kind(ViewKind kind);
+    void set_view_mode(ViewMode mode);
     FilterMenuContents filter_menu_contents() const;
     void set_content_type_filter(const QString& value);
     void set_category_filter_from_menu(const QString& value);
@@ -163,19 +162,19 @@ signals:
     void page_navigation_changed(const vexlo::PageNavigationState& state);
     void filter_active_changed(bool active);
     // The current kind changed other than by a click on its tab (the window checks the tab).
-    void current_kind_changed(const QString& kind);
+    void current_kind_changed(vexlo::ViewKind kind);
     // A tab switch finished (the rapid-copy feedback may animate the new tab).
-    void kind_switched(const QString& kind);
+    void kind_switched(vexlo::ViewKind kind);
     void search_text_reset();
     void option_lists_changed();
-    void view_mode_changed(const QString& mode);
+    void view_mode_changed(vexlo::ViewMode mode);
     void search_visibility_changed();
     void scroll_to_top_requested();
 
 private:
     struct MatchKey {
         quint64 revision = 0;
-        QString kind;
+        ViewKind kind = ViewKind::all;
         QString favorite_view_filter;
         QString content_type_filter;
         QString search;
@@ -183,11 +182,11 @@ private:
         bool operator==(const MatchKey&) const = default;
     };
 
-    MatchKey current_match_key(const QString& kind) const;
+    MatchKey current_match_key(ViewKind kind) const;
     // What the matching reads of an entry, worked out once per store revision.
     struct ItemFacts {
         const ClipItem* item = nullptr;
-        quint8 kind = 0; // ItemKind
+        ClipKind kind = ClipKind::text;
         bool code = false;
         bool screenshot = false;
         bool favorite = false;
@@ -197,17 +196,20 @@ private:
         QString folded; // the searched field, lower-cased
         // Shared copies of the fields the facts come from: a field written since then no longer shares
         // its data with the copy, which is how a changed entry is told from an unchanged one.
-        QString kind_source, category_source, content_source, name_source;
+        QString category_source, content_source, name_source;
     };
     ItemFacts& facts_for(int index, const ClipItem& item);
     // After a change of the history: keeps the facts of every entry that is still there unchanged.
     void carry_facts_over();
     void set_filter_active(bool active);
-    void reset_page(const QString& kind) { page_indices[kind] = 0; }
+    void reset_page(ViewKind kind) { page_indices[kind] = 0; }
     void request_refresh() { emit refresh_requested(); }
     PageNavigationState navigation_for(int page, int total) const;
 
     QString _search_text;
+    QHash<ViewKind, int> _page_total_counts;
+    std::optional<ViewKind> _pending_page_kind;
+    std::optional<int> _pending_page_target;
     std::optional<MatchKey> _matching_items_cache_key;
     ClipItems _matching_items_cache;
     qint64 _count_cache_revision = -1;
@@ -225,3 +227,5 @@ private:
 } // namespace vexlo
 
 Q_DECLARE_METATYPE(vexlo::PageNavigationState)
+Q_DECLARE_METATYPE(vexlo::ViewKind)
+Q_DECLARE_METATYPE(vexlo::ViewMode)

@@ -9,7 +9,7 @@ bool ClipItem::same_fields(const ClipItem& other) const
     return ClipColumns::of(*this) == ClipColumns::of(other);
 }
 
-ClipItemPtr make_clip_item(const QString& kind, const QString& content, double created, const QString& digest)
+ClipItemPtr make_clip_item(ClipKind kind, const QString& content, double created, const QString& digest)
 {
     auto item = std::make_shared<ClipItem>();
     item->kind = kind;
@@ -40,7 +40,7 @@ bool ClipColumns::matches(const ClipItem& item) const
 {
     return created == item.created && is_favorite == (item.is_favorite ? 1 : 0)
         && is_thumbnail == (item.is_thumbnail ? 1 : 0) && favorite_created == item.favorite_created
-        && size_bytes == item.size_bytes && same_text(content, item.content) && same_text(kind, item.kind)
+        && size_bytes == item.size_bytes && kind == item.kind && same_text(content, item.content)
         && same_text(digest, item.digest) && same_text(source_device, item.source_device)
         && same_text(server_id, item.server_id) && same_text(category, item.category)
         && same_text(favorite_hotkey, item.favorite_hotkey) && same_text(rich_html, item.rich_html)

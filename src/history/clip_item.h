@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/clip_kind.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -11,7 +13,7 @@ namespace vexlo {
 // One history entry. Other parts change entries in place and then ask the store to save, so entries are
 // shared objects; the storage key is the entry's identity, not one of its fields.
 struct ClipItem {
-    QString kind; // "text", "image" or "attachment"
+    ClipKind kind = ClipKind::text;
     QString content; // the text; the image file's path; the attachment's local path or display name
     double created = 0;
     QString digest;
@@ -35,11 +37,11 @@ struct ClipItem {
 using ClipItemPtr = std::shared_ptr<ClipItem>;
 using ClipItems = QList<ClipItemPtr>;
 
-ClipItemPtr make_clip_item(const QString& kind, const QString& content, double created, const QString& digest);
+ClipItemPtr make_clip_item(ClipKind kind, const QString& content, double created, const QString& digest);
 
 // The fifteen column values of an entry as they are written to and read from its database row.
 struct ClipColumns {
-    QString kind;
+    ClipKind kind = ClipKind::text; // written and read as its name
     QString content;
     double created = 0;
     QString digest;

@@ -20,9 +20,6 @@
 namespace vexlo {
 namespace {
 
-const QString TEXT = QStringLiteral("text");
-const QString IMAGE = QStringLiteral("image");
-const QString ATTACHMENT = QStringLiteral("attachment");
 const QString SCREENSHOT = QStringLiteral("screenshot");
 const QString OTHER = QStringLiteral("other");
 
@@ -58,7 +55,7 @@ bool HistoryStore::add_text(const QString& text, const QString& source_device, c
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    auto item = make_clip_item(TEXT, trimmed, created.value_or(now()), sha256_hex(trimmed.toUtf8()));
+    auto item = make_clip_item(ClipKind::text, trimmed, created.value_or(now()), sha256_hex(trimmed.toUtf8()));
     item->source_device = source_device;
     item->server_id = server_id;
     item->category = category;
@@ -88,7 +85,7 @@ bool HistoryStore::add_image(const QImage& image, const QString& source_device, 
     if (!_store_image_file(path, png, sign_decoded_image(image, png.size())))
         return false;
     const double when = created.value_or(now());
-    auto item = make_clip_item(IMAGE, path, when, digest);
+    auto item = make_clip_item(ClipKind::image, path, when, digest);
     item->source_device = source_device;
     item->server_id = server_id;
     item->is_favorite = is_favorite;
@@ -120,7 +117,7 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
     if (!_store_image_file(path, data, signature))
         return false;
     const double when = created.value_or(now());
-    auto item = make_clip_item(IMAGE, path, when, digest);
+    auto item = make_clip_item(ClipKind::image, path, when, digest);
     item->source_device = source_device;
     item->server_id = server_id;
     item->remote_file_name = remote_file_name;
@@ -146,8 +143,8 @@ bool HistoryStore::add_attachment(const QString& original_name, qint64 size_byte
         if (identity.isEmpty())
             identity = *candidate;
     }
-    auto item = make_clip_item(ATTACHMENT, local_path.isEmpty() ? display : local_path, created.value_or(now()),
-        sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
+    auto item = make_clip_item(ClipKind::attachment, local_path.isEmpty() ? display : local_path,
+        created.value_or(now()), sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
     item->source_device = source_device;
     item->server_id = server_id;
     item->remote_file_name = remote_file_name;
@@ -202,8 +199,8 @@ ClipItemPtr HistoryStore::_find_existing(const ClipItemPtr& incoming)
         }
         return {};
     };
-    const bool image = in.kind == IMAGE;
-    const bool attachment = in.kind == ATTACHMENT;
+    const bool image = in.kind == ClipKind::image;
+    const bool attachment = in.kind == ClipKind::attachment;
     if (!in.server_id.isEmpty()) {
         if (auto found = first_where([&](const ClipItem& e) { return e.server_id == in.server_id; }))
             return found;
@@ -215,7 +212,8 @@ ClipItemPtr HistoryStore::_find_existing(const ClipItemPtr& incoming)
     }
     if (attachment) {
         if (auto found = first_where([&](const ClipItem& e) {
-                return e.kind == ATTACHMENT && e.original_name == in.original_name && e.size_bytes == in.size_bytes;
+                return e.kind == ClipKind::attachment && e.original_name == in.original_name
+                    && e.size_bytes == in.size_bytes;
             }))
             return found;
     }
@@ -225,7 +223,7 @@ ClipItemPtr HistoryStore::_find_existing(const ClipItemPtr& incoming)
         const int window = std::min<int>(VISUAL_WINDOW, int(items.size()));
         for (int i = 0; i < window; ++i) {
             const ClipItemPtr& item = items.at(i);
-            if (item->kind == IMAGE && _images_visually_equal(in, *item))
+            if (item->kind == ClipKind::image && _images_visually_equal(in, *item))
                 return item;
         }
     }
@@ -248,7 +246,7 @@ bool HistoryStore::_insert(const ClipItemPtr& incoming)
     }
 
     const bool server_update = !in.server_id.isEmpty() || !in.remote_file_name.isEmpty() || in.is_thumbnail;
-    if (in.kind == IMAGE && existing->kind == IMAGE)
+    if (in.kind == ClipKind::image && existing->kind == ClipKind::image)
         return _merge_image_duplicate(incoming, existing, server_update);
 
     const ClipItem& ex = *existing;
@@ -264,7 +262,7 @@ bool HistoryStore::_insert(const ClipItemPtr& incoming)
         in.favorite_created = ex.favorite_created;
     if (in.remote_file_name.isEmpty())
         in.remote_file_name = ex.remote_file_name;
-    if (server_update && in.kind == ATTACHMENT && file_exists(ex.content) && !file_exists(in.content))
+    if (server_update && in.kind == ClipKind::attachment && file_exists(ex.content) && !file_exists(in.content))
         in.content = ex.content;
 
     const qsizetype position = items.indexOf(existing);

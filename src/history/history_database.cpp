@@ -56,7 +56,7 @@ constexpr int DELETE_GROUP = 500;
 void bind_columns(sql::Statement& statement, const QString& key, const ClipColumns& c)
 {
     statement.bind(1, key);
-    statement.bind(2, c.kind);
+    statement.bind(2, clip_kind_name(c.kind));
     statement.bind(3, c.content);
     statement.bind(4, c.created);
     statement.bind(5, c.digest);
@@ -73,9 +73,13 @@ void bind_columns(sql::Statement& statement, const QString& key, const ClipColum
     statement.bind(16, c.size_bytes);
 }
 
-ClipColumns read_columns(const sql::Statement& s)
+// Nothing for a row of a kind this version does not know: it stays in the file untouched.
+std::optional<ClipColumns> read_columns(const sql::Statement& s)
 {
-    return {s.text(1), s.text(2), s.real(3), s.text(4), s.text(5), s.text(6), s.text(7), int(s.integer(8) != 0),
+    const auto kind = parse_clip_kind(s.text(1));
+    if (!kind)
+        return std::nullopt;
+    return ClipColumns {*kind, s.text(2), s.real(3), s.text(4), s.text(5), s.text(6), s.text(7), int(s.integer(8) != 0),
         s.text(9), s.text(10), s.text(11), int(s.integer(12) != 0), s.real(13), s.text(14), s.integer(15)};
 }
 
@@ -119,8 +123,12 @@ std::optional<HistoryDatabase::Contents> HistoryDatabase::load()
     if (!rows.valid())
         return std::nullopt;
     int code;
-    while ((code = rows.step()) == SQLITE_ROW)
-        contents.rows.append({rows.text(0), read_columns(rows)});
+    while ((code = rows.step()) == SQLITE_ROW) {
+        if (auto columns = read_columns(rows))
+            contents.rows.append({rows.text(0), std::move(*columns)});
+        else
+            ++contents.skipped_rows;
+    }
     if (code != SQLITE_DONE)
         return std::nullopt;
     sql::Statement marker(_db.handle(), "SELECT 1 FROM metadata WHERE key='legacy_json_migrated'");

@@ -22,6 +22,7 @@ public:
     struct Contents {
         QList<Row> rows; // newest first, ties by the most recent insertion first
         bool marker = false;
+        int skipped_rows = 0; // rows of an unknown kind, left in the file as they are
     };
 
     // Connects (2 s busy timeout), applies the pragmas and creates the schema when missing.

@@ -25,7 +25,7 @@ void fold_same_server_clip(ClipItem& kept, const ClipItem& other)
     }
     kept.favorite_created = qMax(kept.favorite_created, other.favorite_created);
     kept.size_bytes = qMax(kept.size_bytes, other.size_bytes);
-    if (kept.kind == QLatin1String("attachment") && !file_exists(kept.content) && file_exists(other.content))
+    if (kept.kind == ClipKind::attachment && !file_exists(kept.content) && file_exists(other.content))
         kept.content = other.content;
     if (other.created > 0 && (kept.created <= 0 || other.created < kept.created))
         kept.created = other.created;
@@ -40,7 +40,7 @@ ClipItems clean_up(ClipItems& list)
     kept.reserve(list.size());
     QHash<QString, ClipItemPtr> by_server_id;
     for (const ClipItemPtr& item : std::as_const(list)) {
-        if (item->kind == QLatin1String("image") && !file_exists(item->content)) {
+        if (item->kind == ClipKind::image && !file_exists(item->content)) {
             discarded.append(item);
             continue;
         }

@@ -10,8 +10,6 @@
 namespace vexlo {
 namespace {
 
-const QString TEXT = QStringLiteral("text");
-const QString IMAGE = QStringLiteral("image");
 const QString CODE = QStringLiteral("code");
 
 } // namespace
@@ -20,11 +18,11 @@ void HistoryStore::_remove_orphan_images(const ClipItems& candidates) const
 {
     QSet<QString> in_use;
     for (const ClipItemPtr& item : items) {
-        if (item->kind == IMAGE)
+        if (item->kind == ClipKind::image)
             in_use.insert(item->content);
     }
     for (const ClipItemPtr& item : candidates) {
-        if (item->kind != IMAGE || in_use.contains(item->content))
+        if (item->kind != ClipKind::image || in_use.contains(item->content))
             continue;
         // Only the history's own image files are ever deleted, whatever path a damaged row names.
         if (is_in_images_dir(item->content))
@@ -78,21 +76,20 @@ bool HistoryStore::remove_by_server_id(const QString& server_id)
     return false;
 }
 
-bool HistoryStore::remove_cloud_deleted(const QSet<QString>& ids, const QString& kind)
+bool HistoryStore::remove_cloud_deleted(const QSet<QString>& ids, std::optional<ClipKind> kind)
 {
-    if (ids.isEmpty() && kind.isEmpty())
+    if (ids.isEmpty() && !kind)
         return false;
-    const QString local_kind = kind == QLatin1String("file") ? IMAGE : kind;
     const int removed = _remove_where([&](const ClipItem& item) {
         return !item.server_id.isEmpty() && (ids.isEmpty() || ids.contains(item.server_id))
-            && (local_kind.isEmpty() || item.kind == local_kind) && !item.is_favorite;
+            && (!kind || item.kind == *kind) && !item.is_favorite;
     });
     if (removed > 0)
         save();
     return removed > 0;
 }
 
-void HistoryStore::clear(const QString& kind)
+void HistoryStore::clear(ClipKind kind)
 {
     _remove_where([&](const ClipItem& item) { return item.kind == kind && !item.is_favorite; });
     save();
@@ -101,7 +98,7 @@ void HistoryStore::clear(const QString& kind)
 void HistoryStore::clear_text_group(bool code_only)
 {
     _remove_where([&](const ClipItem& item) {
-        return item.kind == TEXT && !item.is_favorite && (item.category == CODE) == code_only;
+        return item.kind == ClipKind::text && !item.is_favorite && (item.category == CODE) == code_only;
     });
     save();
 }

@@ -80,8 +80,9 @@ public:
     // Removal. Favourites are spared except by `remove` and `remove_by_server_id`.
     void remove(const ClipItemPtr& item);
     bool remove_by_server_id(const QString& server_id);
-    bool remove_cloud_deleted(const QSet<QString>& ids, const QString& kind = {});
-    void clear(const QString& kind);
+    // `kind` limits the removal to one kind (a notice of an unknown kind removes nothing: do not call).
+    bool remove_cloud_deleted(const QSet<QString>& ids, std::optional<ClipKind> kind = std::nullopt);
+    void clear(ClipKind kind);
     void clear_text_group(bool code_only);
     int remove_expired(int hours);
     // Deletes the file of every candidate image unless an image entry still in the list has the same path.

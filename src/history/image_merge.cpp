@@ -8,7 +8,6 @@
 namespace vexlo {
 namespace {
 
-const QString IMAGE = QStringLiteral("image");
 const QString SCREENSHOT = QStringLiteral("screenshot");
 
 // Only the most recent entries are compared pixel-wise with an incoming image.
@@ -85,7 +84,7 @@ bool HistoryStore::_merge_image_duplicate(const ClipItemPtr& incoming, const Cli
     const int window = std::min<int>(VISUAL_WINDOW, int(items.size()));
     for (int i = 0; i < window; ++i) {
         const ClipItemPtr& item = items.at(i);
-        if (item == existing || item->kind != IMAGE || !_images_visually_equal(*incoming, *item))
+        if (item == existing || item->kind != ClipKind::image || !_images_visually_equal(*incoming, *item))
             continue;
         matches.append(item);
         target = std::min(target, i);
@@ -132,7 +131,7 @@ ClipItems HistoryStore::_fold_duplicate_images(ClipItems& list)
     kept.reserve(list.size());
     QHash<QString, qsizetype> registered; // identity key → position in `kept`
     for (const ClipItemPtr& item : std::as_const(list)) {
-        if (item->kind != IMAGE) {
+        if (item->kind != ClipKind::image) {
             kept.append(item);
             continue;
         }

@@ -65,10 +65,10 @@ std::optional<ClipItems> read_legacy_history(const QString& path)
         const auto created = number_of(record.value(QLatin1String("created")));
         if (!created)
             return std::nullopt;
-        const QString kind = text_of(record.value(QLatin1String("kind")));
-        if (kind != QLatin1String("text") && kind != QLatin1String("image") && kind != QLatin1String("attachment"))
+        const auto kind = parse_clip_kind(text_of(record.value(QLatin1String("kind"))));
+        if (!kind)
             continue;
-        auto item = make_clip_item(kind, text_of(record.value(QLatin1String("content"))), *created,
+        auto item = make_clip_item(*kind, text_of(record.value(QLatin1String("content"))), *created,
             text_of(record.value(QLatin1String("digest"))));
         const auto text_field = [&record](const char* key, QString& member) {
             if (record.contains(QLatin1String(key)))

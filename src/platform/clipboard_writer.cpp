@@ -46,8 +46,6 @@ bool ClipboardWriter::write_text(const QString& text, const QString& html, Ignor
 {
     auto mime = std::make_unique<QMimeData>();
     mime->setText(text);
-    // Some X11 programs ask only for this name of UTF-8 text.
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
     if (!html.isEmpty())
         mime->setHtml(html);
     return write_mime(std::move(mime), reset);

@@ -30,10 +30,8 @@ bool QtClipboardWriter::put_files(const QStringList& absolute_paths, const QStri
     for (const QString& path : absolute_paths)
         urls.append(QUrl::fromLocalFile(path));
     set_clipboard_file_urls(*mime, urls);
-    if (!text.isEmpty()) {
+    if (!text.isEmpty())
         mime->setText(text);
-        mime->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
-    }
     return put_mime(std::move(mime));
 }
 

@@ -9,7 +9,7 @@ class QClipboard;
 namespace vexlo {
 
 // Writes through Qt's clipboard; a file list is the URL list with the desktop's own file-list formats
-// beside it (clipboard_files.h). The backend of X11 and the base of the Windows one.
+// beside it (clipboard_files.h). The base of the X11 and Windows writers.
 class QtClipboardWriter : public ClipboardWriter {
 public:
     explicit QtClipboardWriter(QClipboard* clipboard, QObject* parent = nullptr);

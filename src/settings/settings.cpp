@@ -111,22 +111,21 @@ void Settings::load()
         if (json.contains(QLatin1String(key)))
             member = json_truth(json.value(QLatin1String(key)));
     };
-    const auto choice = [&text](const char* key, QString& member, const QStringList& allowed) {
-        const QString fallback = member;
-        text(key, member);
-        if (!allowed.contains(member))
-            member = fallback;
+    // A fixed choice: an unknown name keeps the default.
+    const auto choice = [&json](const char* key, auto& member, auto parse) {
+        if (json.contains(QLatin1String(key))) {
+            if (const auto value = parse(json_value_text(json.value(QLatin1String(key)))))
+                member = *value;
+        }
     };
 
     text("hotkey", hotkey);
     text("menu_hotkey", menu_hotkey);
-    choice("quick_menu_trigger", quick_menu_trigger,
-        {QStringLiteral("hotkey"), QStringLiteral("double_alt"), QStringLiteral("double_ctrl"),
-            QStringLiteral("double_shift")});
+    choice("quick_menu_trigger", quick_menu_trigger, parse_quick_menu_trigger);
     text("expanded_hotkey", expanded_hotkey);
     flag("expanded_layout", expanded_layout);
-    choice("view_mode", view_mode, {QStringLiteral("grid"), QStringLiteral("list")});
-    choice("theme", theme, {QStringLiteral("dark"), QStringLiteral("glass"), QStringLiteral("light")});
+    choice("view_mode", view_mode, parse_view_mode);
+    choice("theme", theme, parse_theme);
     if (json.contains(QLatin1String("device_name"))) {
         const QString name = json_value_text(json.value(QLatin1String("device_name"))).trimmed().left(DEVICE_NAME_MAX);
         if (!name.isEmpty())
@@ -156,11 +155,11 @@ bool Settings::save() const
     const QList<std::pair<const char*, QString>> members = {
         {"hotkey", text(hotkey)},
         {"menu_hotkey", text(menu_hotkey)},
-        {"quick_menu_trigger", text(quick_menu_trigger)},
+        {"quick_menu_trigger", text(quick_menu_trigger_name(quick_menu_trigger))},
         {"expanded_hotkey", text(expanded_hotkey)},
         {"expanded_layout", flag(expanded_layout)},
-        {"view_mode", text(view_mode)},
-        {"theme", text(theme)},
+        {"view_mode", text(view_mode_name(view_mode))},
+        {"theme", text(theme_name(theme))},
         {"device_name", text(device_name)},
         {"retention_enabled", flag(retention_enabled)},
         {"retention_hours", QString::number(retention_hours)},

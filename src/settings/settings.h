@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/preference_values.h"
+
 #include <QString>
 
 namespace vexlo {
@@ -19,11 +21,11 @@ public:
 
     QString hotkey = QStringLiteral("Ctrl+Alt+V");
     QString menu_hotkey = QStringLiteral("Ctrl+Alt+X");
-    QString quick_menu_trigger = QStringLiteral("double_ctrl");
+    QuickMenuTrigger quick_menu_trigger = QuickMenuTrigger::double_ctrl;
     QString expanded_hotkey = QStringLiteral("Ctrl+Alt+E");
     bool expanded_layout = false;
-    QString view_mode = QStringLiteral("grid");
-    QString theme = QStringLiteral("dark");
+    ViewMode view_mode = ViewMode::grid;
+    Theme theme = Theme::dark;
     QString device_name;
     bool retention_enabled = false;
     int retention_hours = 24;

@@ -15,18 +15,18 @@ CardFactory::CardFactory(Sources sources, QObject* parent)
 
 ClipCard* CardFactory::make_card_for_item(const ClipItemPtr& item, bool compact_image)
 {
-    const bool attachment = item->kind == QLatin1String("attachment");
+    const bool attachment = item->kind == ClipKind::attachment;
     const QString transfer_key = attachment ? attachment_transfer_key(*item) : QString();
     const QString key = _sources.item_key ? _sources.item_key(*item) : item->storage_key;
-    const QString view_mode = _sources.view_mode ? _sources.view_mode() : QStringLiteral("grid");
-    const bool compact = compact_image
-        || ((_sources.compact_layout && _sources.compact_layout()) && view_mode == QLatin1String("grid"));
+    const ViewMode view_mode = _sources.view_mode ? _sources.view_mode() : ViewMode::grid;
+    const bool compact
+        = compact_image || ((_sources.compact_layout && _sources.compact_layout()) && view_mode == ViewMode::grid);
     std::optional<TransferState> transfer;
     if (attachment && _sources.transfer_state)
         transfer = _sources.transfer_state(transfer_key);
 
     auto* card = new ClipCard(item, true, _sources.is_selected && _sources.is_selected(key), compact, view_mode,
-        _sources.theme ? _sources.theme() : QStringLiteral("dark"), transfer,
+        _sources.theme ? _sources.theme() : Theme::dark, transfer,
         _sources.sync_message ? _sources.sync_message(*item) : QString());
     ++_cards_made;
 

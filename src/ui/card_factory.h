@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "history/clip_item.h"
 #include "ui/transfer_state.h"
 
@@ -29,8 +30,8 @@ public:
         std::function<QString(const ClipItem&)> item_key;
         std::function<bool(const QString& item_key)> is_selected;
         std::function<bool()> compact_layout;
-        std::function<QString()> view_mode;
-        std::function<QString()> theme;
+        std::function<ViewMode()> view_mode;
+        std::function<Theme()> theme;
         std::function<std::optional<TransferState>(const QString& transfer_key)> transfer_state;
         std::function<QString(const ClipItem&)> sync_message;
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ public:
     virtual ~CardHost() = default;
 
     // The view of `items`, the current page of `kind`.
-    virtual CardHostView cached_items_host(const QString& kind, const ClipItems& items) = 0;
+    virtual CardHostView cached_items_host(ViewKind kind, const ClipItems& items) = 0;
     // Shows `host` in `scroll`; `value` is the scroll position read before the view was built.
     virtual void replace_scroll_widget_preserving_position(
         QScrollArea* scroll, QWidget* host, int value, const QString& view_key)

@@ -52,19 +52,18 @@ QLabel* make_label(const QString& object_name, QWidget* parent)
 
 } // namespace
 
-ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool compact_image, const QString& view_mode,
-    const QString& theme, const std::optional<TransferState>& transfer_state, const QString& sync_message,
-    QWidget* parent)
+ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool compact_image, ViewMode view_mode,
+    Theme theme, const std::optional<TransferState>& transfer_state, const QString& sync_message, QWidget* parent)
     : QFrame(parent)
     , item(std::move(clip))
     , _selected(selected)
     , _compact_image(compact_image)
-    , _view_mode(view_mode == QLatin1String("list") ? view_mode : QStringLiteral("grid"))
+    , _view_mode(view_mode)
     , _theme(theme)
 {
     setObjectName(QStringLiteral("card"));
-    const bool is_text = item->kind == QLatin1String("text");
-    setProperty("viewMode", _view_mode);
+    const bool is_text = item->kind == ClipKind::text;
+    setProperty("viewMode", view_mode_name(_view_mode));
     setProperty("compactGrid", compact_image);
     setProperty("codeCard", is_code_item(*item));
     setProperty("textCard", is_text);
@@ -84,13 +83,13 @@ ClipCard::ClipCard(ClipItemPtr clip, bool allow_favorites, bool selected, bool c
 
     if (is_text)
         build_text_parts();
-    else if (item->kind == QLatin1String("image"))
+    else if (item->kind == ClipKind::image)
         build_image_parts();
     else
         build_attachment_parts();
     build_common_parts(allow_favorites, sync_message);
 
-    if (_view_mode == QLatin1String("list"))
+    if (_view_mode == ViewMode::list)
         lay_out_list();
     else
         lay_out_grid();
@@ -113,7 +112,7 @@ void ClipCard::build_text_parts()
     const bool code = is_code_item(*item);
     const CardPreview preview = cut_card_preview(item->content, card_preview_limit(*item, _view_mode));
     _preview_required = preview.cut;
-    const bool list = _view_mode == QLatin1String("list");
+    const bool list = _view_mode == ViewMode::list;
     if (code) {
         title_label->setObjectName(QStringLiteral("codePreview"));
         title_label->setTextFormat(Qt::RichText);
@@ -149,7 +148,7 @@ void ClipCard::build_image_parts()
         meta_label->setText(image_meta(preview.original_width, preview.original_height, file_size, extension));
 
     type_icon->setPixmap(sharp_icon_pixmap(make_content_type_icon(QStringLiteral("image"), 30), 30));
-    if (_view_mode == QLatin1String("list")) {
+    if (_view_mode == ViewMode::list) {
         const QString suffix = file_name_suffix(path);
         title_label->setText(item->original_name.isEmpty() ? image_display_name(
                                  item->created, suffix.isEmpty() ? QStringLiteral(".png") : QLatin1Char('.') + suffix)
@@ -174,7 +173,7 @@ void ClipCard::build_attachment_parts()
     const QString name = attachment_display_name(*item);
     title_label->setText(soft_wrap_long_tokens(name));
     title_label->setToolTip(name);
-    if (_view_mode == QLatin1String("list"))
+    if (_view_mode == ViewMode::list)
         title_label->setFixedHeight(42);
     else
         title_label->setMaximumHeight(44);
@@ -194,7 +193,7 @@ void ClipCard::build_common_parts(bool allow_favorites, const QString& sync_mess
     time_label->setWordWrap(false);
     time_label->setFixedHeight(12);
     time_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    time_label->setAlignment(Qt::AlignLeft | (_view_mode == QLatin1String("list") ? Qt::AlignTop : Qt::AlignVCenter));
+    time_label->setAlignment(Qt::AlignLeft | (_view_mode == ViewMode::list ? Qt::AlignTop : Qt::AlignVCenter));
 
     copy_button = new AnimatedCopyButton(this);
     copy_button->setObjectName(QStringLiteral("cardAction"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "history/clip_item.h"
 #include "ui/look/image_preview_popup.h"
 #include "ui/look/text_preview_popup.h"
@@ -31,9 +32,8 @@ class ClipCard : public QFrame {
     Q_OBJECT
 
 public:
-    ClipCard(ClipItemPtr item, bool allow_favorites, bool selected, bool compact_image, const QString& view_mode,
-        const QString& theme, const std::optional<TransferState>& transfer_state, const QString& sync_message,
-        QWidget* parent = nullptr);
+    ClipCard(ClipItemPtr item, bool allow_favorites, bool selected, bool compact_image, ViewMode view_mode, Theme theme,
+        const std::optional<TransferState>& transfer_state, const QString& sync_message, QWidget* parent = nullptr);
     ~ClipCard() override;
 
     ClipItemPtr item;
@@ -57,8 +57,8 @@ public:
 
     bool selected() const { return _selected; }
     bool preview_required() const { return _preview_required; }
-    QString view_mode() const { return _view_mode; }
-    QString theme() const { return _theme; }
+    ViewMode view_mode() const { return _view_mode; }
+    Theme theme() const { return _theme; }
 
     void set_selected(bool selected);
     // Attachments only: no state clears the overlay.
@@ -111,8 +111,8 @@ private:
     bool _compact_image = false;
     bool _preview_required = false;
     bool _hover_target = false;
-    QString _view_mode;
-    QString _theme;
+    ViewMode _view_mode = ViewMode::grid;
+    Theme _theme = Theme::dark;
     QPointer<TextPreviewPopup> _text_preview;
     QPointer<ImagePreviewPopup> _image_preview;
 };

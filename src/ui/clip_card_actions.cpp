@@ -71,14 +71,14 @@ QMenu* ClipCard::build_context_menu()
 {
     auto* menu = new StyledMenu(this);
     menu->setObjectName(QStringLiteral("styledPopupMenu"));
-    const bool is_text = item->kind == QLatin1String("text");
+    const bool is_text = item->kind == ClipKind::text;
     if (is_text)
         connect(menu->addAction(QStringLiteral("Показать весь текст")), &QAction::triggered, this,
             [this] { show_text_preview(this); });
-    if (item->kind == QLatin1String("image"))
+    if (item->kind == ClipKind::image)
         connect(menu->addAction(QStringLiteral("Открыть полностью")), &QAction::triggered, this,
             [this] { show_image_preview(this); });
-    if (item->kind == QLatin1String("attachment") && QFileInfo(item->content).isFile())
+    if (item->kind == ClipKind::attachment && QFileInfo(item->content).isFile())
         connect(menu->addAction(QStringLiteral("Показать в проводнике")), &QAction::triggered, this,
             [this] { emit reveal_requested(item); });
     connect(menu->addAction(QStringLiteral("Скачать")), &QAction::triggered, this,
@@ -121,7 +121,7 @@ void ClipCard::ensure_hover_button()
     hover_button->setIcon(make_ui_icon(QStringLiteral("preview"), 18, QColor(Qt::white)));
     hover_button->setIconSize(QSize(18, 18));
     hover_button->setCursor(Qt::PointingHandCursor);
-    const bool is_text = item->kind == QLatin1String("text");
+    const bool is_text = item->kind == ClipKind::text;
     hover_button->setToolTip(is_text ? QStringLiteral("Показать весь текст") : QStringLiteral("Открыть полностью"));
     hover_button->hide();
     hover_opacity = new QGraphicsOpacityEffect(hover_button);

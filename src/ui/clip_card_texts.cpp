@@ -21,24 +21,24 @@ QString without_spaces(QString text)
 
 bool is_code_item(const ClipItem& item)
 {
-    return item.kind == QLatin1String("text") && item.category == QLatin1String("code");
+    return item.kind == ClipKind::text && item.category == QLatin1String("code");
 }
 
-int card_height(const ClipItem& item, const QString& view_mode, bool compact_image)
+int card_height(const ClipItem& item, ViewMode view_mode, bool compact_image)
 {
-    const bool list = view_mode == QLatin1String("list");
+    const bool list = view_mode == ViewMode::list;
     if (is_code_item(item))
         return list ? 106 : 170;
-    if (item.kind == QLatin1String("image"))
+    if (item.kind == ClipKind::image)
         return list ? 82 : (compact_image ? 140 : 160);
     return list ? 90 : 132;
 }
 
-int card_preview_limit(const ClipItem& item, const QString& view_mode)
+int card_preview_limit(const ClipItem& item, ViewMode view_mode)
 {
     if (is_code_item(item))
         return 720;
-    return view_mode == QLatin1String("list") ? 150 : 280;
+    return view_mode == ViewMode::list ? 150 : 280;
 }
 
 qsizetype character_count(const QString& text)
@@ -129,9 +129,9 @@ QString image_meta(int width, int height, qint64 file_size, const QString& exten
         + middle_dot + extension;
 }
 
-QSize image_thumbnail_box(const QString& view_mode, bool compact_image)
+QSize image_thumbnail_box(ViewMode view_mode, bool compact_image)
 {
-    if (view_mode == QLatin1String("list"))
+    if (view_mode == ViewMode::list)
         return QSize(62, 44);
     return compact_image ? QSize(132, 62) : QSize(230, 82);
 }

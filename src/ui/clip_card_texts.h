@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "history/clip_item.h"
 
 #include <QSize>
@@ -13,10 +14,10 @@ namespace vexlo {
 bool is_code_item(const ClipItem& item);
 
 // Height of the card (and of its slot in the card host).
-int card_height(const ClipItem& item, const QString& view_mode, bool compact_image);
+int card_height(const ClipItem& item, ViewMode view_mode, bool compact_image);
 
 // Characters of a text preview: 720 for code, else 150 in list mode and 280 in grid mode.
-int card_preview_limit(const ClipItem& item, const QString& view_mode);
+int card_preview_limit(const ClipItem& item, ViewMode view_mode);
 
 struct CardPreview {
     QString text;
@@ -47,6 +48,6 @@ QString image_extension(const QString& path);
 // "{width}×{height}·{size}·{extension}" without spaces.
 QString image_meta(int width, int height, qint64 file_size, const QString& extension);
 // The thumbnail box of an image card.
-QSize image_thumbnail_box(const QString& view_mode, bool compact_image);
+QSize image_thumbnail_box(ViewMode view_mode, bool compact_image);
 
 } // namespace vexlo

@@ -46,11 +46,11 @@ void add_field(QString& key, double value)
 
 } // namespace
 
-CardLayoutMetrics card_layout_metrics(bool expanded_layout, const QString& view_mode)
+CardLayoutMetrics card_layout_metrics(bool expanded_layout, ViewMode view_mode)
 {
     CardLayoutMetrics metrics;
     metrics.margins = expanded_layout ? QMargins(14, 7, 14, 10) : QMargins(9, 7, 9, 10);
-    if (view_mode == QLatin1String("list")) {
+    if (view_mode == ViewMode::list) {
         metrics.columns = 1;
         metrics.spacing = 8;
     } else {
@@ -95,15 +95,15 @@ ViewStack* HistoryViewCache::stack_of(QScrollArea* scroll)
     return stack;
 }
 
-QString HistoryViewCache::view_cache_key(const QString& kind, const ClipItems& items) const
+QString HistoryViewCache::view_cache_key(ViewKind kind, const ClipItems& items) const
 {
     const ViewState state = _sources.view_state ? _sources.view_state(kind) : ViewState();
     QString key;
     key.reserve(256 + items.size() * 160);
-    add_field(key, kind);
-    add_field(key, state.view_mode);
+    add_field(key, int(kind));
+    add_field(key, int(state.view_mode));
     add_field(key, state.expanded_layout);
-    add_field(key, state.theme);
+    add_field(key, int(state.theme));
     add_field(key, state.search_text);
     add_field(key, state.category);
     add_field(key, state.favorite_view_filter);
@@ -120,7 +120,7 @@ QString HistoryViewCache::view_cache_key(const QString& kind, const ClipItems& i
     for (const ClipItemPtr& item : items) {
         add_field(key, _sources.item_key ? _sources.item_key(*item) : item->storage_key);
         add_field(key, item->created);
-        add_field(key, item->kind);
+        add_field(key, int(item->kind));
         add_field(key, item->category);
         add_field(key, item->is_favorite);
         add_field(key, item->original_name);
@@ -134,8 +134,7 @@ QString HistoryViewCache::view_cache_key(const QString& kind, const ClipItems& i
     return key;
 }
 
-QWidget* HistoryViewCache::render_items_host(
-    const QString& kind, const std::optional<ClipItems>& given, QScrollArea* scroll)
+QWidget* HistoryViewCache::render_items_host(ViewKind kind, const std::optional<ClipItems>& given, QScrollArea* scroll)
 {
     const ClipItems items = given ? *given : (_sources.page_items ? _sources.page_items(kind) : ClipItems());
     if (!scroll)
@@ -155,14 +154,14 @@ QWidget* HistoryViewCache::render_items_host(
         return host;
     }
 
-    const QString view_mode = state.view_mode;
-    const bool compact_image = !state.expanded_layout && view_mode == QLatin1String("grid");
+    const ViewMode view_mode = state.view_mode;
+    const bool compact_image = !state.expanded_layout && view_mode == ViewMode::grid;
     return new VirtualizedItemsHost(items, scroll, _sources.card_factory, metrics.columns, metrics.spacing,
         metrics.margins,
         [view_mode, compact_image](const ClipItem& item) { return card_height(item, view_mode, compact_image); });
 }
 
-CardHostView HistoryViewCache::cached_items_host(const QString& kind, const ClipItems& items)
+CardHostView HistoryViewCache::cached_items_host(ViewKind kind, const ClipItems& items)
 {
     const QString key = view_cache_key(kind, items);
     for (qsizetype i = 0; i < _view_cache.size(); ++i) {

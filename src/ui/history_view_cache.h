@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/preference_values.h"
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 #include "ui/card_host.h"
 
@@ -27,13 +29,13 @@ struct CardLayoutMetrics {
     int columns = 1;
     int spacing = 8;
 };
-CardLayoutMetrics card_layout_metrics(bool expanded_layout, const QString& view_mode);
+CardLayoutMetrics card_layout_metrics(bool expanded_layout, ViewMode view_mode);
 
 // Everything besides the page's items that decides what a view shows.
 struct ViewState {
-    QString view_mode = QStringLiteral("grid");
+    ViewMode view_mode = ViewMode::grid;
     bool expanded_layout = false;
-    QString theme = QStringLiteral("dark");
+    Theme theme = Theme::dark;
     QString search_text; // trimmed, lower-cased
     QString category;
     QString favorite_view_filter = QStringLiteral("all");
@@ -56,8 +58,8 @@ class HistoryViewCache : public CardHost {
 public:
     struct Sources {
         QScrollArea* scroll = nullptr; // the main scroll area
-        std::function<ViewState(const QString& kind)> view_state;
-        std::function<ClipItems(const QString& kind)> page_items; // the current page of a kind
+        std::function<ViewState(ViewKind kind)> view_state;
+        std::function<ClipItems(ViewKind kind)> page_items; // the current page of a kind
         std::function<QString(const ClipItem&)> item_key;
         std::function<QString(const ClipItem&)> sync_status;
         std::function<QWidget*(const ClipItemPtr&)> card_factory; // make_card_for_item
@@ -68,11 +70,11 @@ public:
     HistoryViewCache(const HistoryViewCache&) = delete;
     HistoryViewCache& operator=(const HistoryViewCache&) = delete;
 
-    QString view_cache_key(const QString& kind, const ClipItems& items) const;
+    QString view_cache_key(ViewKind kind, const ClipItems& items) const;
     // The view of `items` (the kind's current page when none are given) for `scroll` (the main one when null).
     QWidget* render_items_host(
-        const QString& kind, const std::optional<ClipItems>& items = std::nullopt, QScrollArea* scroll = nullptr);
-    CardHostView cached_items_host(const QString& kind, const ClipItems& items) override;
+        ViewKind kind, const std::optional<ClipItems>& items = std::nullopt, QScrollArea* scroll = nullptr);
+    CardHostView cached_items_host(ViewKind kind, const ClipItems& items) override;
     void trim_view_cache();
     void replace_scroll_widget_preserving_position(
         QScrollArea* scroll, QWidget* host, int value, const QString& view_key) override;

@@ -53,6 +53,7 @@ MainWindow::MainWindow(AppController& controller, QWidget* parent)
     _build_tray();
     connect_controller();
     _controller.start();
+    connect_hotkeys();
     refresh();
 }
 
@@ -77,13 +78,13 @@ void MainWindow::connect_view_model()
         const QSignalBlocker blocker(_search_input);
         _search_input->clear();
     });
-    connect(&_view_model, &ViewModel::current_kind_changed, this, [this](const QString& kind) {
+    connect(&_view_model, &ViewModel::current_kind_changed, this, [this](ViewKind kind) {
         if (AnimatedCopyButton* tab = tab_for_kind(kind))
             tab->setChecked(true);
     });
-    connect(&_view_model, &ViewModel::view_mode_changed, this, [this](const QString& mode) {
-        _grid_view_button->setChecked(mode == QLatin1String("grid"));
-        _list_view_button->setChecked(mode == QLatin1String("list"));
+    connect(&_view_model, &ViewModel::view_mode_changed, this, [this](ViewMode mode) {
+        _grid_view_button->setChecked(mode == ViewMode::grid);
+        _list_view_button->setChecked(mode == ViewMode::list);
     });
 }
 
@@ -106,7 +107,7 @@ void MainWindow::refresh()
     _selection.keep_present(_store);
     update_selection_bar();
 
-    const QString kind = _view_model.current_kind;
+    const ViewKind kind = _view_model.current_kind;
     const ClipItems matching = _view_model.matching_items_for_kind(kind);
     const ClipItems page = _view_model.page_items_for_kind(kind, matching);
     const CardHostView view = _card_host->cached_items_host(kind, page);
@@ -123,7 +124,7 @@ void MainWindow::refresh()
 
 void MainWindow::update_tabs()
 {
-    for (const ViewKind& entry : view_kinds()) {
+    for (const ViewKindTab& entry : view_kinds()) {
         AnimatedCopyButton* tab = tab_for_kind(entry.kind);
         tab->setText(_expanded_layout ? entry.label : QString());
         tab->setToolTip(_view_model.tab_tool_tip(entry.kind));
@@ -147,7 +148,7 @@ void MainWindow::set_filter_highlight(bool active)
 
 void MainWindow::update_search_visibility()
 {
-    const bool files = _view_model.current_kind == QLatin1String("attachment");
+    const bool files = _view_model.current_kind == ViewKind::attachment;
     _search_row->setVisible(true);
     _file_tools_row->setVisible(files && _file_progress_card && !_file_progress_card->isHidden());
     _upload_file_button->setVisible(files);

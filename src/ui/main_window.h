@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/view_kind.h"
 #include "history/clip_item.h"
 #include "ui/transfer_state.h"
 
@@ -113,6 +114,10 @@ public:
     bool really_quit() const { return _really_quit; }
     // The title bar's settings button.
     void show_settings();
+    // The window hotkey: hides the window when it is visible and not minimised, else shows and raises it.
+    void toggle_window();
+    // The dialog for a favourite text's hotkey (a card's "hotkey" request).
+    void assign_favorite_hotkey(const vexlo::ClipItemPtr& item);
 
     // Quick paste (main_window_quick_paste.cpp): the trigger's popup at the cursor over a copy of the
     // history (a second trigger replaces an open one), its layout button and its footer actions.
@@ -151,19 +156,18 @@ private:
     void build_card_host();
     void connect_view_model();
     void connect_controller();
+    void connect_hotkeys();
     void _build_tray();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);
     void set_filter_highlight(bool active);
     void update_tab_icons();
     void update_tabs();
-    AnimatedCopyButton* tab_for_kind(const QString& kind) const;
+    AnimatedCopyButton* tab_for_kind(ViewKind kind) const;
     // The running borders of a rapid-copy set (main_window_copy.cpp).
     void connect_copy_back();
     void sync_rapid_copy_animations(const QStringList& item_keys, double started_at);
     void stop_kind_transition_animations();
-    // The tab button of a view kind, or null for a kind without a tab.
-    AnimatedCopyButton* kind_tab_button(const QString& kind) const;
 
     AppController& _controller;
     HistoryStore& _store;
@@ -241,6 +245,7 @@ private:
     QPointer<QuickPastePopup> _quick_paste_popup;
     QPointer<QLineEdit> _quick_search_field;
     QPointer<QPushButton> _quick_language_button;
+    std::shared_ptr<bool> _quick_paste_handled; // of the current popup
 };
 
 } // namespace vexlo

@@ -35,7 +35,7 @@ void MainWindow::build_card_host()
 
     HistoryViewCache::Sources views;
     views.scroll = _scroll;
-    views.view_state = [this](const QString& kind) {
+    views.view_state = [this](ViewKind kind) {
         ViewState state;
         state.view_mode = _view_model.view_mode;
         state.expanded_layout = _expanded_layout;
@@ -50,7 +50,7 @@ void MainWindow::build_card_host()
         state.page_size = _view_model.page_size;
         return state;
     };
-    views.page_items = [this](const QString& kind) { return _view_model.filtered_items_for_kind(kind); };
+    views.page_items = [this](ViewKind kind) { return _view_model.filtered_items_for_kind(kind); };
     views.item_key = [this](const ClipItem& item) { return item_key(item); };
     views.sync_status = [this](const ClipItem& item) { return describe_sync_status(item); };
     views.card_factory = [this](const ClipItemPtr& item) -> QWidget* { return make_card_for_item(item); };

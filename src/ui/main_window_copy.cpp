@@ -40,8 +40,8 @@ void MainWindow::connect_copy_back()
     hooks.sync_rapid_copy_animations
         = [this](const QStringList& keys, double started_at) { sync_rapid_copy_animations(keys, started_at); };
     hooks.stop_kind_transition_animations = [this] { stop_kind_transition_animations(); };
-    hooks.start_kind_tab_animation = [this](const QString& kind, double started_at) {
-        AnimatedCopyButton* tab = kind_tab_button(kind);
+    hooks.start_kind_tab_animation = [this](ViewKind kind, double started_at) {
+        AnimatedCopyButton* tab = tab_for_kind(kind);
         if (!tab)
             return false;
         tab->start_copy_animation(true, started_at, tab_animation_seconds);
@@ -84,20 +84,22 @@ void MainWindow::download_selected_images()
 void MainWindow::update_selection_bar()
 {
     const SelectionBarState state = _selection.selection_bar_state(!_expanded_layout);
+    // The widths are those of the design's font; a wider system font widens a button to hold its word.
+    const auto fit = [](QPushButton* button, const QString& text, int width) {
+        button->setText(text);
+        button->setFixedWidth(std::max(width, text.isEmpty() ? 0 : button->sizeHint().width()));
+    };
     _selection_label->setText(state.label);
     _selection_label->setToolTip(state.label_tool_tip);
     // The copied feedback owns the copy button's text for its 650 ms.
     if (_copy_selected_button->text() != QStringLiteral("✓"))
-        _copy_selected_button->setText(state.copy_text);
-    _copy_selected_button->setFixedWidth(state.copy_width);
+        fit(_copy_selected_button, state.copy_text, state.copy_width);
     _copy_selected_button->setToolTip(state.copy_tool_tip);
     _copy_selected_button->setEnabled(state.copy_enabled);
-    _download_selected_button->setText(state.download_text);
-    _download_selected_button->setFixedWidth(state.download_width);
+    fit(_download_selected_button, state.download_text, state.download_width);
     _download_selected_button->setToolTip(state.download_tool_tip);
     _download_selected_button->setVisible(state.download_visible);
-    _clear_selection_button->setText(state.cancel_text);
-    _clear_selection_button->setFixedWidth(state.cancel_width);
+    fit(_clear_selection_button, state.cancel_text, state.cancel_width);
     _clear_selection_button->setToolTip(state.cancel_tool_tip);
     _selection_bar->setVisible(state.visible);
 }
@@ -114,21 +116,6 @@ void MainWindow::sync_rapid_copy_animations(const QStringList& item_keys, double
             button->start_copy_animation(true, started_at, copy_animation_seconds);
         }
     }
-}
-
-AnimatedCopyButton* MainWindow::kind_tab_button(const QString& kind) const
-{
-    if (kind == QLatin1String("all"))
-        return _all_tab;
-    if (kind == QLatin1String("text"))
-        return _text_tab;
-    if (kind == QLatin1String("image"))
-        return _image_tab;
-    if (kind == QLatin1String("attachment"))
-        return _file_tab;
-    if (kind == QLatin1String("favorite"))
-        return _favorite_tab;
-    return nullptr;
 }
 
 void MainWindow::stop_kind_transition_animations()

@@ -43,7 +43,7 @@ QSize MainWindow::layout_size() const
 
 bool MainWindow::glass_theme() const
 {
-    return _settings.theme == QLatin1String("glass");
+    return _settings.theme == Theme::glass;
 }
 
 QString MainWindow::tab_icon_color(bool checked) const
@@ -53,16 +53,20 @@ QString MainWindow::tab_icon_color(bool checked) const
     return checked ? QStringLiteral("#6C4CFF") : QStringLiteral("#748096");
 }
 
-AnimatedCopyButton* MainWindow::tab_for_kind(const QString& kind) const
+AnimatedCopyButton* MainWindow::tab_for_kind(ViewKind kind) const
 {
-    if (kind == QLatin1String("text"))
+    switch (kind) {
+    case ViewKind::text:
         return _text_tab;
-    if (kind == QLatin1String("image"))
+    case ViewKind::image:
         return _image_tab;
-    if (kind == QLatin1String("attachment"))
+    case ViewKind::attachment:
         return _file_tab;
-    if (kind == QLatin1String("favorite"))
+    case ViewKind::favorite:
         return _favorite_tab;
+    case ViewKind::all:
+        break;
+    }
     return _all_tab;
 }
 
@@ -86,15 +90,15 @@ void MainWindow::apply_expanded_layout_state(bool save)
     _title_bar->set_expanded_state(expanded);
     _title_bar->set_compact(!expanded);
 
-    for (const ViewKind& entry : view_kinds()) {
+    for (const ViewKindTab& entry : view_kinds()) {
         QPushButton* tab = tab_for_kind(entry.kind);
         tab->setText(expanded ? entry.label : QString());
         tab->setToolTip(entry.label);
     }
 
     _filter_button->setVisible(true);
-    _filter_button->setToolTip(_view_model.current_kind == QLatin1String("image") ? QStringLiteral("Фильтр изображений")
-                                                                                  : QStringLiteral("Фильтры"));
+    _filter_button->setToolTip(
+        _view_model.current_kind == ViewKind::image ? QStringLiteral("Фильтр изображений") : QStringLiteral("Фильтры"));
 
     _search_input->setPlaceholderText(
         expanded ? QStringLiteral("Поиск по содержимому...") : QStringLiteral("Поиск..."));

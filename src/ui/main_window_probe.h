@@ -17,7 +17,7 @@ struct MainWindowProbe {
     MainWindow& w;
 
     TitleBar* title_bar() const { return w._title_bar; }
-    AnimatedCopyButton* tab(const QString& kind) const { return w.tab_for_kind(kind); }
+    AnimatedCopyButton* tab(ViewKind kind) const { return w.tab_for_kind(kind); }
     QList<AnimatedCopyButton*> tabs() const
     {
         return {w._all_tab, w._text_tab, w._image_tab, w._file_tab, w._favorite_tab};

@@ -22,22 +22,38 @@ void MainWindow::show_quick_paste_menu()
 
 void MainWindow::show_quick_paste_menu_at(std::optional<QPoint> cursor)
 {
+    // The old popup goes without handing the focus back: the new one takes it.
+    if (_quick_paste_handled)
+        *_quick_paste_handled = true;
     if (_quick_paste_popup)
         _quick_paste_popup->close();
     QuickPaste& actions = _controller.quick_paste();
+    // Set once the popup closes for a reason of its own (a paste, a footer action, a newer popup); a popup
+    // that just goes (Escape, a click outside) gives the focus back to the application it opened over.
+    auto handled = std::make_shared<bool>(false);
+    _quick_paste_handled = handled;
     auto* popup = new QuickPastePopup(_store.items, _settings.theme);
     popup->language_button->setText(current_keyboard_language_label());
     popup->language_button->show();
     connect(popup->language_button, &QPushButton::clicked, this, &MainWindow::toggle_quick_popup_language);
-    connect(popup, &QuickPastePopup::item_requested, this, [this, &actions](const ClipItemPtr& item) {
+    connect(popup, &QuickPastePopup::item_requested, this, [this, &actions, handled](const ClipItemPtr& item) {
+        *handled = true;
         close_quick_paste_popup();
         actions.quick_paste_item(item);
     });
     connect(popup, &QuickPastePopup::copy_requested, &actions, &QuickPaste::copy_item);
     connect(popup, &QuickPastePopup::favorite_requested, &actions, &QuickPaste::set_favorite);
-    connect(popup, &QuickPastePopup::settings_requested, this, &MainWindow::open_settings_from_quick_menu);
-    connect(popup, &QuickPastePopup::clear_requested, this, &MainWindow::clear_all_from_quick_menu);
-    connect(popup, &QObject::destroyed, this, [this, popup] {
+    connect(popup, &QuickPastePopup::settings_requested, this, [this, handled] {
+        *handled = true;
+        open_settings_from_quick_menu();
+    });
+    connect(popup, &QuickPastePopup::clear_requested, this, [this, handled] {
+        *handled = true;
+        clear_all_from_quick_menu();
+    });
+    connect(popup, &QObject::destroyed, this, [this, popup, handled, &actions] {
+        if (!*handled)
+            actions.popup_dismissed();
         if (_quick_paste_popup == popup || !_quick_paste_popup) {
             _quick_paste_popup = nullptr;
             _quick_search_field = nullptr;

@@ -98,7 +98,7 @@ void MainWindow::build_toolbar(QVBoxLayout* shell_layout)
     const char* icon_kinds[] = {"grid", "text", "image", "file", "star"};
     AnimatedCopyButton** fields[] = {&_all_tab, &_text_tab, &_image_tab, &_file_tab, &_favorite_tab};
     for (int i = 0; i < view_kinds().size(); ++i) {
-        const ViewKind& entry = view_kinds()[i];
+        const ViewKindTab& entry = view_kinds()[i];
         // Tabs carry the copy button's border line, which the rapid-copy feedback runs on them.
         auto* tab = new AnimatedCopyButton(entry.label, _toolbar);
         tab->setCheckable(true);
@@ -112,7 +112,7 @@ void MainWindow::build_toolbar(QVBoxLayout* shell_layout)
         _tab_group.addButton(tab);
         layout->addWidget(tab);
         *fields[i] = tab;
-        const QString kind = entry.kind;
+        const ViewKind kind = entry.kind;
         connect(tab, &QPushButton::clicked, this, [this, kind] { _view_model.switch_kind(kind); });
         connect(tab, &QPushButton::toggled, this, [this, tab](bool checked) {
             tab->setIcon(make_ui_icon(tab->property("iconKind").toString(), 18, QColor(tab_icon_color(checked)), true));
@@ -157,18 +157,19 @@ void MainWindow::build_search_row(QVBoxLayout* shell_layout)
     switch_layout->setSpacing(2);
     auto* view_group = new QButtonGroup(_view_switch);
     view_group->setExclusive(true);
-    const auto view_button = [&](const QString& kind) {
-        QPushButton* button = icon_button(_view_switch, "viewButton", make_ui_icon(kind, 22, QColor("#6750F6")), 22);
+    const auto view_button = [&](ViewMode mode) {
+        QPushButton* button
+            = icon_button(_view_switch, "viewButton", make_ui_icon(view_mode_name(mode), 22, QColor("#6750F6")), 22);
         button->setCheckable(true);
         button->setFixedSize(34, 34);
         view_group->addButton(button);
         switch_layout->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, kind] { _view_model.set_view_mode(kind); });
+        connect(button, &QPushButton::clicked, this, [this, mode] { _view_model.set_view_mode(mode); });
         return button;
     };
-    _grid_view_button = view_button(QStringLiteral("grid"));
-    _list_view_button = view_button(QStringLiteral("list"));
-    (_view_model.view_mode == QLatin1String("list") ? _list_view_button : _grid_view_button)->setChecked(true);
+    _grid_view_button = view_button(ViewMode::grid);
+    _list_view_button = view_button(ViewMode::list);
+    (_view_model.view_mode == ViewMode::list ? _list_view_button : _grid_view_button)->setChecked(true);
     _search_layout->addWidget(_view_switch);
     shell_layout->addWidget(_search_row);
 

@@ -25,12 +25,13 @@ namespace vexlo {
 namespace {
 
 struct TabSpec {
-    const char* kind;
+    ViewKind kind;
     const char* tip;
     const char* icon;
 };
-const TabSpec tab_specs[] = {{"all", "Все", "grid"}, {"text", "Текст", "text"}, {"image", "Изображения", "image"},
-    {"attachment", "Файлы", "file"}, {"favorite", "Избранное", "star"}};
+const TabSpec tab_specs[]
+    = {{ViewKind::all, "Все", "grid"}, {ViewKind::text, "Текст", "text"}, {ViewKind::image, "Изображения", "image"},
+        {ViewKind::attachment, "Файлы", "file"}, {ViewKind::favorite, "Избранное", "star"}};
 
 QPushButton* small_button(const QString& name, QWidget* parent)
 {
@@ -43,7 +44,7 @@ QPushButton* small_button(const QString& name, QWidget* parent)
 
 } // namespace
 
-QuickPastePopup::QuickPastePopup(const ClipItems& items, const QString& theme, QWidget* parent)
+QuickPastePopup::QuickPastePopup(const ClipItems& items, Theme theme, QWidget* parent)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , _theme(theme)
     , _palette(quick_paste_palette(theme))
@@ -55,7 +56,7 @@ QuickPastePopup::QuickPastePopup(const ClipItems& items, const QString& theme, Q
     setStyleSheet(quick_paste_style(theme));
     build();
     fit_window_to_compositor(this, _panel, 15);
-    set_filter(QStringLiteral("all"));
+    set_filter(ViewKind::all);
 }
 
 QuickPastePopup::~QuickPastePopup() = default;
@@ -130,13 +131,13 @@ void QuickPastePopup::build_tabs(QVBoxLayout* layout)
     auto* group = new QButtonGroup(tabs);
     group->setExclusive(true);
     for (const TabSpec& spec : tab_specs) {
-        const QString kind = QString::fromLatin1(spec.kind);
+        const ViewKind kind = spec.kind;
         QPushButton* tab = small_button(QStringLiteral("quickPasteTab"), tabs);
         tab->setCheckable(true);
         tab->setFixedHeight(37);
         tab->setToolTip(QString::fromUtf8(spec.tip));
         tab->setIconSize(QSize(17, 17));
-        tab->setProperty("kind", kind);
+        tab->setProperty("kind", view_kind_name(kind));
         tab->setProperty("iconKind", QString::fromLatin1(spec.icon));
         group->addButton(tab);
         row->addWidget(tab, 1);
@@ -194,7 +195,7 @@ void QuickPastePopup::build_footer(QVBoxLayout* layout)
     layout->addWidget(footer);
 }
 
-void QuickPastePopup::set_filter(const QString& kind)
+void QuickPastePopup::set_filter(ViewKind kind)
 {
     _model.set_filter(kind);
     if (QPushButton* tab = tab_buttons.value(_model.current_filter()))

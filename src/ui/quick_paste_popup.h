@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "controller/quick_paste_model.h"
 #include "history/clip_item.h"
 #include "ui/look/styled_menu.h"
@@ -18,15 +19,15 @@ class QVBoxLayout;
 
 namespace vexlo {
 
-// The colours of the popup in a theme ("dark", "glass", anything else light).
+// The colours of the popup in a theme.
 struct QuickPastePalette {
     QColor panel, raised, hover, text, muted, border, divider;
     QColor shadow; // the panel's drop shadow
     QColor icon; // icons of the inactive tabs and the small buttons
 };
-QuickPastePalette quick_paste_palette(const QString& theme);
+QuickPastePalette quick_paste_palette(Theme theme);
 // The popup's own style sheet, built from the palette.
-QString quick_paste_style(const QString& theme);
+QString quick_paste_style(Theme theme);
 
 // The quick paste popup at the cursor: a frameless popup window that draws its widget-free model (tabs,
 // search, pages of eight rows with a highlighted row) and turns clicks and keys into its notifications.
@@ -35,18 +36,18 @@ class QuickPastePopup : public QFrame {
     Q_OBJECT
 
 public:
-    QuickPastePopup(const ClipItems& items, const QString& theme, QWidget* parent = nullptr);
+    QuickPastePopup(const ClipItems& items, Theme theme, QWidget* parent = nullptr);
     ~QuickPastePopup() override;
 
     QuickPasteModel& model() { return _model; }
-    const QString& theme() const { return _theme; }
+    Theme theme() const { return _theme; }
 
     QLineEdit* search = nullptr;
     // Hidden unless the main window shows it.
     QPushButton* language_button = nullptr;
-    QHash<QString, QPushButton*> tab_buttons; // kind → tab
+    QHash<ViewKind, QPushButton*> tab_buttons; // kind → tab
 
-    void set_filter(const QString& kind);
+    void set_filter(ViewKind kind);
     void search_changed();
     void change_page(int direction);
     ClipItems filtered_items() const { return _model.filtered_items(); }
@@ -88,7 +89,7 @@ private:
     bool handle_key(QKeyEvent* event, bool in_search);
     void update_highlight();
 
-    QString _theme;
+    Theme _theme;
     QuickPastePalette _palette;
     QuickPasteModel _model;
     QWidget* _panel = nullptr;

@@ -15,7 +15,7 @@ namespace vexlo {
 
 QPixmap QuickPastePopup::item_pixmap(const ClipItem& item, int size) const
 {
-    if (item.kind == u"image") {
+    if (item.kind == ClipKind::image) {
         const QFileInfo file(item.content);
         if (file.isFile()) {
             const ImagePreview preview = cached_image_preview(
@@ -23,7 +23,7 @@ QPixmap QuickPastePopup::item_pixmap(const ClipItem& item, int size) const
             if (!preview.pixmap.isNull())
                 return preview.pixmap;
         }
-    } else if (item.kind == u"attachment") {
+    } else if (item.kind == ClipKind::attachment) {
         QString name = QuickPasteModel::item_name(item);
         if (name.isEmpty())
             name = QStringLiteral("file");

@@ -18,12 +18,12 @@ QString css(const QColor& color)
 
 } // namespace
 
-QuickPastePalette quick_paste_palette(const QString& theme)
+QuickPastePalette quick_paste_palette(Theme theme)
 {
-    if (theme == u"dark")
+    if (theme == Theme::dark)
         return {QColor(14, 24, 37, 248), QColor("#152438"), QColor("#1E3048"), QColor("#F3F5FA"), QColor("#9AA7BC"),
             QColor("#2B3D54"), QColor("#24364C"), QColor(30, 36, 58, 76), QColor("#9AA7BC")};
-    if (theme == u"glass")
+    if (theme == Theme::glass)
         return {QColor(238, 247, 249, 235), QColor(255, 255, 255, 150), QColor(222, 232, 255, 178), QColor("#23313B"),
             QColor("#667985"), QColor(255, 255, 255, 235), QColor(132, 157, 170, 80), QColor(62, 76, 104, 42),
             QColor("#69758B")};
@@ -31,7 +31,7 @@ QuickPastePalette quick_paste_palette(const QString& theme)
         QColor("#DDE2EB"), QColor("#E7EAF0"), QColor(62, 76, 104, 42), QColor("#69758B")};
 }
 
-QString quick_paste_style(const QString& theme)
+QString quick_paste_style(Theme theme)
 {
     const QuickPastePalette p = quick_paste_palette(theme);
     QString sheet = QStringLiteral(R"(

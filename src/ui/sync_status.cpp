@@ -27,11 +27,11 @@ QString describe_sync_status(const ClipItem& item, const SyncStatusContext& cont
     if (!context.signed_in)
         return QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации");
 
-    const bool is_file = item.kind == QLatin1String("image") || item.kind == QLatin1String("attachment");
+    const bool is_file = item.kind == ClipKind::image || item.kind == ClipKind::attachment;
     if (is_file) {
         const qint64 size = item_size(item);
         const std::optional<qint64> limit
-            = item.kind == QLatin1String("image") ? context.max_image_bytes : context.max_attachment_bytes;
+            = item.kind == ClipKind::image ? context.max_image_bytes : context.max_attachment_bytes;
         if (limit && size > *limit)
             return QStringLiteral("Только локально: размер превышает лимит сервера %1")
                 .arg(format_bytes(double(*limit)));

@@ -63,19 +63,19 @@ void TestCodeHighlight::tokens()
     QFETCH(QString, code);
     QFETCH(QString, fragment);
     QFETCH(bool, present);
-    const QString html = highlighted_code_html(code, QStringLiteral("light"));
+    const QString html = highlighted_code_html(code, Theme::light);
     QVERIFY2(html.contains(fragment) == present, qPrintable(html));
 }
 
 void TestCodeHighlight::whole_block_is_exact()
 {
-    const QString html = highlighted_code_html(QStringLiteral("if x > 1:\n    return \"ok\""), QStringLiteral("dark"));
+    const QString html = highlighted_code_html(QStringLiteral("if x > 1:\n    return \"ok\""), Theme::dark);
     QCOMPARE(html,
         QStringLiteral("<div style=\"color:#DCE7F5; font-family:Consolas, monospace; font-size:11px; "
                        "white-space:pre-wrap;\">")
             + span("#B77BFF", "if") + " x &gt; " + span("#63C7F5", "1") + ":<br>    " + span("#B77BFF", "return") + " "
             + span("#72D98B", "&quot;ok&quot;") + "</div>");
-    QCOMPARE(highlighted_code_html(QString(), QStringLiteral("dark")),
+    QCOMPARE(highlighted_code_html(QString(), Theme::dark),
         QStringLiteral("<div style=\"color:#DCE7F5; font-family:Consolas, monospace; font-size:11px; "
                        "white-space:pre-wrap;\"></div>"));
 }
@@ -83,10 +83,9 @@ void TestCodeHighlight::whole_block_is_exact()
 void TestCodeHighlight::themes()
 {
     const QString code = QStringLiteral("// c\nconst s = 'x' + 42; <i>");
-    const QString light = highlighted_code_html(code, QStringLiteral("light"));
-    QCOMPARE(highlighted_code_html(code, QStringLiteral("glass")), light);
-    QCOMPARE(highlighted_code_html(code, QStringLiteral("unknown")), light);
-    QString dark = highlighted_code_html(code, QStringLiteral("dark"));
+    const QString light = highlighted_code_html(code, Theme::light);
+    QCOMPARE(highlighted_code_html(code, Theme::glass), light);
+    QString dark = highlighted_code_html(code, Theme::dark);
     QVERIFY(dark != light);
     const std::pair<const char*, const char*> colours[] = {{"#DCE7F5", "#253047"}, {"#B77BFF", "#7A3EE0"},
         {"#72D98B", "#218A46"}, {"#8291A6", "#7A8495"}, {"#63C7F5", "#087EAD"}, {"#FF78D1", "#C02B92"}};
@@ -97,7 +96,7 @@ void TestCodeHighlight::themes()
 
 void TestCodeHighlight::cache_keeps_recent_results()
 {
-    const QString theme = QStringLiteral("light");
+    const Theme theme = Theme::light;
     auto code = [](int i) { return QStringLiteral("x = %1").arg(i); };
     for (int i = 0; i < 256; ++i)
         highlighted_code_html(code(i), theme);
@@ -109,7 +108,7 @@ void TestCodeHighlight::cache_keeps_recent_results()
     QVERIFY(detail::highlight_cache_contains(code(0), theme));
     QVERIFY(!detail::highlight_cache_contains(code(1), theme)); // the least recently used left
     QVERIFY(detail::highlight_cache_contains(code(256), theme));
-    QVERIFY(!detail::highlight_cache_contains(code(0), QStringLiteral("dark")));
+    QVERIFY(!detail::highlight_cache_contains(code(0), Theme::dark));
 }
 
 QTEST_GUILESS_MAIN(TestCodeHighlight)

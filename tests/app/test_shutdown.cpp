@@ -44,9 +44,9 @@ private slots:
             HistoryStore store;
             AppController controller(store, settings);
             MainWindow window(controller);
-            store.items.append(make_clip_item("text", "copied just now", 100, QString(64, 'b')));
+            store.items.append(make_clip_item(ClipKind::text, "copied just now", 100, QString(64, 'b')));
             store.save();
-            settings.theme = QStringLiteral("light");
+            settings.theme = Theme::light;
             controller.schedule_settings_save();
             QTest::qWait(50);
             window.quit_app();

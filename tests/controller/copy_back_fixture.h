@@ -71,7 +71,7 @@ struct CopyBack {
     // Entries put straight into the history, newest first as the store keeps them.
     ClipItemPtr add_text(const QString& text, const QString& html = {})
     {
-        auto item = make_clip_item(QStringLiteral("text"), text, 1709647629 + store->items.size(), text);
+        auto item = make_clip_item(ClipKind::text, text, 1709647629 + store->items.size(), text);
         item->rich_html = html;
         store->items.prepend(item);
         return item;
@@ -80,7 +80,7 @@ struct CopyBack {
     {
         const QString path = home.path(QStringLiteral("pictures/") + name);
         write_file(path, png_of(image));
-        auto item = make_clip_item(QStringLiteral("image"), path, 1709647629, name);
+        auto item = make_clip_item(ClipKind::image, path, 1709647629, name);
         store->items.prepend(item);
         return item;
     }
@@ -88,7 +88,7 @@ struct CopyBack {
     {
         const QString path = home.path(QStringLiteral("thumbs/") + remote_name);
         write_file(path, png_of(pattern_image(8, 8)));
-        auto item = make_clip_item(QStringLiteral("image"), path, 1709647629, remote_name);
+        auto item = make_clip_item(ClipKind::image, path, 1709647629, remote_name);
         item->is_thumbnail = true;
         item->remote_file_name = remote_name;
         store->items.prepend(item);
@@ -99,7 +99,7 @@ struct CopyBack {
         const QString path = home.path(QStringLiteral("docs/") + name);
         if (local)
             write_file(path, bytes);
-        auto item = make_clip_item(QStringLiteral("attachment"), local ? path : QString(), 1709647629, name);
+        auto item = make_clip_item(ClipKind::attachment, local ? path : QString(), 1709647629, name);
         item->original_name = name;
         item->size_bytes = bytes.size();
         store->items.prepend(item);

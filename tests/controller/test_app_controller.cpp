@@ -191,7 +191,7 @@ private slots:
         add_entry(*_store, "fav_text", "text", "keep me", 10, "other", true, 10)->server_id = "s-fav";
         _store->save();
         make_controller();
-        _controller->view_model().switch_kind(kind);
+        _controller->view_model().switch_kind(parse_view_kind(kind).value());
 
         QStringList asked;
         _controller->confirm_clear = [&](const QString& title, const QString& text) {
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(confirmed.size(), confirm ? 1 : 0);
         QCOMPARE(changed.size(), confirm ? 1 : 0);
         if (confirm) {
-            QCOMPARE(confirmed[0][0].toString(), kind);
+            QCOMPARE(view_kind_name(confirmed[0][0].value<ViewKind>()), kind);
             QCOMPARE(confirmed[0][1].toStringList(), server_ids);
         }
     }
@@ -231,9 +231,9 @@ private slots:
         fill_texts(30);
         make_controller();
         ViewModel& view = _controller->view_model();
-        view.switch_kind(QStringLiteral("text"));
-        view.page_items_for_kind(QStringLiteral("text"));
-        view.page_indices[QStringLiteral("text")] = 1;
+        view.switch_kind(ViewKind::text);
+        view.page_items_for_kind(ViewKind::text);
+        view.page_indices[ViewKind::text] = 1;
         _controller->selection().set_mode(true);
         _controller->selection().insert(_controller->item_key(*_store->items.first()));
         QSignalSpy switched(_controller.get(), &AppController::account_switched);
@@ -243,11 +243,11 @@ private slots:
         QCOMPARE(_store->owner, QStringLiteral("abcd-1"));
         QCOMPARE(switched.size(), 1);
         QCOMPARE(changed.size(), 0); // the views refresh once, on `account_switched`
-        QCOMPARE(view.page_index(QStringLiteral("text")), 0);
+        QCOMPARE(view.page_index(ViewKind::text), 0);
         QVERIFY(_controller->selection().empty());
         QVERIFY(!_controller->selection().mode());
         // The first account takes over a copy of the local history.
-        QCOMPARE(view.matching_items_for_kind(QStringLiteral("text")).size(), 30);
+        QCOMPARE(view.matching_items_for_kind(ViewKind::text).size(), 30);
 
         emit _controller->cloud_sync().account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
         QCOMPARE(switched.size(), 1);

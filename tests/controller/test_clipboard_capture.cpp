@@ -50,8 +50,8 @@ QStringList kinds_and_contents(const ClipItems& items)
 {
     QStringList out;
     for (const ClipItemPtr& item : items)
-        out.append(
-            item->kind + QLatin1Char(':') + (item->kind == QLatin1String("image") ? item->category : item->content));
+        out.append(clip_kind_name(item->kind) + QLatin1Char(':')
+            + (item->kind == ClipKind::image ? item->category : item->content));
     return out;
 }
 
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(_foreign->owner(owner));
         QTRY_COMPARE(_store->items.size(), 1);
         const ClipItemPtr item = _store->items.first();
-        QCOMPARE(item->kind, QStringLiteral("text"));
+        QCOMPARE(item->kind, ClipKind::text);
         QCOMPARE(item->content, text.trimmed());
         QCOMPARE(item->rich_html, html.isNull() ? QString() : html);
         QCOMPARE(item->source_device, QStringLiteral("TEST-PC"));
@@ -174,7 +174,7 @@ private slots:
             QStringLiteral("text/plain=a picture"), QStringLiteral("text/html=<img>")}));
         QTRY_COMPARE(_store->items.size(), 1);
         const ClipItemPtr item = _store->items.first();
-        QCOMPARE(item->kind, QStringLiteral("image"));
+        QCOMPARE(item->kind, ClipKind::image);
         QCOMPARE(item->category, QStringLiteral("other"));
         QVERIFY(QFileInfo(item->content).isFile());
         QCOMPARE(QImage(item->content).size(), QSize(120, 90));
@@ -220,11 +220,11 @@ private slots:
         QVERIFY(write(QStringLiteral("note.txt"), "note"));
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), url(QStringLiteral("note.txt")).toUtf8()));
         QTRY_COMPARE(_store->items.size(), 1);
-        QCOMPARE(_store->items.first()->kind, QStringLiteral("attachment"));
+        QCOMPARE(_store->items.first()->kind, ClipKind::attachment);
         const QString missing = url(QStringLiteral("missing.txt"));
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), missing.toUtf8()));
         QTRY_COMPARE(_store->items.size(), 2);
-        QCOMPARE(_store->items.first()->kind, QStringLiteral("text"));
+        QCOMPARE(_store->items.first()->kind, ClipKind::text);
         QCOMPARE(_store->items.first()->content, missing);
     }
 
@@ -320,7 +320,7 @@ private slots:
         QTRY_COMPARE(_store->items.size(), 2);
         // A repeat uploads nothing.
         QVERIFY(_foreign->owner({QStringLiteral("text/plain=upload me")}));
-        QTRY_COMPARE(_store->items.first()->kind, QStringLiteral("text"));
+        QTRY_COMPARE(_store->items.first()->kind, ClipKind::text);
 
         const QJsonArray outbox = cloud.outbox().read();
         QCOMPARE(outbox.size(), 2);

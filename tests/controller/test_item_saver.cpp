@@ -94,7 +94,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, name);
         ClipItem item;
-        item.kind = kind;
+        item.kind = *parse_clip_kind(kind);
         item.content = content;
         item.remote_file_name = remote;
         item.created = march_fifth;
@@ -150,6 +150,20 @@ private slots:
         QCOMPARE(c.saver.start_folder, target.path());
     }
 
+    void a_missing_stored_image_saves_nothing()
+    {
+        CopyBack c;
+        QTemporaryDir target;
+        DialogLog log;
+        answer_dialogs(c, target.path(), log);
+        const ClipItemPtr image = c.add_image_file(QStringLiteral("gone.png"), test::pattern_image(2, 2));
+        QVERIFY(QFile::remove(image->content));
+        QSignalSpy saved(&c.saver, &ItemSaver::item_saved);
+        c.saver.download_image_from_menu(image);
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QDir(target.path()).isEmpty());
+    }
+
     void a_dialog_left_without_a_choice_writes_nothing()
     {
         CopyBack c;
@@ -200,8 +214,8 @@ private slots:
         answer_dialogs(c, target.path(), log);
         const ClipItemPtr first = c.add_attachment(QStringLiteral("same.txt"), "first");
         QVERIFY(test::write_file(c.home.path(QStringLiteral("other/same.txt")), "second"));
-        const ClipItemPtr second = make_clip_item(QStringLiteral("attachment"),
-            c.home.path(QStringLiteral("other/same.txt")), 1709647629, QStringLiteral("s2"));
+        const ClipItemPtr second = make_clip_item(
+            ClipKind::attachment, c.home.path(QStringLiteral("other/same.txt")), 1709647629, QStringLiteral("s2"));
         second->original_name = QStringLiteral("same.txt");
         c.store->items.prepend(second);
         const ClipItemPtr image = c.add_image_file(QStringLiteral("i.png"), test::pattern_image(3, 3));

@@ -18,7 +18,7 @@ namespace {
 
 ClipItemPtr text_item(const QString& content, double created, const QString& device = QString())
 {
-    ClipItemPtr item = make_clip_item(QStringLiteral("text"), content, created, QString::number(created));
+    ClipItemPtr item = make_clip_item(ClipKind::text, content, created, QString::number(created));
     item->source_device = device;
     return item;
 }
@@ -46,9 +46,7 @@ ClipItems mixed_items()
     const QString layout = QStringLiteral("tTcCiIaA");
     for (int i = 0; i < layout.size(); ++i) {
         const QChar code = layout.at(i).toLower();
-        const QString kind = code == u'i' ? QStringLiteral("image")
-            : code == u'a'                ? QStringLiteral("attachment")
-                                          : QStringLiteral("text");
+        const ClipKind kind = code == u'i' ? ClipKind::image : code == u'a' ? ClipKind::attachment : ClipKind::text;
         ClipItemPtr item = make_clip_item(kind, QStringLiteral("/data/item%1.bin").arg(i), 100 + i, QString::number(i));
         if (code == u'c')
             item->category = QStringLiteral("code");
@@ -153,7 +151,6 @@ private slots:
         QTest::newRow("image") << "image" << QList<int> {5, 4};
         QTest::newRow("attachment") << "attachment" << QList<int> {7, 6};
         QTest::newRow("favourites of every kind") << "favorite" << QList<int> {7, 5, 3, 1};
-        QTest::newRow("unknown reads as all") << "bogus" << QList<int> {7, 6, 5, 4, 3, 2, 1, 0};
     }
     void tabs()
     {
@@ -162,7 +159,7 @@ private slots:
         const ClipItems items = mixed_items();
         QuickPasteModel model(items);
         model.change_page(1);
-        model.set_filter(filter);
+        model.set_filter(parse_view_kind(filter).value());
         QCOMPARE(model.current_page(), 0);
         ClipItems expected;
         for (int index : kept)
@@ -188,14 +185,14 @@ private slots:
     {
         QFETCH(QString, query);
         ClipItemPtr t1 = text_item(QStringLiteral("Hello World"), 1, QStringLiteral("Desktop"));
-        ClipItemPtr i1 = make_clip_item(QStringLiteral("image"), QStringLiteral("/secret/shot.png"), 2, "i");
+        ClipItemPtr i1 = make_clip_item(ClipKind::image, QStringLiteral("/secret/shot.png"), 2, "i");
         i1->source_device = QStringLiteral("Work LAPTOP");
-        ClipItemPtr a1 = make_clip_item(QStringLiteral("attachment"), QStringLiteral("/files/x.pdf"), 3, "a");
+        ClipItemPtr a1 = make_clip_item(ClipKind::attachment, QStringLiteral("/files/x.pdf"), 3, "a");
         a1->original_name = QStringLiteral("Report.pdf");
         a1->source_device = QStringLiteral("Laptop-2");
         ClipItemPtr t2 = text_item(QStringLiteral("t1.txt is not a name here"), 4);
         t2->content = QStringLiteral("plain");
-        ClipItemPtr a2 = make_clip_item(QStringLiteral("attachment"), QStringLiteral("/f/y.zip"), 5, "b");
+        ClipItemPtr a2 = make_clip_item(ClipKind::attachment, QStringLiteral("/f/y.zip"), 5, "b");
         a2->source_device = QStringLiteral("laptop");
         const QHash<QString, ClipItemPtr> names {{"t1", t1}, {"i1", i1}, {"a1", a1}, {"t2", t2}, {"a2", a2}};
         QuickPasteModel model({t1, i1, a1, t2, a2});
@@ -241,7 +238,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, content);
         QFETCH(QString, original_name);
-        ClipItemPtr item = make_clip_item(kind, content, 1, "d");
+        ClipItemPtr item = make_clip_item(parse_clip_kind(kind).value(), content, 1, "d");
         item->original_name = original_name;
         QTEST(QuickPasteModel::item_title(*item), "title");
     }
@@ -267,7 +264,7 @@ private slots:
         model.computer_name.clear();
         QCOMPARE(model.item_meta(*text), QStringLiteral("6 симв.  ·  t5  ·  Это устройство"));
 
-        ClipItemPtr file = make_clip_item(QStringLiteral("attachment"), QStringLiteral("/x/archive"), 7, "f");
+        ClipItemPtr file = make_clip_item(ClipKind::attachment, QStringLiteral("/x/archive"), 7, "f");
         file->size_bytes = 1536;
         file->original_name = QStringLiteral("Отчёт.final.pdf");
         file->source_device = QStringLiteral("Laptop");
@@ -275,7 +272,7 @@ private slots:
         file->original_name.clear();
         QCOMPARE(model.item_meta(*file), QStringLiteral("1.5 КБ  ·  .FILE  ·  t7  ·  Laptop"));
 
-        ClipItemPtr picture = make_clip_item(QStringLiteral("image"), png, 9, "p");
+        ClipItemPtr picture = make_clip_item(ClipKind::image, png, 9, "p");
         picture->source_device = QStringLiteral("Laptop");
         picture->size_bytes = 1;
         QCOMPARE(model.item_meta(*picture),
@@ -310,7 +307,7 @@ private slots:
         model.change_page(1);
         QCOMPARE(model.highlighted_item()->content, QStringLiteral("entry 0"));
         QVERIFY(!model.move_highlight(1));
-        model.set_filter(QStringLiteral("image"));
+        model.set_filter(ViewKind::image);
         QCOMPARE(model.highlighted_row(), -1);
         QVERIFY(!model.move_highlight(1));
     }

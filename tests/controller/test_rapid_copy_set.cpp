@@ -3,8 +3,10 @@
 // and cloud originals that complete the clipboard when they arrive (from the reference service).
 
 #include "cloud_uploads_fixture.h"
+#include "controller/view_model.h"
 #include "copy_back_fixture.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QtTest>
@@ -157,20 +159,20 @@ private slots:
 
     void tab_switch_extends_the_set_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<ViewKind>("kind");
         QTest::addColumn<bool>("has_tab");
-        QTest::newRow("files tab") << "attachment" << true;
-        QTest::newRow("no such tab") << "nothing" << false;
+        QTest::newRow("files tab") << ViewKind::attachment << true;
+        QTest::newRow("a tab that cannot run the border") << ViewKind::favorite << false;
     }
     void tab_switch_extends_the_set()
     {
-        QFETCH(QString, kind);
+        QFETCH(ViewKind, kind);
         QFETCH(bool, has_tab);
         CopyBack c;
-        QStringList animated;
+        QList<ViewKind> animated;
         double tab_started = 0;
-        c.rapid.hooks.start_kind_tab_animation = [&](const QString& tab, double started_at) {
-            if (tab != QLatin1String("attachment"))
+        c.rapid.hooks.start_kind_tab_animation = [&](ViewKind tab, double started_at) {
+            if (tab != ViewKind::attachment)
                 return false;
             animated.append(tab);
             tab_started = started_at;
@@ -194,6 +196,19 @@ private slots:
         c.rapid.start_kind_transition_animation(kind);
         QVERIFY(c.rapid.is_open() == has_tab || c.rapid.is_open());
         QTRY_VERIFY_WITH_TIMEOUT(!c.rapid.is_open(), 6000);
+    }
+
+    void missing_files_are_left_out()
+    {
+        CopyBack c;
+        const ClipItemPtr image = c.add_image_file(QStringLiteral("gone.png"), test::pattern_image(2, 2));
+        QVERIFY(QFile::remove(image->content));
+        c.rapid.queue_rapid_copy_item(image);
+        QVERIFY(c.writer.writes.empty()); // a single image that does not load writes nothing
+        c.rapid.queue_rapid_copy_item(c.add_text(QStringLiteral("kept")));
+        QCOMPARE(c.writer.last().mime->text(), QStringLiteral("kept"));
+        QCOMPARE(kinds(c.rapid.last_parts), QStringList {"text"});
+        QVERIFY(c.smart_paste.armed.isEmpty());
     }
 
     void attachments_of_the_set()

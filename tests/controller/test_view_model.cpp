@@ -230,13 +230,13 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QStringList, expected);
         fill_mixed();
-        _view->current_kind = kind;
+        _view->current_kind = parse_view_kind(kind).value();
         _view->content_type_filter = content_type;
         _view->category_filter.current_index = _view->category_filter.index_of(category);
         QVERIFY(_view->category_filter.current_index >= 0);
         _view->favorite_view_filter = favorite_filter;
         _view->set_search_text(search);
-        QCOMPARE(digests_of(_view->matching_items_for_kind(kind)), expected);
+        QCOMPARE(digests_of(_view->matching_items_for_kind(parse_view_kind(kind).value())), expected);
     }
 
     void search_folds_like_unicode_lower_casing_data()
@@ -270,7 +270,7 @@ private slots:
         add_entry(*_store, "x", "text", content, 1);
         _store->save();
         _view->set_search_text(search);
-        QCOMPARE(_view->matching_items_for_kind("all").size() == 1, found);
+        QCOMPARE(_view->matching_items_for_kind(ViewKind::all).size() == 1, found);
         QCOMPARE(content.toLower().contains(search.toLower()), found); // the rule the matching follows
     }
 
@@ -278,35 +278,35 @@ private slots:
     {
         fill_mixed();
         _view->set_search_text("hello");
-        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), QStringList {"t1"});
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::all)), QStringList {"t1"});
         ClipItemPtr t2 = _store->items[5];
         QCOMPARE(t2->digest, QStringLiteral("t2"));
         t2->content += QStringLiteral(" HELLO"); // edited in place, then saved
-        _store->items.prepend(make_clip_item("text", "hello again", 999, "new"));
+        _store->items.prepend(make_clip_item(ClipKind::text, "hello again", 999, "new"));
         _store->items.move(3, 8); // and a move inside the list
         _store->items[2]->category = "screenshot";
         _store->save();
-        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), (QStringList {"new", "t2", "t1"}));
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::all)), (QStringList {"new", "t2", "t1"}));
         _view->set_search_text(QString());
         _view->content_type_filter = "screenshot";
-        QCOMPARE(digests_of(_view->matching_items_for_kind("image")), (QStringList {"img2", "img1"}));
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::image)), (QStringList {"img2", "img1"}));
         _store->items[2]->is_favorite = true;
         _store->save();
         _view->content_type_filter = "favorite";
-        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 4);
+        QCOMPARE(int(_view->matching_items_for_kind(ViewKind::all).size()), 4);
     }
 
     void front_insertions_keep_facts_but_see_edits()
     {
         fill_texts(30);
         _view->set_search_text("entry 2");
-        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 11); // entry 2, 20..29
+        QCOMPARE(int(_view->matching_items_for_kind(ViewKind::all).size()), 11); // entry 2, 20..29
         _store->items[3]->content = QStringLiteral("entry 2 rewritten"); // edited, then new clips in front
         _store->items[3]->created = 20000; // and moves in time
-        _store->items.prepend(make_clip_item("text", "entry 2 new", 30000, "n1"));
+        _store->items.prepend(make_clip_item(ClipKind::text, "entry 2 new", 30000, "n1"));
         _store->items.removeLast(); // the oldest drops out
         _store->save();
-        const QStringList found = digests_of(_view->matching_items_for_kind("all"));
+        const QStringList found = digests_of(_view->matching_items_for_kind(ViewKind::all));
         QCOMPARE(found.size(), 12); // + the new clip, + the rewritten entry, - the dropped one
         QCOMPARE(found.mid(0, 3), (QStringList {"n1", "d0003", "d0002"}));
         QVERIFY(!found.contains("d0029"));
@@ -320,8 +320,9 @@ private slots:
         add_entry(*_store, "ccc", "text", "z", 60, "other", true, 300)->server_id = "zz";
         add_entry(*_store, "ddd", "text", "w", 500, "other", true, 0);
         _store->save();
-        QCOMPARE(digests_of(_view->matching_items_for_kind("favorite")), (QStringList {"ddd", "ccc", "bbb", "aaa"}));
-        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), (QStringList {"ddd", "ccc", "bbb", "aaa"}));
+        QCOMPARE(
+            digests_of(_view->matching_items_for_kind(ViewKind::favorite)), (QStringList {"ddd", "ccc", "bbb", "aaa"}));
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::all)), (QStringList {"ddd", "ccc", "bbb", "aaa"}));
     }
 
     void paging_data()
@@ -355,12 +356,12 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, page_items);
         fill_texts(count);
-        _view->page_indices["all"] = page;
-        const ClipItems matching = _view->matching_items_for_kind("all");
-        const ClipItems items = _view->page_items_for_kind("all", matching);
+        _view->page_indices[ViewKind::all] = page;
+        const ClipItems matching = _view->matching_items_for_kind(ViewKind::all);
+        const ClipItems items = _view->page_items_for_kind(ViewKind::all, matching);
         QCOMPARE(int(items.size()), page_items);
         if (page_items > 0)
-            QCOMPARE(items.first()->digest, matching[_view->page_index("all") * 24]->digest);
+            QCOMPARE(items.first()->digest, matching[_view->page_index(ViewKind::all) * 24]->digest);
         QSignalSpy navigation(_view.get(), &ViewModel::page_navigation_changed);
         _view->update_page_navigation(int(matching.size()));
         QTEST(_view->footer_text(int(matching.size())), "footer");
@@ -385,9 +386,9 @@ private slots:
         QCOMPARE(navigation.size(), 2);
         QCOMPARE(navigation.last()[0].value<PageNavigationState>().label, QStringLiteral("3 / 3"));
         QVERIFY(!navigation.last()[0].value<PageNavigationState>().next_enabled);
-        QCOMPARE(_view->page_index("all"), 0); // nothing rendered yet
+        QCOMPARE(_view->page_index(ViewKind::all), 0); // nothing rendered yet
         QTRY_COMPARE(refreshes.size(), 1);
-        QCOMPARE(_view->page_index("all"), 2);
+        QCOMPARE(_view->page_index(ViewKind::all), 2);
         QCOMPARE(to_top.size(), 1);
         QTest::qWait(100);
         QCOMPARE(refreshes.size(), 1);
@@ -398,21 +399,21 @@ private slots:
         fill_texts(60);
         _view->update_page_navigation(60);
         _view->next_page();
-        _view->current_kind = "text"; // another kind became current without cancelling
+        _view->current_kind = ViewKind::text; // another kind became current without cancelling
         QSignalSpy refreshes(_view.get(), &ViewModel::refresh_requested);
         _view->apply_queued_page_transition();
         QCOMPARE(refreshes.size(), 0);
-        QCOMPARE(_view->page_index("all"), 0);
+        QCOMPARE(_view->page_index(ViewKind::all), 0);
     }
 
     void search_typing_coalesces()
     {
         fill_texts(30);
-        _view->page_indices["all"] = 1;
+        _view->page_indices[ViewKind::all] = 1;
         QSignalSpy refreshes(_view.get(), &ViewModel::refresh_requested);
         for (const char* text : {"e", "en", "ent"})
             _view->set_search_text(QString::fromUtf8(text));
-        QCOMPARE(_view->page_index("all"), 0);
+        QCOMPARE(_view->page_index(ViewKind::all), 0);
         QTRY_COMPARE(refreshes.size(), 1);
         QTest::qWait(80);
         QCOMPARE(refreshes.size(), 1);
@@ -421,30 +422,30 @@ private slots:
     void memo_by_revision()
     {
         fill_mixed();
-        _view->matching_items_for_kind("all");
-        _view->matching_items_for_kind("all");
+        _view->matching_items_for_kind(ViewKind::all);
+        _view->matching_items_for_kind(ViewKind::all);
         QCOMPARE(_view->matching_cache_misses(), 1);
         QCOMPARE(_view->matching_cache_hits(), 1);
-        _view->matching_items_for_kind("text"); // another key misses
+        _view->matching_items_for_kind(ViewKind::text); // another key misses
         QCOMPARE(_view->matching_cache_misses(), 2);
         _store->items.removeFirst();
         _store->save(); // a new revision misses even with the same filters
-        QCOMPARE(int(_view->matching_items_for_kind("text").size()), 6);
-        QCOMPARE(int(_view->matching_items_for_kind("all").size()), 9);
+        QCOMPARE(int(_view->matching_items_for_kind(ViewKind::text).size()), 6);
+        QCOMPARE(int(_view->matching_items_for_kind(ViewKind::all).size()), 9);
         QCOMPARE(_view->matching_cache_misses(), 4);
         _view->set_search_text("  "); // trims to the same key
-        _view->matching_items_for_kind("all");
+        _view->matching_items_for_kind(ViewKind::all);
         QCOMPARE(_view->matching_cache_hits(), 2);
         const HistoryCounts counts = _view->counts();
         QCOMPARE(counts.text_count, 4);
         QCOMPARE(counts.code_count, 2);
         QCOMPARE(counts.image_count, 3);
         QCOMPARE(counts.file_count, 0);
-        QCOMPARE(_view->tab_tool_tip("text"), QStringLiteral("Сохранено текстов: 6 \u00B7 код: 2"));
-        QCOMPARE(_view->tab_tool_tip("all"), QStringLiteral("Всего элементов: 9"));
-        QCOMPARE(_view->tab_tool_tip("favorite"), QStringLiteral("Избранное"));
+        QCOMPARE(_view->tab_tool_tip(ViewKind::text), QStringLiteral("Сохранено текстов: 6 \u00B7 код: 2"));
+        QCOMPARE(_view->tab_tool_tip(ViewKind::all), QStringLiteral("Всего элементов: 9"));
+        QCOMPARE(_view->tab_tool_tip(ViewKind::favorite), QStringLiteral("Избранное"));
         _view->reset_for_owner_change();
-        _view->matching_items_for_kind("all");
+        _view->matching_items_for_kind(ViewKind::all);
         QCOMPARE(_view->matching_cache_misses(), 5);
     }
 
@@ -453,23 +454,24 @@ private slots:
         fill_mixed();
         QSignalSpy kinds(_view.get(), &ViewModel::current_kind_changed);
         _view->set_content_type_filter("text");
-        QCOMPARE(_view->current_kind, QStringLiteral("text"));
+        QCOMPARE(_view->current_kind, ViewKind::text);
         QCOMPARE(kinds.size(), 1);
         QVERIFY(_view->filter_active);
-        QCOMPARE(digests_of(_view->matching_items_for_kind("text")), (QStringList {"p1", "t2", "t1", "fav_text"}));
+        QCOMPARE(
+            digests_of(_view->matching_items_for_kind(ViewKind::text)), (QStringList {"p1", "t2", "t1", "fav_text"}));
         _view->set_content_type_filter("code");
-        QCOMPARE(digests_of(_view->matching_items_for_kind("text")), (QStringList {"c1", "fav_code"}));
-        _view->switch_kind("text"); // clicking the current tab shows both again
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::text)), (QStringList {"c1", "fav_code"}));
+        _view->switch_kind(ViewKind::text); // clicking the current tab shows both again
         QCOMPARE(_view->content_type_filter, QStringLiteral("all"));
         QVERIFY(!_view->filter_active);
-        QCOMPARE(int(_view->matching_items_for_kind("text").size()), 6);
+        QCOMPARE(int(_view->matching_items_for_kind(ViewKind::text).size()), 6);
 
-        _view->switch_kind("all");
+        _view->switch_kind(ViewKind::all);
         _view->set_content_type_filter("image"); // narrows "all" in place
-        QCOMPARE(_view->current_kind, QStringLiteral("all"));
+        QCOMPARE(_view->current_kind, ViewKind::all);
         _view->set_category_filter_from_menu("phone"); // a category resets the content type
         QCOMPARE(_view->content_type_filter, QStringLiteral("all"));
-        QCOMPARE(digests_of(_view->matching_items_for_kind("all")), QStringList {"p1"});
+        QCOMPARE(digests_of(_view->matching_items_for_kind(ViewKind::all)), QStringList {"p1"});
         _view->set_content_type_filter("attachment"); // a content type resets the category
         QCOMPARE(_view->current_category_value(), QString());
         _view->set_content_type_filter("bogus");
@@ -481,23 +483,23 @@ private slots:
     void tab_switch_keeps_search_category_and_pages()
     {
         fill_texts(30);
-        _view->page_indices["text"] = 1;
+        _view->page_indices[ViewKind::text] = 1;
         _view->set_category_filter_from_menu("phone");
         _view->set_search_text("x");
         _view->content_type_filter = "favorite";
         QSignalSpy switched(_view.get(), &ViewModel::kind_switched);
-        _view->switch_kind("text");
+        _view->switch_kind(ViewKind::text);
         QCOMPARE(switched.size(), 1);
         QCOMPARE(_view->content_type_filter, QStringLiteral("all"));
         QCOMPARE(_view->current_category_value(), QStringLiteral("phone"));
         QCOMPARE(_view->search_text(), QStringLiteral("x"));
-        QCOMPARE(_view->page_index("text"), 1);
+        QCOMPARE(_view->page_index(ViewKind::text), 1);
     }
 
     void reset_keeps_favourite_sub_filter()
     {
         fill_mixed();
-        _view->switch_kind("favorite");
+        _view->switch_kind(ViewKind::favorite);
         _view->set_favorite_filter_from_menu("code");
         QVERIFY(_view->filter_active);
         _view->set_search_text("select");
@@ -536,7 +538,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QString, checked);
         QFETCH(bool, submenu);
-        _view->switch_kind(kind);
+        _view->switch_kind(parse_view_kind(kind).value());
         const FilterMenuContents menu = _view->filter_menu_contents();
         QStringList seen;
         QStringList checked_labels;
@@ -558,15 +560,15 @@ private slots:
     void view_mode_saved_once()
     {
         QSignalSpy refreshes(_view.get(), &ViewModel::refresh_requested);
-        _view->set_view_mode("grid"); // already in force
-        _view->set_view_mode("tiles");
+        _view->set_view_mode(ViewMode::grid); // already in force
+        QVERIFY(!parse_view_mode(u"tiles")); // unknown modes never get this far
         QCOMPARE(refreshes.size(), 0);
-        _view->set_view_mode("list");
+        _view->set_view_mode(ViewMode::list);
         QCOMPARE(refreshes.size(), 1);
-        QCOMPARE(_settings->view_mode, QStringLiteral("list"));
+        QCOMPARE(_settings->view_mode, ViewMode::list);
         QVERIFY(_view->settings_save_timer.isActive());
         QTRY_VERIFY(!_view->settings_save_timer.isActive());
-        QCOMPARE(Settings().view_mode, QStringLiteral("list"));
+        QCOMPARE(Settings().view_mode, ViewMode::list);
     }
 };
 

@@ -220,7 +220,7 @@ private slots:
         auto store = open_store();
         QVERIFY(store->add_attachment(original_name, 10, {}, server_id, remote_file_name, local_path));
         const ClipItem& item = *store->items.first();
-        QCOMPARE(item.kind, QStringLiteral("attachment"));
+        QCOMPARE(item.kind, ClipKind::attachment);
         QCOMPARE(item.original_name, display);
         QCOMPARE(item.content, content);
         QCOMPARE(item.digest, sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));

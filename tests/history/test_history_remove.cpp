@@ -17,7 +17,7 @@ QStringList contents(const HistoryStore& store)
 {
     QStringList list;
     for (const ClipItemPtr& item : store.items)
-        list.append(item->kind == QLatin1String("image")
+        list.append(item->kind == ClipKind::image
                 ? QStringLiteral("image:") + (item->server_id.isEmpty() ? QStringLiteral("local") : item->server_id)
                 : item->content);
     return list;
@@ -58,7 +58,7 @@ class TestHistoryRemove : public QObject {
     {
         QStringList files;
         for (const ClipItemPtr& item : store.items) {
-            if (item->kind == QLatin1String("image"))
+            if (item->kind == ClipKind::image)
                 files.append(item->content);
         }
         return files;
@@ -158,11 +158,13 @@ private slots:
         QStringList before;
         for (const ClipItemPtr& item : std::as_const(store->items)) {
             before.append(item->server_id);
-            if (item->kind == QLatin1String("image"))
+            if (item->kind == ClipKind::image)
                 files.insert(item->server_id, item->content);
         }
         const quint64 revision = store->revision;
-        QCOMPARE(store->remove_cloud_deleted(QSet<QString>(ids.begin(), ids.end()), kind), removed);
+        const std::optional<ClipKind> local_kind = kind.isEmpty() ? std::nullopt : parse_service_kind(kind);
+        QVERIFY(kind.isEmpty() || local_kind);
+        QCOMPARE(store->remove_cloud_deleted(QSet<QString>(ids.begin(), ids.end()), local_kind), removed);
         QCOMPARE(store->revision, revision + (removed ? 1 : 0));
         QStringList after;
         for (const ClipItemPtr& item : std::as_const(store->items))
@@ -205,7 +207,7 @@ private slots:
         if (section == QLatin1String("code") || section == QLatin1String("non-code"))
             store->clear_text_group(section == QLatin1String("code"));
         else
-            store->clear(section);
+            store->clear(*parse_clip_kind(section));
         QCOMPARE(contents(*store), kept);
         // Only the files of removed images are gone.
         const QStringList remaining = image_files_of(*store);
@@ -217,7 +219,7 @@ private slots:
     {
         auto store = open_store();
         const quint64 revision = store->revision;
-        store->clear(QStringLiteral("image"));
+        store->clear(ClipKind::image);
         QCOMPARE(store->revision, revision + 1);
     }
 
@@ -256,7 +258,7 @@ private slots:
         auto store = open_store();
         const QString foreign = _home->root() + QStringLiteral("/Pictures/holiday.png");
         QVERIFY(test::write_file(foreign, test::encode_image(test::test_picture(50, 50, 1), "PNG")));
-        auto item = make_clip_item(QStringLiteral("image"), foreign, _now, QStringLiteral("d"));
+        auto item = make_clip_item(ClipKind::image, foreign, _now, QStringLiteral("d"));
         store->items.append(item);
         store->remove(item);
         QVERIFY(store->items.isEmpty());

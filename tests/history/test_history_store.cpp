@@ -28,7 +28,7 @@ HistoryStore::Options fast_options()
 
 ClipItemPtr text_item(const QString& text, double created)
 {
-    return make_clip_item(QStringLiteral("text"), text, created, QString(64, QLatin1Char('a')));
+    return make_clip_item(ClipKind::text, text, created, QString(64, QLatin1Char('a')));
 }
 
 // Runs SQL on a database file from a second connection, the way another process would see it.
@@ -141,6 +141,22 @@ private slots:
         insert_row(db, "k3", "text", "newest", 9);
         HistoryStore store(QStringLiteral("local"), fast_options());
         QCOMPARE(contents_of(store), QStringList({"newest", "second inserted", "first inserted"}));
+    }
+
+    void rows_of_an_unknown_kind_stay_in_the_file()
+    {
+        {
+            HistoryStore store(QStringLiteral("local"), fast_options());
+        }
+        const QString db = owner_history_path("local");
+        insert_row(db, "k1", "text", "known", 5);
+        insert_row(db, "k2", "video", "from a newer version", 6);
+        HistoryStore store(QStringLiteral("local"), fast_options());
+        QCOMPARE(contents_of(store), QStringList({"known"}));
+        store.items.clear();
+        store.save();
+        QVERIFY(store.flush_save());
+        QCOMPARE(query(db, "SELECT storage_key, kind FROM clips"), QList<QStringList>({{"k2", "video"}}));
     }
 
     void load_cleans_up_missing_images_and_server_duplicates()

@@ -21,7 +21,7 @@ int image_count(const HistoryStore& store)
 {
     int count = 0;
     for (const ClipItemPtr& item : store.items)
-        count += item->kind == QLatin1String("image") ? 1 : 0;
+        count += item->kind == ClipKind::image ? 1 : 0;
     return count;
 }
 
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(store->add_text(QStringLiteral("in between")));
         QVERIFY(!store->add_image(picture));
         QCOMPARE(store->items.size(), 2);
-        QCOMPARE(store->items.first()->kind, QStringLiteral("image")); // moved to the front
+        QCOMPARE(store->items.first()->kind, ClipKind::image); // moved to the front
         QCOMPARE(store->items.first()->created, first_created); // but keeps its first time
         QCOMPARE(store->items.first()->storage_key, key);
         QCOMPARE(image_files().size(), 1);
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(image_count(*store), 1);
         QCOMPARE(store->items.size(), 2);
         const ClipItem merged = *store->items.at(position);
-        QCOMPARE(merged.kind, QStringLiteral("image"));
+        QCOMPARE(merged.kind, ClipKind::image);
         QCOMPARE(merged.storage_key, before.storage_key); // the existing row is updated
         QCOMPARE(merged.category, category);
         QCOMPARE(merged.content == before.content, !incoming_survives);
@@ -165,7 +165,7 @@ private slots:
         store.reset();
         auto reopened = open_store();
         QCOMPARE(reopened->items.size(), 2);
-        const ClipItemPtr image = reopened->items.at(reopened->items.at(0)->kind == QLatin1String("image") ? 0 : 1);
+        const ClipItemPtr image = reopened->items.at(reopened->items.at(0)->kind == ClipKind::image ? 0 : 1);
         QCOMPARE(image->content, merged.content);
         QCOMPARE(image->storage_key, merged.storage_key);
     }
@@ -179,7 +179,7 @@ private slots:
         const QByteArray jpeg = test::encode_image(test::test_picture(400, 200, 2).scaled(600, 300), "JPEG", 90);
         const QString second_path = images_dir() + QStringLiteral("/second.jpg");
         QVERIFY(test::write_file(second_path, jpeg));
-        auto second = make_clip_item(QStringLiteral("image"), second_path, _now - 50, QStringLiteral("f00"));
+        auto second = make_clip_item(ClipKind::image, second_path, _now - 50, QStringLiteral("f00"));
         second->is_favorite = true;
         second->favorite_created = 17;
         store->items.append(second);
@@ -217,7 +217,7 @@ private slots:
             QVERIFY(store->add_text(QStringLiteral("entry %1").arg(i)));
         store->add_image(same_bytes ? picture : test::decoded(test::encode_image(picture, "JPEG", 90)));
         QCOMPARE(image_count(*store), images);
-        QCOMPARE(store->items.first()->kind, QStringLiteral("image"));
+        QCOMPARE(store->items.first()->kind, ClipKind::image);
     }
 
     void aspect_ratio_limit_data()
@@ -361,7 +361,7 @@ private slots:
         const auto image = [](const QString& path, double created, const QString& digest, const QString& server_id,
                                const QString& remote, bool thumb) {
             ClipColumns c;
-            c.kind = QStringLiteral("image");
+            c.kind = ClipKind::image;
             c.content = path;
             c.created = created;
             c.digest = digest;
@@ -383,7 +383,7 @@ private slots:
         rows.append(
             {QStringLiteral("k-b"), image(remote_b, 50, QStringLiteral("d3"), {}, QStringLiteral("r9"), false)});
         ClipColumns text;
-        text.kind = QStringLiteral("text");
+        text.kind = ClipKind::text;
         text.content = QStringLiteral("same digest, not an image");
         text.created = 300;
         text.digest = QStringLiteral("d1");
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(store->items.at(1)->content, remote_b);
         QCOMPARE(store->items.at(1)->created, 50.0);
         QVERIFY(!QFileInfo::exists(remote_a));
-        QCOMPARE(store->items.at(2)->kind, QStringLiteral("text"));
+        QCOMPARE(store->items.at(2)->kind, ClipKind::text);
         QVERIFY(!QFileInfo::exists(thumbnail));
         QVERIFY(QFileInfo::exists(original));
         // Written at once: a second start finds the folded rows.

@@ -25,7 +25,7 @@ private slots:
         Settings settings;
         qunsetenv("COMPUTERNAME");
         QCOMPARE(settings.hotkey, QStringLiteral("Ctrl+Alt+V"));
-        QCOMPARE(settings.quick_menu_trigger, QStringLiteral("double_ctrl"));
+        QCOMPARE(settings.quick_menu_trigger, QuickMenuTrigger::double_ctrl);
         QCOMPARE(settings.device_name, QStringLiteral("DESK-7"));
         QCOMPARE(settings.retention_hours, 24);
         QVERIFY(settings.save());
@@ -119,9 +119,9 @@ private slots:
             {"retention_hours", QString::number(settings.retention_hours)},
             {"sounds_enabled", settings.sounds_enabled ? "true" : "false"},
             {"expanded_layout", settings.expanded_layout ? "true" : "false"},
-            {"theme", settings.theme},
-            {"view_mode", settings.view_mode},
-            {"quick_menu_trigger", settings.quick_menu_trigger},
+            {"theme", theme_name(settings.theme)},
+            {"view_mode", view_mode_name(settings.view_mode)},
+            {"quick_menu_trigger", quick_menu_trigger_name(settings.quick_menu_trigger)},
             {"hotkey", settings.hotkey},
             {"device_name", settings.device_name},
             {"cloud_url", settings.cloud_url},
@@ -193,9 +193,9 @@ private slots:
         // A folder where the file should be: the write fails, nothing changes in memory.
         QDir().mkpath(settings_file());
         Settings settings;
-        settings.theme = QStringLiteral("light");
+        settings.theme = Theme::light;
         QVERIFY(!settings.save());
-        QCOMPARE(settings.theme, QStringLiteral("light"));
+        QCOMPARE(settings.theme, Theme::light);
     }
 
 private:

@@ -11,7 +11,7 @@ inline ClipItemPtr add_entry(HistoryStore& store, const QString& digest, const Q
     double created, const QString& category = QStringLiteral("other"), bool favorite = false,
     double favorite_created = 0, const QString& original_name = QString())
 {
-    auto item = make_clip_item(kind, content, created, digest);
+    auto item = make_clip_item(parse_clip_kind(kind).value(), content, created, digest);
     item->category = category;
     item->is_favorite = favorite;
     item->favorite_created = favorite_created;

@@ -21,8 +21,8 @@ ClipItems text_items(int count, const QString& prefix = QStringLiteral("запи
 {
     ClipItems items;
     for (int i = 0; i < count; ++i) {
-        auto item = make_clip_item(QStringLiteral("text"), QStringLiteral("%1 %2").arg(prefix).arg(i),
-            1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+        auto item = make_clip_item(ClipKind::text, QStringLiteral("%1 %2").arg(prefix).arg(i), 1'700'000'000 - i,
+            QString(64, QLatin1Char('a' + i % 6)));
         item->storage_key = QStringLiteral("%1%2").arg(prefix).arg(i, 4, 10, QLatin1Char('0'));
         items.append(item);
     }
@@ -67,8 +67,8 @@ QList<int> range(int first, int last)
 // The view state of a small main window, changed by the tests.
 struct WindowState {
     ViewState state;
-    QHash<QString, ClipItems> pages;
-    QHash<QString, int> page_index;
+    QHash<ViewKind, ClipItems> pages;
+    QHash<ViewKind, int> page_index;
     int cards_made = 0;
 };
 
@@ -76,12 +76,12 @@ HistoryViewCache::Sources sources_for(WindowState& window, QScrollArea* scroll)
 {
     HistoryViewCache::Sources sources;
     sources.scroll = scroll;
-    sources.view_state = [&window](const QString& kind) {
+    sources.view_state = [&window](ViewKind kind) {
         ViewState state = window.state;
         state.page_index = window.page_index.value(kind);
         return state;
     };
-    sources.page_items = [&window](const QString& kind) { return window.pages.value(kind); };
+    sources.page_items = [&window](ViewKind kind) { return window.pages.value(kind); };
     sources.item_key = [](const ClipItem& item) { return item.storage_key; };
     sources.sync_status = [](const ClipItem&) { return QStringLiteral("локально"); };
     sources.card_factory = [&window](const ClipItemPtr& item) -> QWidget* {
@@ -92,7 +92,7 @@ HistoryViewCache::Sources sources_for(WindowState& window, QScrollArea* scroll)
 }
 
 // What the window's refresh does with the card host.
-CardHostView show_view(HistoryViewCache& cache, MainScroll& main, WindowState& window, const QString& kind)
+CardHostView show_view(HistoryViewCache& cache, MainScroll& main, WindowState& window, ViewKind kind)
 {
     const int value = main.bar()->value();
     const CardHostView view = cache.cached_items_host(kind, window.pages.value(kind));
@@ -123,7 +123,7 @@ void TestCardHost::list_slots_follow_the_scroll_position()
 {
     MainScroll main(500);
     int made = 0;
-    const CardLayoutMetrics metrics = card_layout_metrics(false, QStringLiteral("list"));
+    const CardLayoutMetrics metrics = card_layout_metrics(false, ViewMode::list);
     auto* host = new VirtualizedItemsHost(
         text_items(24), &main.scroll,
         [&made](const ClipItemPtr&) -> QWidget* {
@@ -176,7 +176,7 @@ void TestCardHost::list_slots_follow_the_scroll_position()
 void TestCardHost::one_update_per_turn()
 {
     MainScroll main(300);
-    const CardLayoutMetrics metrics = card_layout_metrics(false, QStringLiteral("list"));
+    const CardLayoutMetrics metrics = card_layout_metrics(false, ViewMode::list);
     auto* host = new VirtualizedItemsHost(
         text_items(24), &main.scroll, [](const ClipItemPtr&) -> QWidget* { return new QFrame; }, metrics.columns,
         metrics.spacing, metrics.margins, [](const ClipItem&) { return 90; });
@@ -223,7 +223,7 @@ void TestCardHost::grid_columns()
     QFETCH(int, columns);
     QFETCH(int, spacing);
     QFETCH(int, left_margin);
-    const CardLayoutMetrics metrics = card_layout_metrics(expanded, mode);
+    const CardLayoutMetrics metrics = card_layout_metrics(expanded, parse_view_mode(mode).value());
     QCOMPARE(metrics.columns, columns);
     QCOMPARE(metrics.spacing, spacing);
     QCOMPARE(metrics.margins, QMargins(left_margin, 7, left_margin, 10));
@@ -253,19 +253,19 @@ void TestCardHost::cache_hit_on_switching_back()
 {
     MainScroll main(500);
     WindowState window;
-    window.state.view_mode = QStringLiteral("list");
-    window.pages["all"] = text_items(24, QStringLiteral("все"));
-    window.pages["text"] = text_items(20, QStringLiteral("текст"));
+    window.state.view_mode = ViewMode::list;
+    window.pages[ViewKind::all] = text_items(24, QStringLiteral("все"));
+    window.pages[ViewKind::text] = text_items(20, QStringLiteral("текст"));
     HistoryViewCache cache(sources_for(window, &main.scroll));
 
-    const CardHostView all = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView all = show_view(cache, main, window, ViewKind::all);
     QCOMPARE(cache.shown_host(), all.host);
     QTRY_VERIFY(window.cards_made > 0);
     main.bar()->setValue(700);
     QTRY_VERIFY(static_cast<VirtualizedItemsHost*>(all.host)->slot_records()[12].materialized);
 
     // "Текст": a new view, starting where the old one was.
-    const CardHostView text = show_view(cache, main, window, QStringLiteral("text"));
+    const CardHostView text = show_view(cache, main, window, ViewKind::text);
     QVERIFY(text.host != all.host);
     QCOMPARE(main.bar()->value(), 700);
     QCOMPARE(cache.remembered_position(all.key), 700);
@@ -275,7 +275,7 @@ void TestCardHost::cache_hit_on_switching_back()
     // Back to "Все": the same widgets, at 700, built no card.
     QTRY_VERIFY(!static_cast<VirtualizedItemsHost*>(text.host)->update_scheduled());
     const int cards_before = window.cards_made;
-    const CardHostView again = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView again = show_view(cache, main, window, ViewKind::all);
     QCOMPARE(again.host, all.host);
     QCOMPARE(again.key, all.key);
     QCOMPARE(cache.hosts_built(), 2);
@@ -291,19 +291,19 @@ void TestCardHost::refresh_without_change_keeps_the_position()
 {
     MainScroll main(500);
     WindowState window;
-    window.state.view_mode = QStringLiteral("list");
-    window.pages["all"] = text_items(24);
-    window.pages["image"] = text_items(24, QStringLiteral("картинка"));
+    window.state.view_mode = ViewMode::list;
+    window.pages[ViewKind::all] = text_items(24);
+    window.pages[ViewKind::image] = text_items(24, QStringLiteral("картинка"));
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    show_view(cache, main, window, QStringLiteral("all"));
+    show_view(cache, main, window, ViewKind::all);
     main.bar()->setValue(400);
-    show_view(cache, main, window, QStringLiteral("image"));
-    show_view(cache, main, window, QStringLiteral("all"));
+    show_view(cache, main, window, ViewKind::image);
+    show_view(cache, main, window, ViewKind::all);
     QCOMPARE(main.bar()->value(), 400);
 
     // The user scrolls on; a refresh that changes nothing leaves the view where the user put it.
     main.bar()->setValue(900);
-    show_view(cache, main, window, QStringLiteral("all"));
+    show_view(cache, main, window, ViewKind::all);
     QCOMPARE(main.bar()->value(), 900);
     QVERIFY(!cache.remembered_position(cache.active_view_key().value()));
 }
@@ -312,13 +312,13 @@ void TestCardHost::thirteen_views_drop_the_least_recently_used()
 {
     MainScroll main(500);
     WindowState window;
-    window.pages["all"] = text_items(3);
+    window.pages[ViewKind::all] = text_items(3);
     HistoryViewCache cache(sources_for(window, &main.scroll));
     QList<QPointer<QWidget>> hosts;
     QStringList keys;
     for (int page = 0; page < 13; ++page) {
-        window.page_index["all"] = page;
-        const CardHostView view = show_view(cache, main, window, QStringLiteral("all"));
+        window.page_index[ViewKind::all] = page;
+        const CardHostView view = show_view(cache, main, window, ViewKind::all);
         hosts.append(view.host);
         keys.append(view.key);
     }
@@ -335,15 +335,15 @@ void TestCardHost::shown_view_is_never_trimmed()
 {
     MainScroll main(500);
     WindowState window;
-    window.pages["all"] = text_items(3);
+    window.pages[ViewKind::all] = text_items(3);
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    const CardHostView shown = show_view(cache, main, window, QStringLiteral("all"));
+    const CardHostView shown = show_view(cache, main, window, ViewKind::all);
     QPointer<QWidget> shown_host = shown.host;
     // Twelve more views are built but not shown: the one on screen becomes the least recently used.
     QList<QPointer<QWidget>> built;
     for (int page = 1; page <= 12; ++page) {
-        window.page_index["all"] = page;
-        built.append(cache.cached_items_host(QStringLiteral("all"), window.pages["all"]).host);
+        window.page_index[ViewKind::all] = page;
+        built.append(cache.cached_items_host(ViewKind::all, window.pages[ViewKind::all]).host);
     }
     QCOMPARE(cache.size(), 12);
     QVERIFY(!shown_host.isNull());
@@ -359,45 +359,45 @@ void TestCardHost::key_follows_what_the_view_shows()
     WindowState window;
     const ClipItems items = text_items(4);
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    const QString base = cache.view_cache_key(QStringLiteral("all"), items);
-    QCOMPARE(cache.view_cache_key(QStringLiteral("all"), items), base);
+    const QString base = cache.view_cache_key(ViewKind::all, items);
+    QCOMPARE(cache.view_cache_key(ViewKind::all, items), base);
 
     auto differs = [&](auto change) {
         WindowState saved = window;
         change();
-        const bool result = cache.view_cache_key(QStringLiteral("all"), items) != base;
+        const bool result = cache.view_cache_key(ViewKind::all, items) != base;
         window.state = saved.state;
         return result;
     };
     QVERIFY(differs([&] { window.state.selected_keys = {items[1]->storage_key}; }));
-    QVERIFY(differs([&] { window.state.theme = QStringLiteral("light"); }));
-    QVERIFY(differs([&] { window.state.view_mode = QStringLiteral("list"); }));
+    QVERIFY(differs([&] { window.state.theme = Theme::light; }));
+    QVERIFY(differs([&] { window.state.view_mode = ViewMode::list; }));
     QVERIFY(differs([&] { window.state.search_text = QStringLiteral("abc"); }));
     QVERIFY(differs([&] { window.state.selection_mode = true; }));
     QVERIFY(differs([&] { window.state.expanded_layout = true; }));
-    QVERIFY(cache.view_cache_key(QStringLiteral("text"), items) != base);
+    QVERIFY(cache.view_cache_key(ViewKind::text, items) != base);
     // The order of the selection does not matter; the items' shown fields do.
     window.state.selected_keys = {items[0]->storage_key, items[2]->storage_key};
-    const QString selected = cache.view_cache_key(QStringLiteral("all"), items);
+    const QString selected = cache.view_cache_key(ViewKind::all, items);
     window.state.selected_keys = {items[2]->storage_key, items[0]->storage_key};
-    QCOMPARE(cache.view_cache_key(QStringLiteral("all"), items), selected);
+    QCOMPARE(cache.view_cache_key(ViewKind::all, items), selected);
     window.state.selected_keys.clear();
     items[3]->is_favorite = true;
-    QVERIFY(cache.view_cache_key(QStringLiteral("all"), items) != base);
+    QVERIFY(cache.view_cache_key(ViewKind::all, items) != base);
     items[3]->is_favorite = false;
     items[3]->server_id = QStringLiteral("srv-1");
-    QVERIFY(cache.view_cache_key(QStringLiteral("all"), items) != base);
+    QVERIFY(cache.view_cache_key(ViewKind::all, items) != base);
     items[3]->server_id.clear();
 
     // Clearing a search returns to the cached unfiltered view.
-    window.pages["all"] = items;
-    const CardHostView plain = show_view(cache, main, window, QStringLiteral("all"));
+    window.pages[ViewKind::all] = items;
+    const CardHostView plain = show_view(cache, main, window, ViewKind::all);
     window.state.search_text = QStringLiteral("запись 1");
-    window.pages["all"] = ClipItems {items[1]};
-    show_view(cache, main, window, QStringLiteral("all"));
+    window.pages[ViewKind::all] = ClipItems {items[1]};
+    show_view(cache, main, window, ViewKind::all);
     window.state.search_text.clear();
-    window.pages["all"] = items;
-    QCOMPARE(show_view(cache, main, window, QStringLiteral("all")).host, plain.host);
+    window.pages[ViewKind::all] = items;
+    QCOMPARE(show_view(cache, main, window, ViewKind::all).host, plain.host);
     QCOMPARE(cache.hosts_built(), 2);
 }
 
@@ -406,7 +406,7 @@ void TestCardHost::empty_page_shows_the_empty_state()
     MainScroll main(500);
     WindowState window;
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    const CardHostView view = show_view(cache, main, window, QStringLiteral("favorite"));
+    const CardHostView view = show_view(cache, main, window, ViewKind::favorite);
     QCOMPARE(view.host->objectName(), QStringLiteral("content"));
     QVERIFY(!qobject_cast<VirtualizedItemsHost*>(view.host));
     QVERIFY(view.host->findChild<QWidget*>(QStringLiteral("emptyTitle")));
@@ -417,12 +417,12 @@ void TestCardHost::account_switch_drops_every_view()
 {
     MainScroll main(500);
     WindowState window;
-    window.pages["all"] = text_items(5);
-    window.pages["text"] = text_items(5, QStringLiteral("t"));
+    window.pages[ViewKind::all] = text_items(5);
+    window.pages[ViewKind::text] = text_items(5, QStringLiteral("t"));
     HistoryViewCache cache(sources_for(window, &main.scroll));
-    QPointer<QWidget> first = show_view(cache, main, window, QStringLiteral("text")).host;
+    QPointer<QWidget> first = show_view(cache, main, window, ViewKind::text).host;
     main.bar()->setValue(50);
-    QPointer<QWidget> shown = show_view(cache, main, window, QStringLiteral("all")).host;
+    QPointer<QWidget> shown = show_view(cache, main, window, ViewKind::all).host;
 
     const QList<QPointer<QWidget>> dropped = cache.reset_for_account_switch();
     QCOMPARE(dropped.size(), 2);
@@ -430,8 +430,8 @@ void TestCardHost::account_switch_drops_every_view()
     QVERIFY(!cache.active_view_key());
     QVERIFY(!shown.isNull()); // still on screen until the refresh replaces it
 
-    window.pages["all"] = text_items(2, QStringLiteral("другой"));
-    QPointer<QWidget> fresh = show_view(cache, main, window, QStringLiteral("all")).host;
+    window.pages[ViewKind::all] = text_items(2, QStringLiteral("другой"));
+    QPointer<QWidget> fresh = show_view(cache, main, window, ViewKind::all).host;
     cache.destroy_dropped_hosts(dropped);
     QVERIFY(first.isNull());
     QTRY_VERIFY(shown.isNull());

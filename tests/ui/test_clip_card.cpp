@@ -30,7 +30,7 @@ namespace {
 
 ClipItemPtr make_item(const QString& kind, const QString& content, const QString& category = QStringLiteral("other"))
 {
-    auto item = make_clip_item(kind, content, 1'700'000'000, QString(64, QLatin1Char('c')));
+    auto item = make_clip_item(parse_clip_kind(kind).value(), content, 1'700'000'000, QString(64, QLatin1Char('c')));
     item->category = category;
     item->storage_key = QString(32, QLatin1Char('1'));
     return item;
@@ -57,9 +57,14 @@ QStringList menu_entries(QMenu* menu)
     return entries;
 }
 
+ViewMode mode_named(const QString& name)
+{
+    return parse_view_mode(name).value();
+}
+
 ClipCard* card_for(const ClipItemPtr& item, const QString& mode = QStringLiteral("grid"), bool compact = false)
 {
-    return new ClipCard(item, true, false, compact, mode, QStringLiteral("dark"), std::nullopt, QString());
+    return new ClipCard(item, true, false, compact, mode_named(mode), Theme::dark, std::nullopt, QString());
 }
 
 } // namespace
@@ -173,7 +178,7 @@ void TestClipCard::texts_and_heights()
         item->size_bytes = content.contains(QStringLiteral("пусто")) ? 0 : 1536;
     std::unique_ptr<ClipCard> card(card_for(item, mode));
     QCOMPARE(card->height(), height);
-    QCOMPARE(card_height(*item, mode, false), height);
+    QCOMPARE(card_height(*item, mode_named(mode), false), height);
     QCOMPARE(card->meta_label->text(), meta);
     QCOMPARE(card->preview_required(), cut && kind == QLatin1String("text"));
     QCOMPARE(card->hover_timer != nullptr, card->preview_required());
@@ -213,7 +218,7 @@ void TestClipCard::image_card_parts()
     const ClipItemPtr item = make_item(QStringLiteral("image"), path);
     std::unique_ptr<ClipCard> card(card_for(item, mode, compact));
     QCOMPARE(card->height(), height);
-    QCOMPARE(image_thumbnail_box(mode, compact), box);
+    QCOMPARE(image_thumbnail_box(mode_named(mode), compact), box);
     QVERIFY(card->preview_required());
     QCOMPARE(card->meta_label->text(),
         QStringLiteral("640×480·%1·.PNG").arg(QString(format_bytes(double(file_size))).remove(' ')));
@@ -333,7 +338,7 @@ void TestClipCard::properties_and_object_names()
     const ClipItemPtr code = make_item(QStringLiteral("text"), QStringLiteral("def f(): pass"), QStringLiteral("code"));
     code->is_favorite = true;
     std::unique_ptr<ClipCard> card(
-        new ClipCard(code, true, true, true, QStringLiteral("grid"), QStringLiteral("light"), std::nullopt, {}));
+        new ClipCard(code, true, true, true, ViewMode::grid, Theme::light, std::nullopt, {}));
     QCOMPARE(card->objectName(), QStringLiteral("card"));
     QCOMPARE(card->property("viewMode").toString(), QStringLiteral("grid"));
     QCOMPARE(card->property("compactGrid").toBool(), true);
@@ -362,7 +367,7 @@ void TestClipCard::properties_and_object_names()
 
     const ClipItemPtr plain = make_item(QStringLiteral("text"), QStringLiteral("привет"));
     std::unique_ptr<ClipCard> text(
-        new ClipCard(plain, false, false, false, QStringLiteral("list"), QStringLiteral("dark"), std::nullopt, {}));
+        new ClipCard(plain, false, false, false, ViewMode::list, Theme::dark, std::nullopt, {}));
     QCOMPARE(text->title_label->objectName(), QStringLiteral("cardTitle"));
     QCOMPARE(text->title_label->property("plainTextCard").toBool(), true);
     QCOMPARE(text->title_label->height(), 42);
@@ -375,8 +380,8 @@ void TestClipCard::time_line_and_sync_mark()
 {
     const ClipItemPtr item = make_item(QStringLiteral("text"), QStringLiteral("текст"));
     item->source_device = QStringLiteral("Ноутбук");
-    std::unique_ptr<ClipCard> card(new ClipCard(item, true, false, false, QStringLiteral("grid"),
-        QStringLiteral("dark"), std::nullopt, QStringLiteral("Ожидает загрузки")));
+    std::unique_ptr<ClipCard> card(new ClipCard(
+        item, true, false, false, ViewMode::grid, Theme::dark, std::nullopt, QStringLiteral("Ожидает загрузки")));
     QCOMPARE(card->time_label->text(), format_card_time(item->created) + QStringLiteral("  ·  Ноутбук"));
     QCOMPARE(card->time_label->toolTip(), QStringLiteral("Дата и время копирования"));
     QCOMPARE(card->network_status->hover_text(), QStringLiteral("Ожидает загрузки"));
@@ -549,8 +554,7 @@ void TestClipCard::transfer_states()
     state.done = 512;
     state.total = 2048;
     state.started_at = 1.0;
-    std::unique_ptr<ClipCard> card(
-        new ClipCard(file, true, false, false, QStringLiteral("grid"), QStringLiteral("light"), state, {}));
+    std::unique_ptr<ClipCard> card(new ClipCard(file, true, false, false, ViewMode::grid, Theme::light, state, {}));
     card->resize(180, card->height());
     card->show();
     QVERIFY(card->transfer_overlay);
@@ -577,7 +581,7 @@ void TestClipCard::factory_builds_and_registers()
 {
     QSet<QString> selected = {QString(32, QLatin1Char('1'))};
     bool compact_layout = true;
-    QString view_mode = QStringLiteral("grid");
+    ViewMode view_mode = ViewMode::grid;
     TransferState running;
     running.done = 10;
     running.total = 100;
@@ -586,7 +590,7 @@ void TestClipCard::factory_builds_and_registers()
     sources.is_selected = [&selected](const QString& key) { return selected.contains(key); };
     sources.compact_layout = [&compact_layout] { return compact_layout; };
     sources.view_mode = [&view_mode] { return view_mode; };
-    sources.theme = [] { return QStringLiteral("glass"); };
+    sources.theme = [] { return Theme::glass; };
     sources.transfer_state = [&running](const QString& key) -> std::optional<TransferState> {
         if (key == QStringLiteral("архив.zip|100"))
             return running;
@@ -599,11 +603,11 @@ void TestClipCard::factory_builds_and_registers()
     std::unique_ptr<ClipCard> card(factory.make_card_for_item(text));
     QVERIFY(card->selected());
     QCOMPARE(card->property("compactGrid").toBool(), true);
-    QCOMPARE(card->theme(), QStringLiteral("glass"));
+    QCOMPARE(card->theme(), Theme::glass);
     QCOMPARE(card->network_status->hover_text(), QStringLiteral("Сохранено локально"));
     QCOMPARE(factory.copy_buttons_for(text->storage_key), QList<AnimatedCopyButton*> {card->copy_button});
 
-    view_mode = QStringLiteral("list");
+    view_mode = ViewMode::list;
     std::unique_ptr<ClipCard> list_card(factory.make_card_for_item(text));
     QCOMPARE(list_card->property("compactGrid").toBool(), false); // compact only in the grid
     QCOMPARE(factory.copy_buttons_for(text->storage_key).size(), 2);

@@ -130,9 +130,9 @@ private slots:
         const QImage flash = sharp_icon_pixmap(make_icon(64, QColor("#F8FAFC"), QColor("#22C55E")), 64).toImage();
         QCOMPARE(at(flash, 0.1, 0.5).name(), QStringLiteral("#22c55e"));
 
-        QVERIFY(at(icon_image(make_favorite_icon(true, "dark", 25), 25), 0.5, 0.5).alpha() == 255);
-        QCOMPARE(at(icon_image(make_favorite_icon(false, "dark", 25), 25), 0.5, 0.5).alpha(), 0);
-        const QImage globe = make_network_status_icon(true, "dark", 13).toImage();
+        QVERIFY(at(icon_image(make_favorite_icon(true, Theme::dark, 25), 25), 0.5, 0.5).alpha() == 255);
+        QCOMPARE(at(icon_image(make_favorite_icon(false, Theme::dark, 25), 25), 0.5, 0.5).alpha(), 0);
+        const QImage globe = make_network_status_icon(true, Theme::dark, 13).toImage();
         QCOMPARE(globe.size(), QSize(26, 26));
         const QColor fill = at(globe, 0.25, 0.3);
         QVERIFY2(fill.alpha() > 30 && fill.alpha() < 60, qPrintable(QString::number(fill.alpha())));
@@ -183,7 +183,7 @@ private slots:
             make_titlebar_icon("close", 10 + i);
         QCOMPARE(icon_cache_stats("titlebar").entries, 24);
         for (int i = 0; i < 20; ++i)
-            make_network_status_icon(i % 2, "dark", 10 + i);
+            make_network_status_icon(i % 2, Theme::dark, 10 + i);
         QCOMPARE(icon_cache_stats("network_status").entries, 12);
     }
 

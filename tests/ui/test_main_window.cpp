@@ -120,16 +120,16 @@ private slots:
         QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
         QVERIFY(!window->isVisible()); // start-up decides whether to show it
-        const QList<AnimatedCopyButton*> tabs
-            = {p.tab("all"), p.tab("text"), p.tab("image"), p.tab("attachment"), p.tab("favorite")};
+        const QList<AnimatedCopyButton*> tabs = {p.tab(ViewKind::all), p.tab(ViewKind::text), p.tab(ViewKind::image),
+            p.tab(ViewKind::attachment), p.tab(ViewKind::favorite)};
         for (AnimatedCopyButton* tab : tabs) {
             QVERIFY(tab->property("tab").toBool());
             QVERIFY(tab->isCheckable());
             QVERIFY(tab->text().isEmpty()); // compact: icons only
         }
-        QVERIFY(p.tab("all")->isChecked());
-        QCOMPARE(p.tab("favorite")->toolTip(), QStringLiteral("Избранное"));
-        QCOMPARE(p.tab("all")->toolTip(), QStringLiteral("Всего элементов: 0"));
+        QVERIFY(p.tab(ViewKind::all)->isChecked());
+        QCOMPARE(p.tab(ViewKind::favorite)->toolTip(), QStringLiteral("Избранное"));
+        QCOMPARE(p.tab(ViewKind::all)->toolTip(), QStringLiteral("Всего элементов: 0"));
         QCOMPARE(p.items_count_label()->text(), QStringLiteral("0 элементов"));
         QCOMPARE(p.storage_info_label()->text(), QStringLiteral("Локально"));
         QVERIFY(p.page_navigation()->isHidden());
@@ -154,8 +154,8 @@ private slots:
         QCOMPARE(window->size(), QSize(620, 740));
         QCOMPARE(window->geometry().bottomRight(), available().bottomRight());
         QVERIFY(!p.geometry_animation());
-        QCOMPARE(p.tab("all")->text(), QStringLiteral("Все"));
-        QCOMPARE(p.tab("attachment")->text(), QStringLiteral("Файлы"));
+        QCOMPARE(p.tab(ViewKind::all)->text(), QStringLiteral("Все"));
+        QCOMPARE(p.tab(ViewKind::attachment)->text(), QStringLiteral("Файлы"));
         QCOMPARE(p.search_input()->placeholderText(), QStringLiteral("Поиск по содержимому..."));
         QCOMPARE(p.upload_file_button()->text(), QStringLiteral("Загрузить"));
         QCOMPARE(p.upload_file_button()->maximumWidth(), 98);
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(window->size(), QSize(340, 650));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QCOMPARE(window->geometry().bottomRight(), available().bottomRight());
-        QVERIFY(p.tab("all")->text().isEmpty());
+        QVERIFY(p.tab(ViewKind::all)->text().isEmpty());
         QCOMPARE(p.search_layout()->contentsMargins(), QMargins(8, 7, 8, 7));
     }
 
@@ -223,7 +223,7 @@ private slots:
         QTRY_COMPARE(window->refresh_count(), refreshes + 1);
         QCOMPARE(p.items_count_label()->text(), QStringLiteral("25\u201325 из 25"));
         QVERIFY(!p.next_page_button()->isEnabled());
-        QCOMPARE(p.tab("text")->toolTip(), QStringLiteral("Сохранено текстов: 25 \u00B7 код: 0"));
+        QCOMPARE(p.tab(ViewKind::text)->toolTip(), QStringLiteral("Сохранено текстов: 25 \u00B7 код: 0"));
 
         _store->items.removeFirst(); // the last page empties: the new last page shows
         _store->save();
@@ -253,10 +253,10 @@ private slots:
         QVERIFY(qobject_cast<StyledMenu*>(p.filter_menu()->actions()[6]->menu()));
         code->trigger();
         p.filter_menu()->close();
-        QVERIFY(p.tab("text")->isChecked());
+        QVERIFY(p.tab(ViewKind::text)->isChecked());
         QVERIFY(p.filter_button()->property("activeFilter").toBool());
         QCOMPARE(p.items_count_label()->text(), QStringLiteral("0 элементов"));
-        p.tab("text")->click(); // the current tab again: both kinds of text
+        p.tab(ViewKind::text)->click(); // the current tab again: both kinds of text
         QVERIFY(!p.filter_button()->property("activeFilter").toBool());
         QCOMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
@@ -266,10 +266,10 @@ private slots:
         QCOMPARE(p.search_input()->text(), QString());
         QTRY_COMPARE(p.items_count_label()->text(), QStringLiteral("3 элемента"));
 
-        p.tab("attachment")->click();
+        p.tab(ViewKind::attachment)->click();
         QVERIFY(!p.upload_file_button()->isHidden());
         p.list_view_button()->click();
-        QCOMPARE(_settings->view_mode, QStringLiteral("list"));
+        QCOMPARE(_settings->view_mode, ViewMode::list);
     }
 
     void clear_current_data()
@@ -324,7 +324,7 @@ private slots:
         }
         auto window = make_window();
         const MainWindowProbe p(*window);
-        _controller->view_model().switch_kind(kind);
+        _controller->view_model().switch_kind(parse_view_kind(kind).value());
         if (content_type != QLatin1String("all"))
             _controller->view_model().set_content_type_filter(content_type);
         QStringList asked;
@@ -340,7 +340,7 @@ private slots:
         } else {
             QCOMPARE(asked, (QStringList {"Очистить историю", question}));
             QCOMPARE(confirmed.size(), 1);
-            QCOMPARE(confirmed[0][0].toString(), kind);
+            QCOMPARE(view_kind_name(confirmed[0][0].value<ViewKind>()), kind);
             QCOMPARE(confirmed[0][1].toStringList(), server_ids);
         }
         QCOMPARE(digests_of(_store->items), remaining);
@@ -385,7 +385,7 @@ private slots:
     {
         auto window = make_window();
         const MainWindowProbe p(*window);
-        _settings->theme = "glass";
+        _settings->theme = Theme::glass;
         window->apply_theme_effects();
         QCOMPARE(p.outer_layout()->contentsMargins(), QMargins(0, 0, 0, 0));
         QVERIFY(!p.liquid_backdrop()->isHidden());
@@ -400,7 +400,7 @@ private slots:
         window->update_liquid_backdrop_from_snapshot();
         QCOMPARE(p.liquid_backdrop()->backdrop.size(), window->size());
 
-        _settings->theme = "dark";
+        _settings->theme = Theme::dark;
         window->apply_theme_effects();
         QCOMPARE(p.outer_layout()->contentsMargins(), QMargins(10, 10, 10, 10));
         QVERIFY(p.liquid_backdrop()->isHidden());

@@ -27,7 +27,7 @@ private slots:
         AppController controller(store, settings);
         MainWindow window(controller);
 
-        auto item = make_clip_item("text", "upload me", 1'700'000'000.0, QString(64, 'c'));
+        auto item = make_clip_item(ClipKind::text, "upload me", 1'700'000'000.0, QString(64, 'c'));
         store.items.prepend(item);
         emit controller.capture().text_captured(item, item->content, QString());
         // Signed out, the upload waits in the local outbox under the entry's digest.
@@ -39,7 +39,7 @@ private slots:
         test::TempDataHome home;
         Settings settings;
         HistoryStore store;
-        store.items.append(make_clip_item("text", "local entry", 1, QString(64, 'd')));
+        store.items.append(make_clip_item(ClipKind::text, "local entry", 1, QString(64, 'd')));
         store.save();
         AppController controller(store, settings);
         MainWindow window(controller);

@@ -26,7 +26,7 @@ namespace {
 
 ClipItemPtr image_item(const QString& path, const QString& original_name = QString())
 {
-    auto item = make_clip_item(QStringLiteral("image"), path, 1'700'000'000, QString(64, QLatin1Char('b')));
+    auto item = make_clip_item(ClipKind::image, path, 1'700'000'000, QString(64, QLatin1Char('b')));
     item->original_name = original_name;
     item->size_bytes = 777;
     return item;
@@ -94,7 +94,7 @@ void TestPreviewPopups::fit_and_actual_size_modes()
     QVERIFY(!path.isEmpty());
     QWidget window;
     window.resize(620, 740);
-    auto* popup = new ImagePreviewPopup(&window, image_item(path, QStringLiteral("Фото.png")), "dark");
+    auto* popup = new ImagePreviewPopup(&window, image_item(path, QStringLiteral("Фото.png")), Theme::dark);
     QCOMPARE(popup->preferred_size, QSize(840, 700));
     QCOMPARE(popup->size(), QSize(840, 700));
     popup->show_near(&window);
@@ -118,7 +118,7 @@ void TestPreviewPopups::fit_and_actual_size_modes()
 
     // A small image stays at its own size in both modes; without a name the generated one is shown.
     const QString small_path = write_image(_home, QStringLiteral("images/small.png"), QSize(200, 100));
-    auto* small = new ImagePreviewPopup(&window, image_item(small_path), "light");
+    auto* small = new ImagePreviewPopup(&window, image_item(small_path), Theme::light);
     QCOMPARE(small->size(), QSize(320, 240));
     small->show_near(&window);
     QTRY_COMPARE(small->shown_image_size(), QSize(200, 100));
@@ -134,7 +134,7 @@ void TestPreviewPopups::unreadable_image()
     const QString path = _home.path(QStringLiteral("images/broken.jpg"));
     QVERIFY(test::write_file(path, "not an image at all"));
     QWidget window;
-    auto* popup = new ImagePreviewPopup(&window, image_item(path), "dark");
+    auto* popup = new ImagePreviewPopup(&window, image_item(path), Theme::dark);
     QCOMPARE(popup->size(), QSize(360, 280));
     QCOMPARE(popup->canvas->objectName(), QStringLiteral("imageViewerError"));
     QCOMPARE(popup->canvas->text(), QStringLiteral("Не удалось открыть изображение"));
@@ -144,7 +144,7 @@ void TestPreviewPopups::unreadable_image()
     QCOMPARE(popup->details->text(), QStringLiteral(".JPG"));
 
     // A missing file reads no size from disk; the details still name only the extension.
-    auto* missing = new ImagePreviewPopup(&window, image_item(_home.path("gone")), "dark");
+    auto* missing = new ImagePreviewPopup(&window, image_item(_home.path("gone")), Theme::dark);
     QCOMPARE(missing->details->text(), QStringLiteral(".IMG"));
 }
 
@@ -155,7 +155,7 @@ void TestPreviewPopups::image_larger_than_screen_fills_the_area()
     QWidget window;
     window.resize(340, 650);
     window.show();
-    auto* popup = new ImagePreviewPopup(&window, image_item(path), "dark");
+    auto* popup = new ImagePreviewPopup(&window, image_item(path), Theme::dark);
     if (popup->preferred_size.width() <= area.width() && popup->preferred_size.height() <= area.height())
         QSKIP("the screen holds the largest popup");
     popup->show_near(&window);
@@ -178,8 +178,8 @@ void TestPreviewPopups::text_popup_size()
     QFETCH(QSize, popup);
     QWidget main;
     main.resize(window);
-    auto item = make_clip_item("text", QStringLiteral("строка\n\tс табуляцией 😀"), 1, {});
-    auto* preview = new TextPreviewPopup(&main, item, "dark");
+    auto item = make_clip_item(ClipKind::text, QStringLiteral("строка\n\tс табуляцией 😀"), 1, {});
+    auto* preview = new TextPreviewPopup(&main, item, Theme::dark);
     QCOMPARE(preview->size(), popup);
     QCOMPARE(preview->viewer->toPlainText(), item->content);
     QVERIFY(preview->viewer->isReadOnly());
@@ -194,13 +194,13 @@ void TestPreviewPopups::text_popup_placement()
     window.setGeometry(area.x() + 100, area.y() + 50, 340, 650);
     auto* anchor = new QWidget(&window);
     window.show();
-    auto item = make_clip_item("text", QStringLiteral("текст"), 1, {});
+    auto item = make_clip_item(ClipKind::text, QStringLiteral("текст"), 1, {});
 
     // Near the bottom of the screen the popup opens above the anchor.
     anchor->setGeometry(100, 0, 120, 40);
     window.move(area.x() + 100, area.bottom() - 60);
     QTRY_COMPARE(window.pos().y(), area.bottom() - 60);
-    auto* above = new TextPreviewPopup(&window, item, "dark");
+    auto* above = new TextPreviewPopup(&window, item, Theme::dark);
     above->show_near(anchor);
     const int anchor_top = anchor->mapToGlobal(QPoint(0, 0)).y();
     QVERIFY(above->geometry().bottom() < anchor_top);
@@ -211,7 +211,7 @@ void TestPreviewPopups::text_popup_placement()
     window.move(area.x(), area.y() + 20);
     QTRY_COMPARE(window.pos(), QPoint(area.x(), area.y() + 20));
     anchor->setGeometry(0, 10, 40, 30);
-    auto* left = new TextPreviewPopup(&window, item, "light");
+    auto* left = new TextPreviewPopup(&window, item, Theme::light);
     left->show_near(anchor);
     QCOMPARE(left->x(), area.left() + 8);
     QCOMPARE(left->y(), anchor->mapToGlobal(QPoint(0, anchor->height() + 5)).y());
@@ -221,7 +221,7 @@ void TestPreviewPopups::text_popup_placement()
     anchor->setGeometry(330, 10, 10, 10);
     window.move(area.x() + 400, area.y() + 20);
     QTRY_COMPARE(window.pos(), QPoint(area.x() + 400, area.y() + 20));
-    auto* right = new TextPreviewPopup(&window, item, "light");
+    auto* right = new TextPreviewPopup(&window, item, Theme::light);
     right->show_near(anchor);
     QCOMPARE(right->x() + right->width(), anchor->mapToGlobal(QPoint(anchor->width(), 0)).x());
     right->close();
@@ -230,9 +230,9 @@ void TestPreviewPopups::text_popup_placement()
 void TestPreviewPopups::copy_pauses_and_favourite_flips()
 {
     QWidget window;
-    auto item = make_clip_item("text", QStringLiteral("текст"), 1, {});
+    auto item = make_clip_item(ClipKind::text, QStringLiteral("текст"), 1, {});
     item->is_favorite = true;
-    QPointer<TextPreviewPopup> popup = new TextPreviewPopup(&window, item, "dark");
+    QPointer<TextPreviewPopup> popup = new TextPreviewPopup(&window, item, Theme::dark);
     QSignalSpy copies(popup.data(), &PreviewPopup::copy_requested);
     QSignalSpy favourites(popup.data(), &PreviewPopup::favorite_requested);
 
@@ -257,7 +257,7 @@ void TestPreviewPopups::copy_pauses_and_favourite_flips()
     QTRY_VERIFY(popup.isNull());
     QTest::qWait(50);
 
-    auto* no_favourites = new TextPreviewPopup(&window, item, "dark", false);
+    auto* no_favourites = new TextPreviewPopup(&window, item, Theme::dark, false);
     QVERIFY(!no_favourites->favorite_button);
 }
 
@@ -265,7 +265,8 @@ void TestPreviewPopups::title_bar_drags_the_popup()
 {
     QWidget window;
     window.resize(340, 650);
-    auto* popup = new TextPreviewPopup(&window, make_clip_item("text", QStringLiteral("текст"), 1, {}), "dark");
+    auto* popup
+        = new TextPreviewPopup(&window, make_clip_item(ClipKind::text, QStringLiteral("текст"), 1, {}), Theme::dark);
     popup->move(100, 100);
     popup->show();
     QTRY_VERIFY(popup->isVisible());
@@ -301,7 +302,7 @@ void TestPreviewPopups::hover_tip_width()
     QFETCH(QString, text);
     QFETCH(int, width);
     QWidget owner;
-    RoundedHoverTip tip(&owner, text, "dark");
+    RoundedHoverTip tip(&owner, text, Theme::dark);
     QCOMPARE(tip.label->width(), width);
     QCOMPARE(tip.label->wordWrap(), true);
     if (width == 430)

@@ -32,7 +32,7 @@ ClipItems texts(int count)
 {
     ClipItems items;
     for (int i = 0; i < count; ++i)
-        items.append(make_clip_item(QStringLiteral("text"), QStringLiteral("entry %1").arg(i), 1000 + i, QString::number(i)));
+        items.append(make_clip_item(ClipKind::text, QStringLiteral("entry %1").arg(i), 1000 + i, QString::number(i)));
     return items; // newest first in the popup: "entry {count-1}" … "entry 0"
 }
 
@@ -59,7 +59,8 @@ QColor pixel(QWidget* window, QWidget* widget, QPoint at)
 
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+        && std::abs(a.blue() - b.blue()) <= 3;
 }
 
 QString row_title(QWidget* row)
@@ -88,7 +89,7 @@ class TestQuickPastePopup : public QObject {
 private slots:
     void widgets_by_name()
     {
-        QuickPastePopup popup(texts(3), QStringLiteral("dark"));
+        QuickPastePopup popup(texts(3), Theme::dark);
         popup.show_at(QPoint(100, 100));
         QCOMPARE(popup.objectName(), QStringLiteral("quickPasteWindow"));
         QVERIFY(popup.testAttribute(Qt::WA_TranslucentBackground));
@@ -115,10 +116,10 @@ private slots:
             tips.append(tab->toolTip());
             QVERIFY(tab->isCheckable());
             QCOMPARE(tab->height(), 37);
-            QCOMPARE(tab->width(), tabs.first()->width());
+            QVERIFY(std::abs(tab->width() - tabs.first()->width()) <= 1); // the row's width shared out
         }
         QCOMPARE(tips, QStringList({"Все", "Текст", "Изображения", "Файлы", "Избранное"}));
-        QVERIFY(popup.tab_buttons.value(QStringLiteral("all"))->isChecked());
+        QVERIFY(popup.tab_buttons.value(ViewKind::all)->isChecked());
 
         auto* scroll = child<QScrollArea>(&popup, "quickPasteScroll");
         QCOMPARE(scroll->frameShape(), QFrame::NoFrame);
@@ -146,16 +147,20 @@ private slots:
         QCOMPARE(row->height(), 62);
         QCOMPARE(row_title(row), QStringLiteral("entry 2"));
         QCOMPARE(row->findChild<QLabel*>(QStringLiteral("quickPasteTitle"))->toolTip(), QStringLiteral("entry 2"));
-        QVERIFY(row->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))->text().startsWith(QStringLiteral("7 симв.  ·  ")));
+        QVERIFY(row->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))
+                    ->text()
+                    .startsWith(QStringLiteral("7 симв.  ·  ")));
         QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite"))->size(), QSize(24, 24));
-        QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite"))->toolTip(), QStringLiteral("В избранное"));
+        QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite"))->toolTip(),
+            QStringLiteral("В избранное"));
         QCOMPARE(row->findChild<QLabel*>(QStringLiteral("quickPasteTypeIcon"))->size(), QSize(42, 42));
         QVERIFY(!row->findChild<QLabel*>(QStringLiteral("quickPasteTypeIcon"))->pixmap().isNull());
         QPushButton* insert = row->findChild<QPushButton*>(QStringLiteral("quickPasteInsert"));
         QCOMPARE(insert->text(), QStringLiteral("Вставить"));
         QCOMPARE(insert->size(), QSize(60, 28));
         QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteMore"))->size(), QSize(22, 28));
-        QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteMore"))->toolTip(), QStringLiteral("Другие действия"));
+        QCOMPARE(row->findChild<QPushButton*>(QStringLiteral("quickPasteMore"))->toolTip(),
+            QStringLiteral("Другие действия"));
         // The first row starts highlighted.
         QVERIFY(row->property("highlighted").toBool());
         QVERIFY(!popup.rows().at(1)->property("highlighted").toBool());
@@ -163,7 +168,7 @@ private slots:
 
     void empty_state()
     {
-        QuickPastePopup popup({}, QStringLiteral("light"));
+        QuickPastePopup popup({}, Theme::light);
         popup.show_at(QPoint(10, 10));
         QLabel* empty = child<QLabel>(&popup, "quickPasteEmpty");
         QVERIFY(empty);
@@ -189,8 +194,6 @@ private slots:
                                << QColor("#23313B") << QColor("#667985");
         QTest::newRow("light") << "light" << QColor(255, 255, 255, 250) << QColor("#F1EEFF") << QColor("#1B1E29")
                                << QColor("#707A90");
-        QTest::newRow("any other name is light") << "sepia" << QColor(255, 255, 255, 250) << QColor("#F1EEFF")
-                                                 << QColor("#1B1E29") << QColor("#707A90");
     }
     void palette()
     {
@@ -199,8 +202,9 @@ private slots:
         QFETCH(QColor, hover);
         QFETCH(QColor, text);
         QFETCH(QColor, muted);
-        qApp->setStyleSheet(app_style(theme));
-        QuickPastePopup popup(texts(2), theme);
+        const Theme kind = parse_theme(theme).value();
+        qApp->setStyleSheet(app_style(kind));
+        QuickPastePopup popup(texts(2), kind);
         popup.show_at(QPoint(10, 10));
         QCoreApplication::processEvents();
         const QColor black(Qt::black);
@@ -214,15 +218,17 @@ private slots:
         QVERIFY2(near(highlighted, over(hover, over(panel, black))), qPrintable(highlighted.name()));
         const QColor plain = pixel(&popup, second, QPoint(second->width() / 2, 3));
         QVERIFY2(near(plain, over(panel, black)), qPrintable(plain.name()));
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("quickPasteTitle"))->palette().color(QPalette::WindowText), text);
-        QCOMPARE(first->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))->palette().color(QPalette::WindowText), muted);
+        QCOMPARE(
+            first->findChild<QLabel*>(QStringLiteral("quickPasteTitle"))->palette().color(QPalette::WindowText), text);
+        QCOMPARE(
+            first->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))->palette().color(QPalette::WindowText), muted);
         QCOMPARE(child<QLabel>(&popup, "quickPasteCount")->palette().color(QPalette::WindowText), muted);
         qApp->setStyleSheet(QString());
     }
 
     void keyboard_use()
     {
-        QuickPastePopup popup(texts(17), QStringLiteral("dark"));
+        QuickPastePopup popup(texts(17), Theme::dark);
         popup.show_at(QPoint(10, 10));
         QSignalSpy pasted(&popup, &QuickPastePopup::item_requested);
         QSignalSpy copied(&popup, &QuickPastePopup::copy_requested);
@@ -272,7 +278,7 @@ private slots:
     void row_menu_and_favourite()
     {
         ClipItems items = texts(2);
-        QuickPastePopup popup(items, QStringLiteral("glass"));
+        QuickPastePopup popup(items, Theme::glass);
         popup.show_at(QPoint(10, 10));
         QSignalSpy pasted(&popup, &QuickPastePopup::item_requested);
         QSignalSpy copied(&popup, &QuickPastePopup::copy_requested);
@@ -302,27 +308,31 @@ private slots:
         QCOMPARE(favourite.at(1).at(1).toBool(), false); // it was a favourite by then
         QCOMPARE(popup.rows().at(1)->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite"))->toolTip(),
             QStringLiteral("Убрать из избранного"));
-        QTest::mouseClick(popup.rows().at(0)->findChild<QPushButton*>(QStringLiteral("quickPasteInsert")), Qt::LeftButton);
+        QTest::mouseClick(
+            popup.rows().at(0)->findChild<QPushButton*>(QStringLiteral("quickPasteInsert")), Qt::LeftButton);
         QCOMPARE(pasted.count(), 1);
     }
 
     void favourite_tab_and_tab_icons()
     {
         ClipItems items = texts(3);
-        items.append(make_clip_item(QStringLiteral("image"), QStringLiteral("/none/p.png"), 2000, "img"));
-        items.append(make_clip_item(QStringLiteral("attachment"), QStringLiteral("/none/r.pdf"), 2001, "att"));
+        items.append(make_clip_item(ClipKind::image, QStringLiteral("/none/p.png"), 2000, "img"));
+        items.append(make_clip_item(ClipKind::attachment, QStringLiteral("/none/r.pdf"), 2001, "att"));
         items.at(3)->is_favorite = true;
         items.at(4)->is_favorite = true;
-        QuickPastePopup popup(items, QStringLiteral("dark"));
+        QuickPastePopup popup(items, Theme::dark);
         popup.show_at(QPoint(10, 10));
-        QTest::mouseClick(popup.tab_buttons.value(QStringLiteral("favorite")), Qt::LeftButton);
+        QTest::mouseClick(popup.tab_buttons.value(ViewKind::favorite), Qt::LeftButton);
         QCOMPARE(popup.rows().size(), 2);
         QCOMPARE(row_title(popup.rows().at(0)), QStringLiteral("r.pdf"));
         QCOMPARE(row_title(popup.rows().at(1)), QStringLiteral("p.png"));
-        QVERIFY(popup.tab_buttons.value(QStringLiteral("favorite"))->isChecked());
+        QVERIFY(popup.tab_buttons.value(ViewKind::favorite)->isChecked());
         // The missing image file shows the text picture and the stored size.
-        QVERIFY(popup.rows().at(1)->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))->text().startsWith(
-            QStringLiteral("Изображение  ·  0 Б  ·  .PNG")));
+        QVERIFY(popup.rows()
+                    .at(1)
+                    ->findChild<QLabel*>(QStringLiteral("quickPasteMeta"))
+                    ->text()
+                    .startsWith(QStringLiteral("Изображение  ·  0 Б  ·  .PNG")));
         // Unpinned from the favourites tab, the entry leaves it at the re-render.
         items.at(4)->is_favorite = false;
         popup.toggle_favorite(items.at(4));
@@ -333,7 +343,7 @@ private slots:
     {
         test::TempDataHome home;
         Settings settings;
-        settings.theme = QStringLiteral("light");
+        settings.theme = Theme::light;
         HistoryStore store;
         for (int i = 0; i < 12; ++i)
             test::add_entry(store, QStringLiteral("d%1").arg(i), "text", QStringLiteral("text %1").arg(i), 1000 + i);
@@ -343,11 +353,12 @@ private slots:
         FakeClipboardWriter* writer = nullptr;
         AppController controller(store, settings, stand_ins(&layout, &writer));
         QStringList asked;
+        MainWindow window(controller);
+        // After the window, which sets its themed question.
         controller.confirm_clear = [&asked](const QString& title, const QString& text) {
             asked << title << text;
             return true;
         };
-        MainWindow window(controller);
 
         window.show_quick_paste_menu_at(QPoint(300, 200));
         QPointer<QuickPastePopup> first = window.quick_paste_popup();
@@ -375,8 +386,8 @@ private slots:
             if (item->content == u"text 11")
                 newest = item;
         QVERIFY(newest);
-        QTest::mouseClick(second->rows().first()->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite")),
-            Qt::LeftButton);
+        QTest::mouseClick(
+            second->rows().first()->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite")), Qt::LeftButton);
         QVERIFY(newest->is_favorite);
         QVERIFY(newest->favorite_created > 0);
         QCOMPARE(second->rows().first()->findChild<QPushButton*>(QStringLiteral("quickPasteFavorite"))->toolTip(),

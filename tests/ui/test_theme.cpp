@@ -24,11 +24,12 @@ private slots:
 
     void sheets_cascade()
     {
-        const QString dark = app_style("dark");
-        QCOMPARE(app_style("unknown"), dark);
-        QCOMPARE(app_style(""), dark);
-        const QString light = app_style("light");
-        const QString glass = app_style("glass");
+        const QString dark = app_style(Theme::dark);
+        // Names reach the style only through the settings file, where anything unknown reads as dark.
+        QCOMPARE(app_style(parse_theme(u"unknown").value_or(Theme::dark)), dark);
+        QCOMPARE(app_style(parse_theme(u"").value_or(Theme::dark)), dark);
+        const QString light = app_style(Theme::light);
+        const QString glass = app_style(Theme::glass);
         QVERIFY(light.startsWith(dark));
         QVERIFY(glass.startsWith(light));
         QVERIFY(glass.size() > light.size());
@@ -89,7 +90,7 @@ private slots:
         QFETCH(QString, object_name);
         QFETCH(QString, property);
         QFETCH(QColor, expected);
-        qApp->setStyleSheet(app_style(theme));
+        qApp->setStyleSheet(app_style(parse_theme(theme).value_or(Theme::dark)));
         QWidget host;
         host.resize(120, 120);
         QWidget* widget = object_name == "filterButton" ? new QPushButton(&host) : new QWidget(&host);
@@ -103,7 +104,7 @@ private slots:
 
     void fonts_fall_back_to_the_platform()
     {
-        qApp->setStyleSheet(app_style("dark"));
+        qApp->setStyleSheet(app_style(Theme::dark));
         QLabel label("Текст");
         label.ensurePolished();
         QCOMPARE(label.font().families().mid(0, 2), (QStringList {"Segoe UI Variable", "Segoe UI"}));
@@ -118,7 +119,7 @@ private slots:
 
     void glass_is_translucent()
     {
-        qApp->setStyleSheet(app_style("glass"));
+        qApp->setStyleSheet(app_style(Theme::glass));
         QWidget shell;
         shell.setObjectName("shell");
         shell.setAttribute(Qt::WA_StyledBackground);

@@ -241,7 +241,7 @@ void TestTransferVisuals::segments_wrap_at_the_outline_start()
 
 void TestTransferVisuals::painting_does_not_crash()
 {
-    for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+    for (const Theme theme : {Theme::dark, Theme::light}) {
         OverlayOnCard fixture;
         fixture.overlay->set_theme(theme);
         QImage image(fixture.card.size(), QImage::Format_ARGB32_Premultiplied);

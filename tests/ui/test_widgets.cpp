@@ -98,10 +98,10 @@ private slots:
         const QStringList questions = {"элементы", "тексты", "фрагменты кода", "файлы", "изображения"};
         for (const ThemeName& theme : theme_names()) {
             for (const QString& label : questions)
-                QTest::addRow("%s, clear %s", qPrintable(theme.name), qPrintable(label))
-                    << theme.name << clear_question(label) << true;
-            QTest::addRow("%s, information", qPrintable(theme.name))
-                << theme.name
+                QTest::addRow("%s, clear %s", qPrintable(theme_name(theme.theme)), qPrintable(label))
+                    << theme_name(theme.theme) << clear_question(label) << true;
+            QTest::addRow("%s, information", qPrintable(theme_name(theme.theme)))
+                << theme_name(theme.theme)
                 << QStringLiteral("Запущена более старая версия Vexlo. Закройте её через значок в трее и "
                                   "запустите программу снова, чтобы продолжить работу.")
                 << false;
@@ -113,7 +113,7 @@ private slots:
         QFETCH(QString, theme);
         QFETCH(QString, text);
         QFETCH(bool, question);
-        qApp->setStyleSheet(app_style(theme));
+        qApp->setStyleSheet(app_style(parse_theme(theme).value()));
         bool checked = false;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -212,7 +212,7 @@ private slots:
     void empty_state()
     {
         QFETCH(QString, kind);
-        EmptyState state(kind);
+        EmptyState state(parse_view_kind(kind).value());
         auto* symbol = state.findChild<QLabel*>("emptySymbol");
         QTEST(symbol->text(), "symbol");
         QCOMPARE(symbol->size(), QSize(70, 70));

@@ -35,11 +35,11 @@ void TestWindowCards::pages_of_real_cards()
     test::TempDataHome home;
     HistoryStore store;
     Settings settings;
-    settings.view_mode = QStringLiteral("list");
+    settings.view_mode = ViewMode::list;
     for (int i = 0; i < 30; ++i) {
-        auto item = make_clip_item(i % 3 ? QStringLiteral("text") : QStringLiteral("attachment"),
-            QStringLiteral("запись %1").arg(i), 1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
-        if (item->kind == QLatin1String("attachment"))
+        auto item = make_clip_item(i % 3 ? ClipKind::text : ClipKind::attachment, QStringLiteral("запись %1").arg(i),
+            1'700'000'000 - i, QString(64, QLatin1Char('a' + i % 6)));
+        if (item->kind == ClipKind::attachment)
             item->original_name = QStringLiteral("файл-%1.pdf").arg(i);
         store.items.append(item);
     }
@@ -57,21 +57,21 @@ void TestWindowCards::pages_of_real_cards()
     QTRY_VERIFY(host->materialized_count() > 0);
     auto* card = p.view_cache()->shown_host()->findChild<ClipCard*>();
     QVERIFY(card);
-    QCOMPARE(card->view_mode(), QStringLiteral("list"));
+    QCOMPARE(card->view_mode(), ViewMode::list);
     QCOMPARE(
         card->network_status->hover_text(), QStringLiteral("Сохранено локально. Войдите в аккаунт для синхронизации"));
-    QVERIFY(qobject_cast<AnimatedCopyButton*>(p.tab("all")));
+    QVERIFY(qobject_cast<AnimatedCopyButton*>(p.tab(ViewKind::all)));
 
     // A tab and back: the cached view at its position.
     p.scroll()->verticalScrollBar()->setValue(300);
-    controller.view_model().switch_kind(QStringLiteral("text"));
+    controller.view_model().switch_kind(ViewKind::text);
     QVERIFY(p.view_cache()->shown_host() != host);
-    controller.view_model().switch_kind(QStringLiteral("all"));
+    controller.view_model().switch_kind(ViewKind::all);
     QCOMPARE(p.view_cache()->shown_host(), host);
     QCOMPARE(p.scroll()->verticalScrollBar()->value(), 300);
 
     // The view mode and the selection change the view.
-    controller.view_model().set_view_mode(QStringLiteral("grid"));
+    controller.view_model().set_view_mode(ViewMode::grid);
     QTRY_VERIFY(p.view_cache()->shown_host() != host);
     auto* grid = p.view_cache()->shown_host();
     controller.selection().insert(window.item_key(*store.items.first()));

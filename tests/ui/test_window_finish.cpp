@@ -58,14 +58,14 @@ private slots:
         QFETCH(QColor, ground);
         test::TempDataHome home;
         Settings settings;
-        settings.theme = theme;
+        settings.theme = parse_theme(theme).value();
         settings.expanded_layout = expanded;
-        settings.view_mode = view_mode;
+        settings.view_mode = parse_view_mode(view_mode).value();
         HistoryStore store;
         // One card: the ground shows beside it (grid) and below it.
         test::add_entry(store, QStringLiteral("d1"), "text", QStringLiteral("Одна запись"), 1000);
         store.save();
-        qApp->setStyleSheet(app_style(theme));
+        qApp->setStyleSheet(app_style(settings.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show();
@@ -116,7 +116,7 @@ private slots:
     {
         QTest::addColumn<QString>("theme");
         for (const ThemeName& theme : theme_names())
-            QTest::newRow(qPrintable(theme.name)) << theme.name;
+            QTest::newRow(qPrintable(theme_name(theme.theme))) << theme_name(theme.theme);
     }
 
     void upload_button_holds_its_text()
@@ -124,10 +124,10 @@ private slots:
         QFETCH(QString, theme);
         test::TempDataHome home;
         Settings settings;
-        settings.theme = theme;
+        settings.theme = parse_theme(theme).value();
         settings.expanded_layout = true;
         HistoryStore store;
-        qApp->setStyleSheet(app_style(theme));
+        qApp->setStyleSheet(app_style(settings.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show();

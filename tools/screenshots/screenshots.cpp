@@ -4,6 +4,7 @@
 // The program works in a private temporary data directory; it never touches the user's history.
 
 #include "controller/app_controller.h"
+#include "controller/selection.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -15,12 +16,14 @@
 #include "ui/look/animated_copy_button.h"
 #include "ui/main_window.h"
 #include "ui/main_window_probe.h"
+#include "ui/quick_paste_popup.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -90,8 +93,8 @@ void fill_history(HistoryStore& store, const QString& image_dir)
     int serial = 0;
     const auto add = [&](const QString& kind, const QString& content, double age, const QString& category,
                          bool favorite = false, const QString& name = QString(), qint64 size = 0) {
-        auto item
-            = make_clip_item(kind, content, now - age, QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
+        auto item = make_clip_item(parse_clip_kind(kind).value(), content, now - age,
+            QStringLiteral("%1").arg(++serial, 64, 10, QLatin1Char('0')));
         item->category = category;
         item->is_favorite = favorite;
         item->favorite_created = favorite ? now - age / 2 : 0;
@@ -164,7 +167,7 @@ ClipCard* card_of(MainWindow& window, const ClipItemPtr& item)
     return nullptr;
 }
 
-ClipItemPtr first_of_kind(const HistoryStore& store, const QString& kind, const QString& category = QString())
+ClipItemPtr first_of_kind(const HistoryStore& store, ClipKind kind, const QString& category = QString())
 {
     for (const ClipItemPtr& item : store.items)
         if (item->kind == kind && (category.isEmpty() || item->category == category))
@@ -177,8 +180,65 @@ void select_one(MainWindow& window, const HistoryStore& store)
 {
     Selection& selection = window.controller().selection();
     selection.clear();
+    selection.set_mode(true);
     selection.insert(window.item_key(*store.items.at(1)));
     window.refresh();
+}
+
+// The selection bar with texts and an image chosen, and a rapid-copy set of two cards whose borders are
+// half way round (their clocks held one second after the set's start).
+bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+    const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    for (const auto& [theme, expanded] : {std::pair {Theme::dark, false}, std::pair {Theme::light, true}}) {
+        settings.theme = theme;
+        settings.expanded_layout = expanded;
+        settings.view_mode = ViewMode::grid;
+        app.setStyleSheet(app_style(theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        ClipItems chosen;
+        for (const ClipKind kind : {ClipKind::text, ClipKind::image})
+            for (const ClipItemPtr& item : store.items)
+                if (item->kind == kind && chosen.size() < (kind == ClipKind::text ? 2 : 3))
+                    chosen.append(item);
+        controller.start_multi_select(chosen.first());
+        for (const ClipItemPtr& item : chosen)
+            controller.toggle_item_selection(item, true);
+        const QString file = output.filePath(
+            QStringLiteral("selection-%1-%2.png").arg(theme_name(theme), expanded ? "expanded" : "compact"));
+        ok = render(window, desktop, file) && ok;
+        written << file;
+    }
+
+    settings.theme = Theme::dark;
+    settings.expanded_layout = true;
+    app.setStyleSheet(app_style(settings.theme));
+    AppController controller(store, settings);
+    MainWindow window(controller);
+    window.show_and_raise();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    const MainWindowProbe probe(window);
+    QStringList keys;
+    for (const ClipItemPtr& item : store.items) {
+        ClipCard* card = card_of(window, item);
+        if (!card || keys.size() == 2)
+            continue;
+        card->copy_button->click();
+        keys << window.item_key(*item);
+    }
+    for (const QString& key : keys)
+        for (AnimatedCopyButton* button : probe.card_factory()->copy_buttons_for(key)) {
+            const double held = button->animation_started_at() + 1.0;
+            button->set_clock([held] { return held; });
+            button->advance_animation();
+        }
+    const QString file = output.filePath(QStringLiteral("rapid-copy-dark-expanded.png"));
+    ok = keys.size() == 2 && render(window, desktop, file) && ok;
+    written << file;
+    return ok;
 }
 
 // The text and image previews a card opens, and a file card while its upload runs.
@@ -187,18 +247,18 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 {
     bool ok = true;
     for (const ThemeName& theme : theme_names()) {
-        settings.theme = theme.name;
+        settings.theme = theme.theme;
         settings.expanded_layout = false;
-        settings.view_mode = QStringLiteral("grid");
-        app.setStyleSheet(app_style(theme.name));
+        settings.view_mode = ViewMode::grid;
+        app.setStyleSheet(app_style(theme.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show_and_raise();
         for (int i = 0; i < 10; ++i)
             QApplication::processEvents();
 
-        const ClipItemPtr text = first_of_kind(store, QStringLiteral("text"), QStringLiteral("long_text"));
-        const ClipItemPtr image = first_of_kind(store, QStringLiteral("image"));
+        const ClipItemPtr text = first_of_kind(store, ClipKind::text, QStringLiteral("long_text"));
+        const ClipItemPtr image = first_of_kind(store, ClipKind::image);
         for (const auto& [item, name] :
             {std::pair {text, QStringLiteral("text")}, std::pair {image, QStringLiteral("image")}}) {
             ClipCard* card = item ? card_of(window, item) : nullptr;
@@ -212,7 +272,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
                 card->show_image_preview(card);
             QWidget* popup = name == QLatin1String("text") ? static_cast<QWidget*>(card->text_preview())
                                                            : static_cast<QWidget*>(card->image_preview());
-            const QString file = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme.name));
+            const QString file
+                = output.filePath(QStringLiteral("preview-%1-%2.png").arg(name, theme_name(theme.theme)));
             ok = popup && render_popup(popup, desktop, file) && ok;
             written << file;
         }
@@ -220,8 +281,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
 
         // An upload at 45 % that began long enough ago for the line to have caught up.
         const MainWindowProbe probe(window);
-        probe.tab(QStringLiteral("attachment"))->click();
-        const ClipItemPtr file_item = first_of_kind(store, QStringLiteral("attachment"));
+        probe.tab(ViewKind::attachment)->click();
+        const ClipItemPtr file_item = first_of_kind(store, ClipKind::attachment);
         TransferState state;
         state.total = file_item ? file_item->size_bytes : 0;
         state.done = state.total * 45 / 100;
@@ -230,8 +291,67 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
         probe.attachment_transfers().insert(key, state);
         for (ClipCard* card : probe.card_factory()->cards_for_transfer_key(key))
             card->set_transfer_progress(state);
-        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme.name));
+        const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme_name(theme.theme)));
         ok = render(window, desktop, file) && ok;
+        written << file;
+    }
+    return ok;
+}
+
+// The quick paste popup at the cursor in every theme (the first row highlighted), its empty state after a
+// search that finds nothing, and a row's menu open.
+bool render_quick_paste(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+    const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    const QPoint cursor(420, 260);
+    for (const ThemeName& theme : theme_names()) {
+        settings.theme = theme.theme;
+        app.setStyleSheet(app_style(theme.theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        const QString name = theme_name(theme.theme);
+
+        window.show_quick_paste_menu_at(cursor);
+        QuickPastePopup* popup = window.quick_paste_popup();
+        QString file = output.filePath(QStringLiteral("quick-paste-%1.png").arg(name));
+        ok = popup && render_popup(popup, desktop, file) && ok;
+        written << file;
+
+        window.show_quick_paste_menu_at(cursor);
+        popup = window.quick_paste_popup();
+        if (popup)
+            popup->search->setText(QStringLiteral("нет такой записи"));
+        file = output.filePath(QStringLiteral("quick-paste-empty-%1.png").arg(name));
+        ok = popup && render_popup(popup, desktop, file) && ok;
+        written << file;
+
+        // The menu is a window of its own: both are composed over the desktop behind them.
+        window.show_quick_paste_menu_at(cursor);
+        popup = window.quick_paste_popup();
+        QWidget* more = popup && !popup->rows().isEmpty()
+            ? popup->rows().at(1)->findChild<QWidget*>(QStringLiteral("quickPasteMore"))
+            : nullptr;
+        if (!more) {
+            ok = false;
+            continue;
+        }
+        popup->show_item_menu(popup->model().page().rows.at(1), more);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        QWidget* menu = popup->item_menu();
+        const QRect area = menu ? popup->geometry().united(menu->geometry()) : popup->geometry();
+        QImage image = desktop.copy(area).toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+        if (menu)
+            painter.drawPixmap(menu->geometry().topLeft() - area.topLeft(), menu->grab());
+        painter.end();
+        if (menu)
+            menu->close();
+        popup->close();
+        file = output.filePath(QStringLiteral("quick-paste-menu-%1.png").arg(name));
+        ok = menu && image.save(file) && ok;
         written << file;
     }
     return ok;
@@ -272,7 +392,7 @@ int main(int argc, char** argv)
     bool ok = true;
     {
         HistoryStore store(QStringLiteral("local"));
-        settings.theme = QStringLiteral("dark");
+        settings.theme = Theme::dark;
         app.setStyleSheet(app_style(settings.theme));
         AppController controller(store, settings);
         MainWindow window(controller);
@@ -284,23 +404,26 @@ int main(int argc, char** argv)
     fill_history(store, home.root());
     for (const ThemeName& theme : theme_names()) {
         for (const bool expanded : {false, true}) {
-            for (const QString& mode : {QStringLiteral("grid"), QStringLiteral("list")}) {
-                settings.theme = theme.name;
+            for (const ViewMode mode : {ViewMode::grid, ViewMode::list}) {
+                settings.theme = theme.theme;
                 settings.expanded_layout = expanded;
                 settings.view_mode = mode;
-                app.setStyleSheet(app_style(theme.name));
+                app.setStyleSheet(app_style(theme.theme));
                 AppController controller(store, settings);
                 MainWindow window(controller);
                 select_one(window, store);
-                const QString file = output.filePath(QStringLiteral("%1-%2%3.png")
-                                                         .arg(theme.name, expanded ? "expanded" : "compact",
-                                                             mode == QLatin1String("list") ? "-list" : ""));
+                const QString file
+                    = output.filePath(QStringLiteral("%1-%2%3.png")
+                                          .arg(theme_name(theme.theme), expanded ? "expanded" : "compact",
+                                              mode == ViewMode::list ? "-list" : ""));
                 ok = render(window, desktop, file) && ok;
                 written << file;
             }
         }
     }
     ok = render_card_extras(app, store, settings, desktop, output, written) && ok;
+    ok = render_copy_back(app, store, settings, desktop, output, written) && ok;
+    ok = render_quick_paste(app, store, settings, desktop, output, written) && ok;
     QTextStream out(stdout);
     for (const QString& file : written)
         out << file << '\n';

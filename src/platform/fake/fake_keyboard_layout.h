@@ -6,7 +6,7 @@
 
 namespace vexlo {
 
-// Layouts of a pretend keyboard by their labels; `active` indexes `layouts`.
+// Layouts of a pretend keyboard by their labels ("EN", "RU", or any other name); `active` indexes `layouts`.
 class FakeKeyboardLayout : public KeyboardLayout {
 public:
     QStringList layouts {QStringLiteral("EN"), QStringLiteral("RU")};
@@ -17,7 +17,8 @@ public:
     QString current_label() const override
     {
         const bool both = layouts.contains(QStringLiteral("EN")) && layouts.contains(QStringLiteral("RU"));
-        return both && active >= 0 && active < layouts.size() ? layouts.at(active) : QStringLiteral("ЯЗ");
+        const QString label = active >= 0 && active < layouts.size() ? layouts.at(active) : QString();
+        return both && (label == QStringLiteral("EN") || label == QStringLiteral("RU")) ? label : QStringLiteral("ЯЗ");
     }
     void toggle() override
     {

@@ -55,10 +55,11 @@ private:
     void start(const QString& wav_path, int player)
     {
         auto* process = new QProcess(this);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A player's complaints (no card, no server) are no news for the user.
         process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
         QStringList arguments;
-        if (_players.at(player).endsWith(QLatin1String("aplay")))
+        if (QFileInfo(_players.at(player)).fileName() == QLatin1String("aplay")) // not "paplay"
             arguments << QStringLiteral("-q");
         arguments << wav_path;
         // Errors and exits both end here: try the next player, or give up quietly.

@@ -3,7 +3,8 @@
 // otherwise counts as part of the combination. The grabs are checked requests, so a combination another
 // client holds comes back as BadAccess to this call instead of reaching an error handler. The key is
 // grabbed on every keycode that carries its keysym in some layout group, so the hotkey works whichever
-// group is active. Presses arrive as Qt's native xcb events.
+// group is active. Presses arrive as Qt's native xcb events, always reported on the root window, also
+// while a window of this program has the focus.
 
 #include "platform/global_hotkeys.h"
 #include "platform/unavailable_backends.h"
@@ -12,12 +13,15 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QHash>
 #include <QMap>
 #include <QSet>
+#include <QTimer>
 
 #include <cstdlib>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
@@ -43,6 +47,12 @@ public:
         , _root(root)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(x11::qt_display(), &opcode, &_xkb_event_base, &error, &major, &minor))
+            _xkb_event_base = -1;
+        _regrab.setSingleShot(true);
+        _regrab.setInterval(0);
+        QObject::connect(&_regrab, &QTimer::timeout, this, [this] { grab_again(); });
     }
 
     ~X11GlobalHotkeys() override
@@ -89,7 +99,7 @@ public:
         std::vector<xcb_void_cookie_t> cookies;
         for (xcb_keycode_t keycode : grab.keycodes) {
             for (uint16_t lock : grab.locks) {
-                cookies.push_back(xcb_grab_key_checked(_connection, 1, _root, uint16_t(grab.modifiers | lock), keycode,
+                cookies.push_back(xcb_grab_key_checked(_connection, 0, _root, uint16_t(grab.modifiers | lock), keycode,
                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             }
         }
@@ -124,6 +134,7 @@ public:
             ungrab(grab);
         _grabs.clear();
         _held.clear();
+        _released_at.clear();
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
@@ -132,6 +143,14 @@ public:
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        if (_xkb_event_base >= 0 && kind == _xkb_event_base) {
+            // A new keymap (setxkbmap, a keyboard plugged in) may put the keys on other keycodes. The
+            // second byte of an XKB event is its kind: 0 new keyboard, 1 map changed.
+            const uint8_t xkb_kind = reinterpret_cast<const uint8_t*>(event)[1];
+            if ((xkb_kind == 0 || xkb_kind == 1) && !_grabs.isEmpty())
+                _regrab.start();
+            return false;
+        }
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
@@ -146,21 +165,40 @@ public:
                 continue;
             if (kind == XCB_KEY_RELEASE) {
                 _held.remove(key->detail);
+                _released_at.insert(key->detail, key->time);
                 return true;
             }
             if ((key->state & grab.counted) != grab.modifiers)
                 continue;
-            // Held keys repeat their press; the hotkey fires once per press.
-            if (_held.contains(key->detail))
-                return true;
+            // Held keys repeat their press, either as further presses (detectable auto-repeat) or as a
+            // release and a press with the same time stamp; the hotkey fires once per real press.
+            const auto released = _released_at.constFind(key->detail);
+            const bool repeat
+                = _held.contains(key->detail) || (released != _released_at.cend() && key->time - released.value() <= 1);
             _held.insert(key->detail);
-            emit triggered(it.key());
+            if (!repeat)
+                emit triggered(it.key());
             return true;
         }
         return false;
     }
 
 private:
+    // Grabs every combination anew on the keycodes of the current keymap.
+    void grab_again()
+    {
+        const QMap<int, Grab> previous = _grabs;
+        for (const Grab& grab : previous)
+            ungrab(grab);
+        _grabs.clear();
+        _held.clear();
+        _released_at.clear();
+        for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+            if (register_hotkey(it.key(), it.value().combination) != Result::registered)
+                qCInfo(lc_hotkeys) << "hotkey lost with the new keymap";
+        }
+    }
+
     static std::vector<uint16_t> lock_variants(const x11::ModifierMasks& masks)
     {
         const uint16_t bits[] = {uint16_t(XCB_MOD_MASK_LOCK), uint16_t(masks.num_lock), uint16_t(masks.scroll_lock)};
@@ -193,6 +231,9 @@ private:
     xcb_window_t _root;
     QMap<int, Grab> _grabs;
     QSet<xcb_keycode_t> _held;
+    int _xkb_event_base = -1;
+    QTimer _regrab; // coalesces the burst of keymap notifications one change brings
+    QHash<xcb_keycode_t, xcb_timestamp_t> _released_at;
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <deque>
 #include <vector>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -73,15 +74,31 @@ private:
         return keys;
     }
 
+    // Besides the modifiers, any other key still down holds the paste back: the key of a hotkey that
+    // fired keeps the keyboard grabbed by this program until it is released, and keys sent meanwhile
+    // would come back here instead of reaching the focused window.
     bool modifiers_held()
     {
         char keys[32] = {};
         XQueryKeymap(_display, keys);
+        const auto down = [&keys](unsigned keycode) { return (keys[keycode / 8] >> (keycode % 8)) & 1; };
         for (KeyCode keycode : blocking_modifiers()) {
-            if ((keys[keycode / 8] >> (keycode % 8)) & 1)
+            if (down(keycode))
+                return true;
+        }
+        const KeyCode control_l = XKeysymToKeycode(_display, XK_Control_L);
+        const KeyCode control_r = XKeysymToKeycode(_display, XK_Control_R);
+        for (unsigned keycode = 8; keycode < 256; ++keycode) {
+            if (keycode != control_l && keycode != control_r && !is_lock_key(KeyCode(keycode)) && down(keycode))
                 return true;
         }
         return false;
+    }
+
+    bool is_lock_key(KeyCode keycode)
+    {
+        const KeySym keysym = XkbKeycodeToKeysym(_display, keycode, 0, 0);
+        return keysym == XK_Caps_Lock || keysym == XK_Num_Lock || keysym == XK_Scroll_Lock;
     }
 
     void try_send()

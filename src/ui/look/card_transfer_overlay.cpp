@@ -26,7 +26,7 @@ CardTransferOverlay::CardTransferOverlay(QWidget* parent)
     hide();
 }
 
-void CardTransferOverlay::set_theme(const QString& theme)
+void CardTransferOverlay::set_theme(Theme theme)
 {
     _theme = theme;
     update();
@@ -104,7 +104,7 @@ void CardTransferOverlay::paintEvent(QPaintEvent*)
 {
     if (!active)
         return;
-    const bool dark = _theme == QLatin1String("dark");
+    const bool dark = _theme == Theme::dark;
     const QRectF border = QRectF(rect()).adjusted(5.5, 5.5, -5.5, -5.5);
     if (border.width() <= 0 || border.height() <= 0)
         return;

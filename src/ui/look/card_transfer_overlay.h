@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "ui/look/monotonic_clock.h"
 
 #include <QTimer>
@@ -31,7 +32,7 @@ public:
     // state of a transfer.
     void set_progress(const QString& action, qint64 done, qint64 total, bool failed = false, double started_at = 0);
     void clear();
-    void set_theme(const QString& theme);
+    void set_theme(Theme theme);
 
     void set_clock(MonotonicClock clock) { _clock = std::move(clock); }
     double now() const { return _clock ? _clock() : monotonic_seconds(); }
@@ -49,7 +50,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QString _theme = QStringLiteral("dark");
+    Theme _theme = Theme::dark;
     MonotonicClock _clock;
 };
 

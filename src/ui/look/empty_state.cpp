@@ -5,29 +5,29 @@
 
 namespace vexlo {
 
-QString EmptyState::symbol_for(const QString& kind)
+QString EmptyState::symbol_for(ViewKind kind)
 {
-    if (kind == QLatin1String("favorite"))
+    if (kind == ViewKind::favorite)
         return QStringLiteral("★");
-    if (kind == QLatin1String("attachment"))
+    if (kind == ViewKind::attachment)
         return QStringLiteral("📎");
-    if (kind == QLatin1String("text"))
+    if (kind == ViewKind::text)
         return QStringLiteral("T");
     return QStringLiteral("▧");
 }
 
-QString EmptyState::hint_for(const QString& kind)
+QString EmptyState::hint_for(ViewKind kind)
 {
-    if (kind == QLatin1String("favorite"))
+    if (kind == ViewKind::favorite)
         return QStringLiteral("Добавьте важный текст в избранное.");
-    if (kind == QLatin1String("attachment"))
+    if (kind == ViewKind::attachment)
         return QStringLiteral("Перетащите сюда файлы — они будут доступны 6 часов.");
-    if (kind == QLatin1String("text"))
+    if (kind == ViewKind::text)
         return QStringLiteral("Скопируйте любой текст — он появится здесь.");
     return QStringLiteral("Скопируйте изображение — оно появится здесь.");
 }
 
-EmptyState::EmptyState(const QString& kind, QWidget* parent)
+EmptyState::EmptyState(ViewKind kind, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/view_kind.h"
+
 #include <QWidget>
 
 namespace vexlo {
@@ -9,10 +11,10 @@ class EmptyState : public QWidget {
     Q_OBJECT
 
 public:
-    explicit EmptyState(const QString& kind, QWidget* parent = nullptr);
+    explicit EmptyState(ViewKind kind, QWidget* parent = nullptr);
 
-    static QString symbol_for(const QString& kind);
-    static QString hint_for(const QString& kind);
+    static QString symbol_for(ViewKind kind);
+    static QString hint_for(ViewKind kind);
 };
 
 } // namespace vexlo

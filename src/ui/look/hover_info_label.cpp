@@ -4,7 +4,7 @@
 
 namespace vexlo {
 
-HoverInfoLabel::HoverInfoLabel(const QString& text, const QString& theme, QWidget* parent)
+HoverInfoLabel::HoverInfoLabel(const QString& text, Theme theme, QWidget* parent)
     : QLabel(parent)
     , _text(text)
     , _theme(theme)

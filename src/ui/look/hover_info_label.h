@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include <QLabel>
 #include <QTimer>
 
@@ -13,7 +14,7 @@ class HoverInfoLabel : public QLabel {
     Q_OBJECT
 
 public:
-    HoverInfoLabel(const QString& text, const QString& theme, QWidget* parent = nullptr);
+    HoverInfoLabel(const QString& text, Theme theme, QWidget* parent = nullptr);
 
     QString hover_text() const { return _text; }
     void set_hover_text(const QString& text);
@@ -28,7 +29,7 @@ private:
     void show_tip();
 
     QString _text;
-    QString _theme;
+    Theme _theme = Theme::dark;
     RoundedHoverTip* _tip = nullptr;
     QTimer _timer;
 };

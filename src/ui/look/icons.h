@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include <QColor>
 #include <QIcon>
 #include <QPainterPath>
@@ -32,8 +33,8 @@ QIcon make_action_icon(const QString& kind, int size = 16, const QColor& color =
 QIcon make_ui_icon(
     const QString& kind, int size = 22, const QColor& color = QColor("#687087"), bool emphasized = false);
 QIcon make_titlebar_icon(const QString& kind, int size = 22, const QColor& color = QColor("#748096"));
-QPixmap make_network_status_icon(bool synced, const QString& theme, int size = 13);
-QIcon make_favorite_icon(bool active, const QString& theme, int size = 25);
+QPixmap make_network_status_icon(bool synced, Theme theme, int size = 13);
+QIcon make_favorite_icon(bool active, Theme theme, int size = 25);
 QIcon make_file_type_icon(const QString& file_name, int size = 48);
 QIcon make_content_type_icon(const QString& kind, int size = 48);
 

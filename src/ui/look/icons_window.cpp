@@ -112,11 +112,9 @@ QIcon make_titlebar_icon(const QString& kind, int size, const QColor& color)
     });
 }
 
-QPixmap make_network_status_icon(bool synced, const QString& theme, int size)
+QPixmap make_network_status_icon(bool synced, Theme theme, int size)
 {
-    const QColor color = synced          ? QColor("#36D17E")
-        : theme == QLatin1String("dark") ? QColor("#758196")
-                                         : QColor("#9AA3B2");
+    const QColor color = synced ? QColor("#36D17E") : theme == Theme::dark ? QColor("#758196") : QColor("#9AA3B2");
     const QString key = QStringLiteral("%1|%2|%3").arg(synced).arg(color.name()).arg(size);
     return icons::cached_pixmap("network_status", key, [&] {
         return icons::paint_icon(size, [&](QPainter& painter, qreal s) {
@@ -132,9 +130,9 @@ QPixmap make_network_status_icon(bool synced, const QString& theme, int size)
     });
 }
 
-QIcon make_favorite_icon(bool active, const QString& theme, int size)
+QIcon make_favorite_icon(bool active, Theme theme, int size)
 {
-    const bool light = theme == QLatin1String("light");
+    const bool light = theme == Theme::light;
     const QString key = QStringLiteral("%1|%2|%3").arg(active).arg(light).arg(size);
     return icons::cached_icon("favorite", key, [&] {
         return icons::paint_icon(size, [&](QPainter& painter, qreal s) {

@@ -67,7 +67,7 @@ QSize image_preview_preferred_size(const QSize& image_size)
         std::min(maximum_height, std::max(240, fitted.height() + frame_height)));
 }
 
-ImagePreviewPopup::ImagePreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites)
+ImagePreviewPopup::ImagePreviewPopup(QWidget* parent, ClipItemPtr clip, Theme theme_name, bool allow_favorites)
     : PreviewPopup(parent, std::move(clip), theme_name, allow_favorites, QStringLiteral("imageViewerPopup"),
         QStringLiteral("imageViewerHeader"))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "ui/look/preview_popup.h"
 
 #include <QPixmap>
@@ -14,7 +15,7 @@ class ImagePreviewPopup : public PreviewPopup {
     Q_OBJECT
 
 public:
-    ImagePreviewPopup(QWidget* parent, ClipItemPtr item, const QString& theme, bool allow_favorites = true);
+    ImagePreviewPopup(QWidget* parent, ClipItemPtr item, Theme theme, bool allow_favorites = true);
 
     QPixmap original_pixmap;
     QPushButton* zoom_button = nullptr;

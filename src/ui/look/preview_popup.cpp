@@ -18,7 +18,7 @@
 
 namespace vexlo {
 
-PreviewPopup::PreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites,
+PreviewPopup::PreviewPopup(QWidget* parent, ClipItemPtr clip, Theme theme_name, bool allow_favorites,
     const QString& panel_name, const QString& header_name)
     : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
     , item(std::move(clip))
@@ -37,7 +37,7 @@ PreviewPopup::PreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& the
     auto* glow = new QGraphicsDropShadowEffect(panel);
     glow->setBlurRadius(25);
     glow->setOffset(0, 2);
-    glow->setColor(theme == QLatin1String("dark") ? QColor(103, 79, 225, 88) : QColor(70, 88, 132, 72));
+    glow->setColor(theme == Theme::dark ? QColor(103, 79, 225, 88) : QColor(70, 88, 132, 72));
     panel->setGraphicsEffect(glow);
     outer->addWidget(panel);
     fit_window_to_compositor(this, panel, 16);

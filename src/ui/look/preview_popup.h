@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "history/clip_item.h"
 
 #include <QFrame>
@@ -19,7 +20,7 @@ class PreviewPopup : public QFrame {
 
 public:
     ClipItemPtr item;
-    QString theme;
+    Theme theme = Theme::dark;
     bool favorite_state = false;
     QPushButton* copy_button = nullptr;
     QPushButton* favorite_button = nullptr;
@@ -33,8 +34,8 @@ signals:
     void favorite_requested(bool favorite);
 
 protected:
-    PreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites,
-        const QString& panel_name, const QString& header_name);
+    PreviewPopup(QWidget* parent, ClipItemPtr clip, Theme theme_name, bool allow_favorites, const QString& panel_name,
+        const QString& header_name);
 
     // A chance to take the whole available area instead of being placed (true: shown already).
     virtual bool fit_into_available_area(const QRect& area);

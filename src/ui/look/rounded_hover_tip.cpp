@@ -14,7 +14,7 @@
 
 namespace vexlo {
 
-RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, const QString& theme)
+RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, Theme theme)
     : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -25,7 +25,7 @@ RoundedHoverTip::RoundedHoverTip(QWidget* owner, const QString& text, const QStr
     panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("roundedHoverTipPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    const bool dark = theme == QLatin1String("dark");
+    const bool dark = theme == Theme::dark;
     // Set on the panel itself, so the tip looks the same whatever the application sheet says.
     panel->setStyleSheet(
         QStringLiteral("#roundedHoverTipPanel { background: %1; border: 1px solid %2; border-radius: 13px; }"

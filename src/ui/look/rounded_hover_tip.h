@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include <QWidget>
 
 class QLabel;
@@ -12,7 +13,7 @@ class RoundedHoverTip : public QWidget {
     Q_OBJECT
 
 public:
-    RoundedHoverTip(QWidget* owner, const QString& text, const QString& theme);
+    RoundedHoverTip(QWidget* owner, const QString& text, Theme theme);
 
     void set_text(const QString& text);
     QString text() const;

@@ -25,7 +25,7 @@ qsizetype character_count(const QString& text)
 
 } // namespace
 
-TextPreviewPopup::TextPreviewPopup(QWidget* parent, ClipItemPtr clip, const QString& theme_name, bool allow_favorites)
+TextPreviewPopup::TextPreviewPopup(QWidget* parent, ClipItemPtr clip, Theme theme_name, bool allow_favorites)
     : PreviewPopup(parent, std::move(clip), theme_name, allow_favorites, QStringLiteral("textPreviewPopup"),
         QStringLiteral("textPreviewHeader"))
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include "ui/look/preview_popup.h"
 
 class QLabel;
@@ -12,7 +13,7 @@ class TextPreviewPopup : public PreviewPopup {
     Q_OBJECT
 
 public:
-    TextPreviewPopup(QWidget* parent, ClipItemPtr item, const QString& theme, bool allow_favorites = true);
+    TextPreviewPopup(QWidget* parent, ClipItemPtr item, Theme theme, bool allow_favorites = true);
 
     // Placement as every preview, then the keyboard focus goes to the viewer.
     void show_near(QWidget* anchor) override;

@@ -27,18 +27,11 @@ void append_unique(QStringList& families, const QString& family)
 const QList<ThemeName>& theme_names()
 {
     static const QList<ThemeName> names = {
-        {QStringLiteral("dark"), QStringLiteral("Тёмная")},
-        {QStringLiteral("light"), QStringLiteral("Светлая")},
-        {QStringLiteral("glass"), QStringLiteral("Liquid Glass")},
+        {Theme::dark, QStringLiteral("Тёмная")},
+        {Theme::light, QStringLiteral("Светлая")},
+        {Theme::glass, QStringLiteral("Liquid Glass")},
     };
     return names;
-}
-
-QString normalized_theme(const QString& theme)
-{
-    if (theme == QLatin1String("light") || theme == QLatin1String("glass"))
-        return theme;
-    return QStringLiteral("dark");
 }
 
 QStringList ui_font_families()
@@ -59,13 +52,12 @@ QStringList code_font_families()
     return families;
 }
 
-QString app_style(const QString& theme)
+QString app_style(Theme theme)
 {
-    const QString name = normalized_theme(theme);
     QString sheet = STYLE + MODERN_STYLE;
-    if (name != QLatin1String("dark"))
+    if (theme != Theme::dark)
         sheet += LIGHT_STYLE + LIGHT_MODERN_STYLE;
-    if (name == QLatin1String("glass"))
+    if (theme == Theme::glass)
         sheet += GLASS_STYLE;
     sheet.replace(QStringLiteral("@ui_fonts"), quoted_families(ui_font_families()));
     sheet.replace(QStringLiteral("@code_fonts"), quoted_families(code_font_families()));

@@ -27,7 +27,7 @@ QPainterPath TransferProgressCard::path_segment(const QPainterPath& path, qreal 
     return outline_segment(OutlineMeasure(path), start, length);
 }
 
-void TransferProgressCard::set_theme(const QString& theme)
+void TransferProgressCard::set_theme(Theme theme)
 {
     _theme = theme;
     update();
@@ -83,7 +83,7 @@ QString TransferProgressCard::detail_text() const
 
 void TransferProgressCard::paintEvent(QPaintEvent*)
 {
-    const bool dark = _theme == QLatin1String("dark");
+    const bool dark = _theme == Theme::dark;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF border = QRectF(rect()).adjusted(6, 6, -6, -6);

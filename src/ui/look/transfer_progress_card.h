@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/preference_values.h"
 #include <QFrame>
 #include <QPainterPath>
 #include <QTimer>
@@ -25,8 +26,8 @@ public:
     void set_progress(const QString& action, const QString& file_name, qint64 done, qint64 total);
     void stop_animation();
     // Light or dark colours: only "dark" is dark.
-    void set_theme(const QString& theme);
-    QString theme() const { return _theme; }
+    void set_theme(Theme theme);
+    Theme theme() const { return _theme; }
 
     // The part of the border outline from `start` over `length` (fractions of its length), as both transfer
     // widgets draw it.
@@ -43,7 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString _theme = QStringLiteral("dark");
+    Theme _theme = Theme::dark;
 };
 
 } // namespace vexlo

@@ -6,6 +6,7 @@
 #include "tool_process.h"
 
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -42,8 +43,12 @@ private slots:
     }
     void cleanupTestCase()
     {
-        if (_display)
+        if (_display) {
+            XkbLockGroup(_display, XkbUseCoreKbd, 0);
             XCloseDisplay(_display);
+        }
+        // The display is shared with the suites that follow: leave the plain keymap behind.
+        test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
     }
 
     void init()
@@ -82,6 +87,35 @@ private slots:
         for (const QString& lock : locks)
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
         QCOMPARE(modifier_state(_display) & (LockMask | Mod2Mask), 0u);
+    }
+
+    void held_keys_fire_once()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        unsigned delay = 0, interval = 0;
+        QVERIFY(XkbGetAutoRepeatRate(_display, XkbUseCoreKbd, &delay, &interval));
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 1);
+        // Long enough for the server to repeat the key several times (repeats show no sign elsewhere).
+        QTest::qWait(int(delay + 6 * interval));
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("v"), QStringLiteral("alt"), QStringLiteral("ctrl")}));
+        QCOMPARE(_triggered->size(), 1);
+        // The next real press fires again.
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 2);
+    }
+
+    void triggered_while_a_window_of_this_program_has_the_focus()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        QRasterWindow window;
+        window.resize(160, 90);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 1);
     }
 
     void other_modifiers_do_not_trigger()
@@ -165,6 +199,31 @@ private slots:
     {
         QFETCH(QKeyCombination, combination);
         QCOMPARE(_hotkeys->register_hotkey(1, combination), GlobalHotkeys::Result::invalid);
+    }
+
+    void follows_a_new_keymap()
+    {
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        const auto keycode_of_v = [] {
+            // A fresh connection reads the keymap as it is now.
+            Display* display = XOpenDisplay(nullptr);
+            const KeyCode keycode = XKeysymToKeycode(display, XK_v);
+            XCloseDisplay(display);
+            return keycode;
+        };
+        const KeyCode qwerty_v = keycode_of_v();
+        // Dvorak puts V on another key: the hotkey moves with it.
+        QCOMPARE(
+            test::run_tool(QStringLiteral("setxkbmap"),
+                {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("dvorak")})
+                .exit_code,
+            0);
+        QVERIFY(keycode_of_v() != qwerty_v);
+        QTRY_VERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}) && _triggered->size() > 0);
+        QCOMPARE(_triggered->first().first().toInt(), 1);
+        QCOMPARE(
+            test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}).exit_code,
+            0);
     }
 
     void works_in_the_second_layout_group()

@@ -105,6 +105,23 @@ private slots:
             QVERIFY(!seen.synthetic);
     }
 
+    void keys_are_named_by_the_current_keymap()
+    {
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("v")}));
+        QTRY_COMPARE(_seen.size(), 2);
+        const quint32 qwerty = _seen.first().code;
+        QVERIFY(
+            test::run_tool(QStringLiteral("setxkbmap"),
+                {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"), QStringLiteral("dvorak")})
+                .exit_code
+            == 0);
+        _seen.clear();
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("v")}));
+        QTRY_COMPARE(_seen.size(), 2);
+        QVERIFY(_seen.first().code != qwerty);
+        QCOMPARE(_seen.first().key, int(Qt::Key_V));
+    }
+
     void own_paste_is_synthetic_and_reaches_the_focused_window_data()
     {
         QTest::addColumn<QString>("layouts");

@@ -19,6 +19,7 @@
 #include "ui/quick_paste_popup.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
@@ -305,6 +306,8 @@ bool render_quick_paste(QApplication& app, HistoryStore& store, Settings& settin
 {
     bool ok = true;
     const QPoint cursor(420, 260);
+    // The pointer out of the way, so that no row shows the hover colour.
+    QCursor::setPos(QPoint(4, 4));
     for (const ThemeName& theme : theme_names()) {
         settings.theme = theme.theme;
         app.setStyleSheet(app_style(theme.theme));

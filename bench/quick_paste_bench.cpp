@@ -107,14 +107,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         QuickPastePopup* popup = _window.quick_paste_popup();
-        if (_done || !popup || _inside)
+        if (_done || !popup)
             return false;
         if (event->type() == QEvent::Paint && watched->isWidgetType()
             && static_cast<QWidget*>(watched)->window() == popup) {
             _painted = true;
             return false;
         }
-        if ((event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
+        if (!_inside && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)
             && watched == popup->windowHandle()) {
             // The window handles it here, so that the time is taken when its frame is painted and flushed.
             _inside = true;
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     qputenv("LOCALAPPDATA", home.path().toUtf8());
     QTemporaryDir files;
     Settings settings;
-    settings.theme = QStringLiteral("dark");
+    settings.theme = Theme::dark;
     app.setStyleSheet(app_style(settings.theme));
     HistoryStore store;
     fill_history(store, files.path());
@@ -181,48 +181,61 @@ int main(int argc, char** argv)
     FirstFrame frame(window);
     app.installEventFilter(&frame);
 
-    std::vector<double> times;
-    std::vector<long> added;
-    double first_ms = 0;
-    long first_kib = 0;
-    for (int run = 0; run <= repetitions; ++run) {
+    // One opening: closes what is open, waits `pause_ms` (the window builds the next popup ahead 400 ms
+    // after one closed), then triggers; the time to the first frame and the memory the popup added.
+    const auto open_once = [&](int pause_ms, double* ms, long* kib) {
         QPointer<QuickPastePopup> previous = window.quick_paste_popup();
         if (previous)
             previous->close();
         turn_until([&] { return !previous; });
-        settle(60);
+        settle(pause_ms);
         const long before = rss_kib();
         QElapsedTimer timer;
         timer.start();
         frame.arm(&timer);
         trigger.handle_quick_menu_trigger();
-        if (!turn_until([&] { return frame.done(); })) {
-            std::printf("the popup never painted\n");
-            return 1;
-        }
-        const double ms = double(frame.done_ns) / 1e6;
+        if (!turn_until([&] { return frame.done(); }))
+            return false;
+        *ms = double(frame.done_ns) / 1e6;
         settle(60);
-        const long after = rss_kib();
-        if (run == 0) {
-            first_ms = ms;
-            first_kib = after - before;
-        } else {
-            times.push_back(ms);
-            added.push_back(after - before);
-        }
+        *kib = rss_kib() - before;
+        return true;
+    };
+
+    // The very first opening, before the window had a turn of its event loop to build one ahead.
+    double first_ms = 0;
+    long first_kib = 0;
+    bool ok = open_once(0, &first_ms, &first_kib);
+    std::vector<double> ahead, on_the_spot;
+    std::vector<long> added;
+    for (int run = 0; ok && run < repetitions; ++run) {
+        double ms = 0;
+        long kib = 0;
+        ok = open_once(700, &ms, &kib); // the popup built ahead
+        ahead.push_back(ms);
+        ok = ok && open_once(10, &ms, &kib); // a trigger right after: built on the spot
+        on_the_spot.push_back(ms);
+        added.push_back(kib);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(added.begin(), added.end());
+    if (!ok) {
+        std::printf("the popup never painted\n");
+        return 1;
+    }
+    const auto median = [](auto values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     bench::print_figure(QStringLiteral("quick paste trigger to first frame, 2000 entries, first opening"), first_ms,
         QStringLiteral("ms"));
-    bench::print_figure(QStringLiteral("quick paste trigger to first frame, 2000 entries, median of 20"),
-        times[times.size() / 2], QStringLiteral("ms"));
-    bench::print_figure(QStringLiteral("quick paste trigger to first frame, 2000 entries, slowest of 20"), times.back(),
-        QStringLiteral("ms"));
+    bench::print_figure(QStringLiteral("quick paste trigger to first frame, 2000 entries, built ahead, median of 20"),
+        median(ahead), QStringLiteral("ms"));
+    bench::print_figure(
+        QStringLiteral("quick paste trigger to first frame, 2000 entries, built on the spot, median of 20"),
+        median(on_the_spot), QStringLiteral("ms"));
     bench::print_figure(
         QStringLiteral("memory added by the open popup, first opening"), double(first_kib), QStringLiteral("KiB"));
-    bench::print_figure(QStringLiteral("memory added by the open popup, median of 20"), double(added[added.size() / 2]),
-        QStringLiteral("KiB"));
+    bench::print_figure(
+        QStringLiteral("memory added by an open popup, median of 20"), double(median(added)), QStringLiteral("KiB"));
     if (window.quick_paste_popup())
         window.quick_paste_popup()->close();
     controller.shut_down();

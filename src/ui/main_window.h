@@ -132,6 +132,8 @@ public:
     void open_settings_from_quick_menu();
     // Closes the popup and, once confirmed, clears texts, images and files here and on the service.
     void clear_all_from_quick_menu();
+    // Builds the next popup ahead, hidden, so that the trigger only has to show it.
+    void prepare_quick_paste_popup();
 
 signals:
     void settings_requested();
@@ -246,6 +248,10 @@ private:
     QPointer<QLineEdit> _quick_search_field;
     QPointer<QPushButton> _quick_language_button;
     std::shared_ptr<bool> _quick_paste_handled; // of the current popup
+    // The hidden popup built ahead, with the history list and revision it was built from.
+    QPointer<QuickPastePopup> _prepared_quick_paste;
+    ClipItems _prepared_items;
+    quint64 _prepared_revision = 0;
 };
 
 } // namespace vexlo

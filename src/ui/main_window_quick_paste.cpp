@@ -9,11 +9,39 @@
 #include "settings/settings.h"
 #include "ui/quick_paste_popup.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace vexlo {
+namespace {
+
+// After a popup closed, the next one is built once the paste (85 + 100 ms) is through.
+constexpr int prepare_delay_ms = 400;
+
+} // namespace
+
+void MainWindow::prepare_quick_paste_popup()
+{
+    if (_prepared_quick_paste && _prepared_quick_paste->theme() == _settings.theme && _prepared_items == _store.items
+        && _prepared_revision == _store.revision)
+        return;
+    delete _prepared_quick_paste.data();
+    auto* popup = new QuickPastePopup(_store.items, _settings.theme);
+    popup->language_button->show();
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    popup->prepare(QuickPasteModel::popup_geometry(
+        QPoint(), screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt)
+                       .size());
+    _prepared_quick_paste = popup;
+    _prepared_items = _store.items;
+    _prepared_revision = _store.revision;
+}
 
 void MainWindow::show_quick_paste_menu()
 {
@@ -32,7 +60,18 @@ void MainWindow::show_quick_paste_menu_at(std::optional<QPoint> cursor)
     // that just goes (Escape, a click outside) gives the focus back to the application it opened over.
     auto handled = std::make_shared<bool>(false);
     _quick_paste_handled = handled;
-    auto* popup = new QuickPastePopup(_store.items, _settings.theme);
+    // The popup built ahead when it still fits: the same theme, and a fresh copy when the history changed.
+    QuickPastePopup* popup = _prepared_quick_paste;
+    _prepared_quick_paste = nullptr;
+    if (popup && popup->theme() != _settings.theme) {
+        delete popup;
+        popup = nullptr;
+    }
+    if (!popup)
+        popup = new QuickPastePopup(_store.items, _settings.theme);
+    else if (_prepared_items != _store.items || _prepared_revision != _store.revision)
+        popup->set_items(_store.items);
+    _prepared_items.clear();
     popup->language_button->setText(current_keyboard_language_label());
     popup->language_button->show();
     connect(popup->language_button, &QPushButton::clicked, this, &MainWindow::toggle_quick_popup_language);
@@ -59,6 +98,8 @@ void MainWindow::show_quick_paste_menu_at(std::optional<QPoint> cursor)
             _quick_search_field = nullptr;
             _quick_language_button = nullptr;
         }
+        if (_controller.paste_hotkeys())
+            QTimer::singleShot(prepare_delay_ms, this, &MainWindow::prepare_quick_paste_popup);
     });
     _quick_paste_popup = popup;
     _quick_search_field = popup->search;

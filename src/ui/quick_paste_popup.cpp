@@ -303,6 +303,21 @@ void QuickPastePopup::show_item_menu(const ClipItemPtr& item, QWidget* anchor)
     menu->popup(corner);
 }
 
+void QuickPastePopup::prepare(QSize size)
+{
+    resize(size);
+    ensurePolished();
+    winId();
+    if (layout())
+        layout()->activate();
+}
+
+void QuickPastePopup::set_items(const ClipItems& items)
+{
+    _model = QuickPasteModel(items);
+    set_filter(ViewKind::all);
+}
+
 void QuickPastePopup::show_at_cursor()
 {
     show_at(QCursor::pos());

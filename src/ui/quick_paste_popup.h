@@ -59,6 +59,11 @@ public:
     QString item_meta(const ClipItem& item) const { return _model.item_meta(item); }
     void toggle_favorite(const ClipItemPtr& item);
     void show_item_menu(const ClipItemPtr& item, QWidget* anchor);
+    // Gets the popup ready to open at once without showing it: styled, its window created and laid out at
+    // `size`. Opening then only places and maps it.
+    void prepare(QSize size);
+    // A new copy of the history, on the tab "all", for a prepared popup whose history changed meanwhile.
+    void set_items(const ClipItems& items);
     // Sizes, places (at the cursor, on the screen under it) and shows the popup, focus in the search.
     void show_at_cursor();
     void show_at(QPoint cursor);

@@ -425,6 +425,43 @@ private slots:
         QVERIFY(settings_opened.wait(1000));
     }
 
+    void popup_built_ahead()
+    {
+        test::TempDataHome home;
+        Settings settings;
+        HistoryStore store;
+        for (int i = 0; i < 3; ++i)
+            test::add_entry(store, QStringLiteral("p%1").arg(i), "text", QStringLiteral("text %1").arg(i), 1000 + i);
+        FakeKeyboardLayout* layout = nullptr;
+        FakeClipboardWriter* writer = nullptr;
+        AppController controller(store, settings, stand_ins(&layout, &writer));
+        MainWindow window(controller);
+
+        // Unchanged history: the hidden popup is the one that opens.
+        window.prepare_quick_paste_popup();
+        QPointer<QuickPastePopup> ahead;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* popup = qobject_cast<QuickPastePopup*>(widget))
+                ahead = popup;
+        QVERIFY(ahead && !ahead->isVisible());
+        window.show_quick_paste_menu_at(QPoint(20, 20));
+        QCOMPARE(window.quick_paste_popup(), ahead.data());
+        QCOMPARE(child<QLabel>(ahead, "quickPasteCount")->text(), QStringLiteral("1–3 из 3"));
+        ahead->close();
+        QTRY_VERIFY(!ahead);
+
+        // A new entry since: the popup built ahead shows the history as it is at the trigger.
+        window.prepare_quick_paste_popup();
+        test::add_entry(store, QStringLiteral("new"), "text", QStringLiteral("newest"), 2000);
+        store.save();
+        window.show_quick_paste_menu_at(QPoint(20, 20));
+        QuickPastePopup* popup = window.quick_paste_popup();
+        QCOMPARE(child<QLabel>(popup, "quickPasteCount")->text(), QStringLiteral("1–4 из 4"));
+        QCOMPARE(row_title(popup->rows().first()), QStringLiteral("newest"));
+        QVERIFY(popup->tab_buttons.value(ViewKind::all)->isChecked());
+        popup->close();
+    }
+
     void layout_button_without_both_layouts()
     {
         test::TempDataHome home;

@@ -139,7 +139,7 @@ void signing_large_jpegs(int noise, const QString& kind)
         for (const QString& path : std::as_const(files)) {
             QElapsedTimer timer;
             timer.start();
-            store._image_signature(path);
+            store.image_signature(path);
             samples.push_back(timer.nsecsElapsed() / 1e6);
         }
     }

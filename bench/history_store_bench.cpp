@@ -139,7 +139,16 @@ int main(int argc, char** argv)
     {
         HistoryStore store;
         int counter = 0;
+        // The way the store's callers change an entry: through `update`, so the flush knows the one row.
         const double flush = bench::median_ms(
+            51, [&] { store.flush_save(); },
+            [&] {
+                store.update(store.items[1000],
+                    [&](ClipItem& item) { item.content = QStringLiteral("changed %1").arg(++counter); });
+            });
+        const int rows = store.last_flush_writes();
+        // A change the store was not told about (`save` alone): every entry is compared.
+        const double compared = bench::median_ms(
             51, [&] { store.flush_save(); },
             [&] {
                 store.items[1000]->content = QStringLiteral("changed %1").arg(++counter);
@@ -148,8 +157,9 @@ int main(int argc, char** argv)
         const double raw = raw_upsert_ms(history_db_file(), 51);
         bench::print_ratio(QStringLiteral("flush after one changed entry of 2100"), flush, raw,
             QStringLiteral("one raw upsert transaction"), 1.5);
-        bench::print_figure(
-            QStringLiteral("rows written by that flush"), store.last_flush_writes(), QStringLiteral("rows"));
+        bench::print_figure(QStringLiteral("rows written by that flush"), rows, QStringLiteral("rows"));
+        bench::print_ratio(QStringLiteral("flush after one entry of 2100 changed behind the store's back"), compared,
+            raw, QStringLiteral("one raw upsert transaction"));
     }
 
     const QString executable = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/vexlo");

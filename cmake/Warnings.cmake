@@ -7,6 +7,8 @@ if(MSVC)
   endif()
 else()
   target_compile_options(vexlo_flags INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+  # Option structs are filled with designated initializers that leave the other members at their defaults.
+  target_compile_options(vexlo_flags INTERFACE -Wno-missing-field-initializers)
   if(VEXLO_WERROR)
     target_compile_options(vexlo_flags INTERFACE -Werror)
   endif()

@@ -3,11 +3,13 @@
 #include "app/native_messaging.h"
 #include "app/single_instance.h"
 #include "common/constants.h"
+#include "common/log_file.h"
 #include "controller/app_controller.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "platform/compositor.h"
 #include "settings/owner_key.h"
+#include "settings/paths.h"
 #include "settings/settings.h"
 #include "ui/look/compositor_fit.h"
 #include "ui/look/styled_dialog.h"
@@ -30,6 +32,8 @@ int run_application(int argc, char** argv)
     QApplication::setApplicationVersion(APP_VERSION);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Warnings and errors also go to vexlo.log in the data folder (1 MiB, one older vexlo.log.1 kept).
+    install_log_file(data_dir() + QStringLiteral("/vexlo.log"));
 
     // Every launch rewrites the settings (clamped values, defaults filled in, the token protected),
     // also a second launch that exits a moment later.

@@ -1,6 +1,7 @@
 #include "controller/app_controller.h"
 
 #include "cloud/cloud_sync.h"
+#include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
 #include "controller/copy_actions.h"
@@ -222,6 +223,9 @@ void AppController::connect_cloud()
             }
         });
     connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
+    // The text is the service's, which may name the account: only the fact is logged.
+    connect(_cloud_sync, &CloudSync::operation_error, this,
+        [] { qCWarning(log_cloud) << "a cloud operation failed (the user was told)"; });
 }
 
 void AppController::cleanup_expired()
@@ -271,10 +275,7 @@ void AppController::shut_down()
     if (_paste_hotkeys)
         _paste_hotkeys->shut_down();
     _store.close();
-    if (_view_model.settings_save_timer.isActive()) {
-        _view_model.settings_save_timer.stop();
-        _settings.save();
-    }
+    _settings.save_if_pending();
 }
 
 void AppController::ignore_next_clipboard_change()
@@ -289,7 +290,7 @@ void AppController::reset_clipboard_ignore()
 
 QString AppController::item_key(const ClipItem& item) const
 {
-    return _store._storage_key(const_cast<ClipItem&>(item));
+    return _store.storage_key_of(const_cast<ClipItem&>(item));
 }
 
 } // namespace vexlo

@@ -192,7 +192,10 @@ void ClipboardCapture::capture_content(const QMimeData& content)
     if (content.hasImage()) {
         const QString category = _consume_printscreen_marker() ? QStringLiteral("screenshot") : QStringLiteral("other");
         const QImage image = qvariant_cast<QImage>(content.imageData());
-        if (_store.add_image(image, device, QString(), false, std::nullopt, category)) {
+        ImageOptions options;
+        options.source_device = device;
+        options.category = category;
+        if (_store.add_image(image, options).is_new) {
             const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
             if (first && privacy.local_only)
                 _local_only_digests.insert(first->digest);
@@ -204,7 +207,11 @@ void ClipboardCapture::capture_content(const QMimeData& content)
         const QString text = content.text();
         const QString category = classify_text(text);
         const QString html = content.hasHtml() ? content.html() : QString();
-        if (_store.add_text(text, device, QString(), category, false, QString(), html)) {
+        TextOptions options;
+        options.source_device = device;
+        options.category = category;
+        options.rich_html = html;
+        if (_store.add_text(text, options).is_new) {
             const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
             if (first && privacy.local_only)
                 _local_only_digests.insert(first->digest);
@@ -222,7 +229,11 @@ void ClipboardCapture::add_local_attachment(const QString& path, bool local_only
     if (!info.isFile())
         return;
     const QString absolute = info.absoluteFilePath();
-    if (_store.add_attachment(info.fileName(), info.size(), _settings.device_name, QString(), QString(), absolute)) {
+    AttachmentOptions options;
+    options.size_bytes = info.size();
+    options.source_device = _settings.device_name;
+    options.local_path = absolute;
+    if (_store.add_attachment(info.fileName(), options).is_new) {
         const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
         if (local_only && first && first->kind == ClipKind::attachment)
             _local_only_digests.insert(first->digest);

@@ -14,7 +14,7 @@ Selection::Selection(HistoryStore& store, QObject* parent)
 
 QString Selection::item_key(const ClipItem& item) const
 {
-    return _store._storage_key(const_cast<ClipItem&>(item));
+    return _store.storage_key_of(const_cast<ClipItem&>(item));
 }
 
 ClipItems Selection::selected_items() const

@@ -86,11 +86,9 @@ ViewModel::ViewModel(HistoryStore& history, Settings& preferences, QObject* pare
     single_shot(search_refresh_timer, 55);
     single_shot(cloud_refresh_timer, 30);
     single_shot(page_transition_timer, 45);
-    single_shot(settings_save_timer, 180);
     connect(&search_refresh_timer, &QTimer::timeout, this, &ViewModel::request_refresh);
     connect(&cloud_refresh_timer, &QTimer::timeout, this, &ViewModel::request_refresh);
     connect(&page_transition_timer, &QTimer::timeout, this, &ViewModel::apply_queued_page_transition);
-    connect(&settings_save_timer, &QTimer::timeout, this, [this] { settings.save(); });
 }
 
 void ViewModel::set_search_text(const QString& text)
@@ -417,8 +415,7 @@ void ViewModel::set_view_mode(ViewMode mode)
     if (mode == view_mode)
         return;
     view_mode = mode;
-    settings.view_mode = mode;
-    schedule_settings_save();
+    settings.set_view_mode(mode); // saved by the settings' own delayed save
     emit view_mode_changed(mode);
     request_refresh();
 }
@@ -554,6 +551,11 @@ void ViewModel::on_favorite_filter_changed()
     const QString value = favorite_filter.current_value();
     favorite_view_filter = value.isEmpty() ? ALL : value;
     on_category_filter_changed();
+}
+
+void ViewModel::schedule_settings_save()
+{
+    settings.schedule_save();
 }
 
 void ViewModel::schedule_search_refresh()

@@ -103,7 +103,6 @@ public:
     QTimer search_refresh_timer;
     QTimer cloud_refresh_timer;
     QTimer page_transition_timer;
-    QTimer settings_save_timer;
 
     // The raw text of the search field; the window passes every change through `set_search_text`.
     const QString& search_text() const { return _search_text; }
@@ -147,7 +146,7 @@ public:
 
     void schedule_search_refresh();
     void schedule_cloud_refresh() { cloud_refresh_timer.start(); }
-    void schedule_settings_save() { settings_save_timer.start(); }
+    void schedule_settings_save();
 
     // A different account's history was opened: pages back to the start, memos emptied.
     void reset_for_owner_change();

@@ -5,6 +5,7 @@
 
 #include "analysis/display_format.h"
 #include "common/constants.h"
+#include "common/logging.h"
 #include "history/image_files.h"
 #include "settings/paths.h"
 
@@ -48,58 +49,55 @@ bool file_exists(const QString& path)
 
 } // namespace
 
-bool HistoryStore::add_text(const QString& text, const QString& source_device, const QString& server_id,
-    const QString& category, bool is_favorite, const QString& favorite_hotkey, const QString& rich_html,
-    std::optional<double> created)
+AddResult HistoryStore::add_text(const QString& text, const TextOptions& options)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
-        return false;
-    auto item = make_clip_item(ClipKind::text, trimmed, created.value_or(now()), sha256_hex(trimmed.toUtf8()));
-    item->source_device = source_device;
-    item->server_id = server_id;
-    item->category = category;
-    item->is_favorite = is_favorite;
-    item->favorite_hotkey = favorite_hotkey;
-    item->rich_html = rich_html;
+        return {};
+    auto item = make_clip_item(ClipKind::text, trimmed, options.created.value_or(now()), sha256_hex(trimmed.toUtf8()));
+    item->source_device = options.source_device;
+    item->server_id = options.server_id;
+    item->category = options.category;
+    item->is_favorite = options.is_favorite;
+    item->favorite_hotkey = options.favorite_hotkey;
+    item->rich_html = options.rich_html;
     return _insert(item);
 }
 
-bool HistoryStore::add_image(const QImage& image, const QString& source_device, const QString& server_id,
-    bool is_favorite, std::optional<double> created, const QString& category)
+AddResult HistoryStore::add_image(const QImage& image, const ImageOptions& options)
 {
     if (image.isNull())
-        return false;
+        return {};
     QByteArray png;
     {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "PNG");
         if (!writer.write(image))
-            return false;
+            return {};
     }
     const QString digest = sha256_hex(png);
     const QString path = images_dir() + QLatin1Char('/') + digest + QStringLiteral(".png");
     // The picture is at hand: sign it now rather than decoding the new file again. A file of another
     // size under this name is damaged (the same digest means the same bytes) and is written again.
-    if (!_store_image_file(path, png, sign_decoded_image(image, png.size())))
-        return false;
-    const double when = created.value_or(now());
+    if (!_store_image_file(path, png, sign_decoded_image(image, png.size()))) {
+        qCWarning(log_history) << "an image file could not be written in" << images_dir();
+        return {};
+    }
+    const double when = options.created.value_or(now());
     auto item = make_clip_item(ClipKind::image, path, when, digest);
-    item->source_device = source_device;
-    item->server_id = server_id;
-    item->is_favorite = is_favorite;
-    item->category = image_category(category);
+    item->source_device = options.source_device;
+    item->server_id = options.server_id;
+    item->is_favorite = options.is_favorite;
+    item->category = image_category(options.category);
     item->original_name = image_display_name(when, QStringLiteral(".png"));
     return _insert(item);
 }
 
-bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source_device, const QString& server_id,
-    const QString& remote_file_name, bool is_thumbnail, bool is_favorite, std::optional<double> created,
-    const QString& original_name, const QString& category)
+AddResult HistoryStore::add_image_bytes(const QByteArray& data, const ImageBytesOptions& options)
 {
     if (data.isEmpty())
-        return false;
+        return {};
     std::optional<ImageSignature> signature;
     {
         QBuffer buffer;
@@ -110,29 +108,32 @@ bool HistoryStore::add_image_bytes(const QByteArray& data, const QString& source
         signature = sign_image(reader, data.size());
     }
     if (!signature)
-        return false;
+        return {};
     const QString extension = image_extension(data);
     const QString digest = sha256_hex(data);
     const QString path = images_dir() + QLatin1Char('/') + digest + extension;
-    if (!_store_image_file(path, data, signature))
-        return false;
-    const double when = created.value_or(now());
+    if (!_store_image_file(path, data, signature)) {
+        qCWarning(log_history) << "an image file could not be written in" << images_dir();
+        return {};
+    }
+    const double when = options.created.value_or(now());
     auto item = make_clip_item(ClipKind::image, path, when, digest);
-    item->source_device = source_device;
-    item->server_id = server_id;
-    item->remote_file_name = remote_file_name;
-    item->is_thumbnail = is_thumbnail;
-    item->is_favorite = is_favorite;
-    item->category = image_category(category);
-    const QString name = last_path_component(original_name);
+    item->source_device = options.source_device;
+    item->server_id = options.server_id;
+    item->remote_file_name = options.remote_file_name;
+    item->is_thumbnail = options.is_thumbnail;
+    item->is_favorite = options.is_favorite;
+    item->category = image_category(options.category);
+    const QString name = last_path_component(options.original_name);
     item->original_name = name.isEmpty() ? image_display_name(when, extension) : name;
     return _insert(item);
 }
 
-bool HistoryStore::add_attachment(const QString& original_name, qint64 size_bytes, const QString& source_device,
-    const QString& server_id, const QString& remote_file_name, const QString& local_path, std::optional<double> created,
-    bool is_favorite, double favorite_created)
+AddResult HistoryStore::add_attachment(const QString& original_name, const AttachmentOptions& options)
 {
+    const QString& server_id = options.server_id;
+    const QString& remote_file_name = options.remote_file_name;
+    const QString& local_path = options.local_path;
     QString display = original_name.trimmed();
     if (display.isEmpty())
         display = last_path_component(local_path);
@@ -144,14 +145,14 @@ bool HistoryStore::add_attachment(const QString& original_name, qint64 size_byte
             identity = *candidate;
     }
     auto item = make_clip_item(ClipKind::attachment, local_path.isEmpty() ? display : local_path,
-        created.value_or(now()), sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
-    item->source_device = source_device;
+        options.created.value_or(now()), sha256_hex((QStringLiteral("attachment:") + identity).toUtf8()));
+    item->source_device = options.source_device;
     item->server_id = server_id;
     item->remote_file_name = remote_file_name;
-    item->is_favorite = is_favorite;
-    item->favorite_created = favorite_created;
+    item->is_favorite = options.is_favorite;
+    item->favorite_created = options.favorite_created;
     item->original_name = display;
-    item->size_bytes = size_bytes;
+    item->size_bytes = options.size_bytes;
     return _insert(item);
 }
 
@@ -230,19 +231,20 @@ ClipItemPtr HistoryStore::_find_existing(const ClipItemPtr& incoming)
     return {};
 }
 
-bool HistoryStore::_insert(const ClipItemPtr& incoming)
+AddResult HistoryStore::_insert(const ClipItemPtr& incoming)
 {
     ClipItem& in = *incoming;
-    _storage_key(in);
+    storage_key_of(in);
     if (in.is_favorite && in.favorite_created == 0)
         in.favorite_created = in.created;
 
     const ClipItemPtr existing = _find_existing(incoming);
     if (!existing) {
         items.prepend(incoming);
+        _touched(incoming);
         _apply_size_limit();
-        save();
-        return true;
+        _save_changes();
+        return {incoming, true};
     }
 
     const bool server_update = !in.server_id.isEmpty() || !in.remote_file_name.isEmpty() || in.is_thumbnail;
@@ -272,10 +274,11 @@ bool HistoryStore::_insert(const ClipItemPtr& incoming)
         items.removeAt(position);
         items.prepend(incoming);
     }
+    _touched(incoming);
     if (in.content != ex.content)
         _remove_orphan_images({existing});
-    save();
-    return false;
+    _save_changes();
+    return {incoming, false};
 }
 
 void HistoryStore::_apply_size_limit()
@@ -295,8 +298,10 @@ void HistoryStore::_apply_size_limit()
             trimmed.append(item);
     }
     items = std::move(kept);
-    if (!trimmed.isEmpty())
+    if (!trimmed.isEmpty()) {
+        _dropped(trimmed);
         _remove_orphan_images(trimmed);
+    }
 }
 
 } // namespace vexlo

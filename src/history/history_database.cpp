@@ -156,7 +156,10 @@ bool HistoryDatabase::write_changes(const QList<std::pair<QString, ClipColumns>>
     if (_db.exec("BEGIN IMMEDIATE") != SQLITE_OK)
         return false;
     bool ok = true;
-    for (const auto& [key, columns] : changed) {
+    // Rows come newest first; new ones are inserted oldest first, so that their row ids follow the order
+    // of the history and entries of the same time load in the order they had.
+    for (auto row = changed.crbegin(); row != changed.crend(); ++row) {
+        const auto& [key, columns] = *row;
         bind_columns(_upsert, key, columns);
         ok = _upsert.step() == SQLITE_DONE;
         _upsert.reset();

@@ -32,7 +32,8 @@ public:
 
     std::optional<Contents> load();
     bool write_marker(qint64 unix_seconds);
-    // Upserts `changed` and deletes `removed` (in statements of at most 500 keys) in one transaction.
+    // Upserts `changed` (newest first, written in reverse) and deletes `removed` (in statements of at most
+    // 500 keys) in one transaction.
     bool write_changes(const QList<std::pair<QString, ClipColumns>>& changed, const QStringList& removed);
 
     // Copies `source` into a new database file `target` with SQLite's online backup, reading the source

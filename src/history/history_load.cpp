@@ -2,6 +2,8 @@
 // that older versions and other devices make necessary.
 
 #include "history/history_store.h"
+
+#include "common/logging.h"
 #include "history/legacy_history.h"
 #include "settings/paths.h"
 
@@ -68,8 +70,12 @@ void HistoryStore::load()
     std::optional<HistoryDatabase::Contents> contents;
     if (_db.is_open()) {
         contents = _db.load();
-        if (!contents)
+        if (!contents) {
+            qCWarning(log_history) << "the history in" << db_path << "could not be read; starting empty";
             return; // nothing of this run may delete rows that failed to load; no marker either
+        }
+        if (contents->skipped_rows > 0)
+            qCWarning(log_history) << contents->skipped_rows << "rows of an unknown kind are left in" << db_path;
     }
     const bool marker = contents && contents->marker;
 
@@ -85,6 +91,7 @@ void HistoryStore::load()
     } else if (!marker && _allow_legacy_json && QFileInfo::exists(history_file())) {
         auto legacy = read_legacy_history(history_file());
         if (!legacy) {
+            qCWarning(log_history) << "the older history file" << history_file() << "could not be read";
             _snapshot.clear();
             return;
         }

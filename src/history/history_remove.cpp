@@ -40,6 +40,7 @@ int HistoryStore::_remove_where(const std::function<bool(const ClipItem&)>& drop
     if (removed.isEmpty())
         return 0;
     items = std::move(kept);
+    _dropped(removed);
     _remove_orphan_images(removed);
     return int(removed.size());
 }
@@ -59,8 +60,9 @@ void HistoryStore::remove(const ClipItemPtr& item)
     if (position < 0)
         return;
     const ClipItemPtr removed = items.takeAt(position);
+    _dropped(removed->storage_key);
     _remove_orphan_images({removed});
-    save();
+    _save_changes();
 }
 
 bool HistoryStore::remove_by_server_id(const QString& server_id)
@@ -85,14 +87,14 @@ bool HistoryStore::remove_cloud_deleted(const QSet<QString>& ids, std::optional<
             && (!kind || item.kind == *kind) && !item.is_favorite;
     });
     if (removed > 0)
-        save();
+        _save_changes();
     return removed > 0;
 }
 
 void HistoryStore::clear(ClipKind kind)
 {
     _remove_where([&](const ClipItem& item) { return item.kind == kind && !item.is_favorite; });
-    save();
+    _save_changes();
 }
 
 void HistoryStore::clear_text_group(bool code_only)
@@ -100,7 +102,7 @@ void HistoryStore::clear_text_group(bool code_only)
     _remove_where([&](const ClipItem& item) {
         return item.kind == ClipKind::text && !item.is_favorite && (item.category == CODE) == code_only;
     });
-    save();
+    _save_changes();
 }
 
 int HistoryStore::remove_expired(int hours)
@@ -108,7 +110,7 @@ int HistoryStore::remove_expired(int hours)
     const double cutoff = now() - double(std::max(1, hours)) * 3600.0;
     const int removed = _remove_where([&](const ClipItem& item) { return !item.is_favorite && item.created < cutoff; });
     if (removed > 0)
-        save();
+        _save_changes();
     return removed;
 }
 

@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include "common/logging.h"
 #include "history/owner_adoption.h"
 #include "settings/paths.h"
 
@@ -53,16 +54,22 @@ double HistoryStore::now() const
 void HistoryStore::open_database()
 {
     const auto result = _db.open(db_path);
+    if (result == HistoryDatabase::OpenResult::unavailable && !_open_failing)
+        qCWarning(log_history) << "the history database" << db_path << "cannot be opened now (busy or unreachable)";
+    _open_failing = result == HistoryDatabase::OpenResult::unavailable;
     if (result != HistoryDatabase::OpenResult::damaged)
         return; // opened, or busy/locked/unreachable: never move a healthy file aside for that
     const QFileInfo info(db_path);
     const QString broken = info.path() + QLatin1Char('/') + info.completeBaseName()
         + QStringLiteral("-broken-%1.sqlite3").arg(qint64(now()));
-    QFile::rename(db_path, broken);
-    _db.open(db_path);
+    const bool moved = QFile::rename(db_path, broken);
+    qCWarning(log_history) << "the history database" << db_path << "is damaged;"
+                           << (moved ? "moved aside to" : "could not be moved aside to") << broken;
+    if (_db.open(db_path) != HistoryDatabase::OpenResult::ok)
+        qCWarning(log_history) << "no history database: entries are kept in memory only for now";
 }
 
-QString HistoryStore::_storage_key(ClipItem& item)
+QString HistoryStore::storage_key_of(ClipItem& item)
 {
     if (item.storage_key.isEmpty())
         item.storage_key = new_storage_key();
@@ -70,6 +77,12 @@ QString HistoryStore::_storage_key(ClipItem& item)
 }
 
 void HistoryStore::save()
+{
+    _compare_everything = true;
+    _save_changes();
+}
+
+void HistoryStore::_save_changes()
 {
     if (_batch_depth > 0) {
         _save_pending = true;
@@ -79,6 +92,38 @@ void HistoryStore::save()
     _save_dirty = true;
     if (!_save_scheduled)
         schedule_flush(_options.flush_delay_ms);
+    emit changed(revision);
+}
+
+bool HistoryStore::update(const ClipItemPtr& item, const std::function<void(ClipItem&)>& edit)
+{
+    if (!item || !items.contains(item))
+        return false;
+    edit(*item);
+    _touched(item);
+    _save_changes();
+    return true;
+}
+
+void HistoryStore::_touched(const ClipItemPtr& item)
+{
+    const QString key = storage_key_of(*item);
+    _dropped_keys.remove(key);
+    _touched_entries.insert(key, item);
+}
+
+void HistoryStore::_dropped(const QString& storage_key)
+{
+    if (storage_key.isEmpty())
+        return;
+    _touched_entries.remove(storage_key);
+    _dropped_keys.insert(storage_key);
+}
+
+void HistoryStore::_dropped(const ClipItems& gone)
+{
+    for (const ClipItemPtr& item : gone)
+        _dropped(item->storage_key);
 }
 
 void HistoryStore::schedule_flush(int delay_ms)
@@ -99,30 +144,93 @@ bool HistoryStore::flush_save()
         _flush_timer.stop();
         return true;
     }
-    if (!_db.is_open())
+    if (!_db.is_open()) {
         open_database();
-
-    bool written = false;
-    RowSnapshot::Diff diff;
-    if (_db.is_open()) {
-        for (const ClipItemPtr& item : std::as_const(items)) {
-            if (item->storage_key.isEmpty())
-                _storage_key(*item);
-        }
-        diff = _snapshot.diff(items);
-        written = _db.write_changes(diff.changed, diff.removed);
+        // Whatever happened while there was no database is compared in full.
+        _compare_everything = true;
     }
+
+    const bool written = _db.is_open() && (_compare_everything ? _write_all_differences() : _write_tracked_changes());
     if (!written) {
         // The in-memory history stays authoritative; try again a second later.
+        if (!_flush_failing)
+            qCWarning(log_history) << "the history could not be written to" << db_path << "- retrying";
+        _flush_failing = true;
         schedule_flush(_options.retry_delay_ms);
         return false;
     }
-    _last_flush_writes = int(diff.changed.size() + diff.removed.size());
-    _snapshot.apply(std::move(diff));
+    if (_flush_failing)
+        qCInfo(log_history) << "the history is written again";
+    _flush_failing = false;
+    _touched_entries.clear();
+    _dropped_keys.clear();
+    _compare_everything = false;
     _save_dirty = false;
     _save_scheduled = false;
     _flush_timer.stop();
     emit flushed();
+    return true;
+}
+
+bool HistoryStore::_write_all_differences()
+{
+    for (const ClipItemPtr& item : std::as_const(items)) {
+        if (item->storage_key.isEmpty())
+            storage_key_of(*item);
+    }
+    RowSnapshot::Diff diff = _snapshot.diff(items);
+    if (!_db.write_changes(diff.changed, diff.removed))
+        return false;
+    _last_flush_writes = int(diff.changed.size() + diff.removed.size());
+    _snapshot.apply(std::move(diff));
+    return true;
+}
+
+bool HistoryStore::_write_tracked_changes()
+{
+    QList<std::pair<QString, ClipColumns>> rows;
+    QSet<const ClipItem*> fresh;
+    for (auto it = _touched_entries.cbegin(); it != _touched_entries.cend(); ++it) {
+        const ClipItem& item = *it.value();
+        const ClipColumns* stored = _snapshot.find(it.key());
+        if (!stored)
+            fresh.insert(&item);
+        else if (!stored->matches(item))
+            rows.append({it.key(), ClipColumns::of(item)});
+    }
+    // New rows in list order, newest first, like the rows of a full comparison.
+    if (!fresh.isEmpty()) {
+        for (const ClipItemPtr& item : std::as_const(items)) {
+            if (fresh.contains(item.get()))
+                rows.append({item->storage_key, ClipColumns::of(*item)});
+        }
+    }
+    QStringList removed;
+    for (const QString& key : std::as_const(_dropped_keys)) {
+        if (_snapshot.find(key))
+            removed.append(key);
+    }
+#ifndef NDEBUG
+    // The tracked changes must be exactly what a full comparison finds.
+    {
+        const RowSnapshot::Diff full = _snapshot.diff(items);
+        QSet<QString> expected(full.removed.begin(), full.removed.end());
+        for (const auto& [key, columns] : full.changed)
+            expected.insert(key);
+        QSet<QString> tracked(removed.begin(), removed.end());
+        for (const auto& [key, columns] : rows)
+            tracked.insert(key);
+        Q_ASSERT_X(tracked == expected, "HistoryStore", "an entry changed without `update` or `save`");
+    }
+#endif
+    if (rows.isEmpty() && removed.isEmpty()) {
+        _last_flush_writes = 0;
+        return true;
+    }
+    if (!_db.write_changes(rows, removed))
+        return false;
+    _last_flush_writes = int(rows.size() + removed.size());
+    _snapshot.apply_rows(rows, removed);
     return true;
 }
 
@@ -145,7 +253,7 @@ void HistoryStore::end_batch()
         return;
     if (--_batch_depth == 0 && _save_pending) {
         _save_pending = false;
-        save();
+        _save_changes();
     }
 }
 
@@ -167,9 +275,13 @@ bool HistoryStore::switch_owner(const QString& new_owner)
     _save_pending = false;
     _save_scheduled = false;
     _save_dirty = false;
+    _touched_entries.clear();
+    _dropped_keys.clear();
+    _compare_everything = false;
     ++revision;
     open_database();
     load();
+    emit changed(revision);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/add_options.h"
 #include "history/clip_item.h"
 #include "history/history_database.h"
 #include "history/image_signature.h"
@@ -18,9 +19,10 @@ class QImage;
 
 namespace vexlo {
 
-// The whole history of one owner in memory, with its SQLite copy. Callers change entries in `items`
-// (or the list itself) and call `save`; a flush 180 ms later writes only the rows that differ from
-// what the database holds.
+// The whole history of one owner in memory, with its SQLite copy. Entries are changed through `update`
+// (or the store's own operations), which lets a flush 180 ms later write exactly the rows touched since
+// the last one. Callers may still change `items` or its entries directly and call `save`: the next flush
+// then compares every entry with what the database holds.
 class HistoryStore : public QObject {
     Q_OBJECT
 
@@ -41,14 +43,19 @@ public:
     QString db_path;
 
     void load();
+    // Records a change the store was not told about: the next flush compares every entry.
     void save();
+    // Changes one entry of the list in place and saves; false (and `edit` not called) for an entry that
+    // is not in the list any more.
+    bool update(const ClipItemPtr& item, const std::function<void(ClipItem&)>& edit);
     // Writes pending changes now; false when the database could not be written (a retry is scheduled).
     bool flush_save();
     void close();
     void begin_batch();
     void end_batch();
     bool switch_owner(const QString& new_owner);
-    QString _storage_key(ClipItem& item);
+    // The entry's storage key, created on first use.
+    QString storage_key_of(ClipItem& item);
 
     bool has_database() const { return _db.is_open(); }
     bool flush_scheduled() const { return _save_scheduled; }
@@ -56,23 +63,11 @@ public:
     // Rows upserted plus rows deleted by the last successful flush.
     int last_flush_writes() const { return _last_flush_writes; }
 
-    // Adding entries. Each returns true when a new entry was inserted (or an image merged into existing
-    // ones turned into a "screenshot"), false for empty or undecodable input and for duplicates.
-    // An absent `created` means now.
-    bool add_text(const QString& text, const QString& source_device = {}, const QString& server_id = {},
-        const QString& category = QStringLiteral("other"), bool is_favorite = false,
-        const QString& favorite_hotkey = {}, const QString& rich_html = {},
-        std::optional<double> created = std::nullopt);
-    bool add_image(const QImage& image, const QString& source_device = {}, const QString& server_id = {},
-        bool is_favorite = false, std::optional<double> created = std::nullopt,
-        const QString& category = QStringLiteral("other"));
-    bool add_image_bytes(const QByteArray& data, const QString& source_device = {}, const QString& server_id = {},
-        const QString& remote_file_name = {}, bool is_thumbnail = false, bool is_favorite = false,
-        std::optional<double> created = std::nullopt, const QString& original_name = {},
-        const QString& category = QStringLiteral("other"));
-    bool add_attachment(const QString& original_name, qint64 size_bytes = 0, const QString& source_device = {},
-        const QString& server_id = {}, const QString& remote_file_name = {}, const QString& local_path = {},
-        std::optional<double> created = std::nullopt, bool is_favorite = false, double favorite_created = 0);
+    // Adding entries: the new entry, or the existing one a duplicate re-copied or updated (see AddResult).
+    AddResult add_text(const QString& text, const TextOptions& options = {});
+    AddResult add_image(const QImage& image, const ImageOptions& options = {});
+    AddResult add_image_bytes(const QByteArray& data, const ImageBytesOptions& options = {});
+    AddResult add_attachment(const QString& original_name, const AttachmentOptions& options = {});
     // A server time stamp (ISO 8601; "Z" is UTC, no offset is local time) in epoch seconds; empty or
     // unreadable values give `fallback`, or now without one.
     double server_created_timestamp(const QString& value, std::optional<double> fallback = std::nullopt) const;
@@ -85,30 +80,41 @@ public:
     void clear(ClipKind kind);
     void clear_text_group(bool code_only);
     int remove_expired(int hours);
-    // Deletes the file of every candidate image unless an image entry still in the list has the same path.
-    void _remove_orphan_images(const ClipItems& candidates) const;
 
     // Image identity. The signature is cached per file (path, size, modification time).
     using ImageQuality = std::tuple<int, qint64, qint64>; // (original, area, file size)
-    std::optional<ImageSignature> _image_signature(const QString& path);
-    bool _images_visually_equal(const ClipItem& first, const ClipItem& second);
-    ImageQuality _image_quality(const ClipItem& item);
+    std::optional<ImageSignature> image_signature(const QString& path);
     // Which of two images of the same picture survives (preferred) and which goes (discarded).
-    std::pair<ClipItemPtr, ClipItemPtr> _merge_image_items(const ClipItemPtr& current, const ClipItemPtr& incoming);
+    std::pair<ClipItemPtr, ClipItemPtr> merge_image_items(const ClipItemPtr& current, const ClipItemPtr& incoming);
     int signature_cache_size() const { return _signature_cache.size(); }
 
 signals:
+    // The history changed: emitted with the new `revision` after every save outside a batch and after an
+    // owner switch has loaded the other history.
+    void changed(quint64 revision);
     // Emitted after every successful flush (tests and benchmarks wait for durability with it).
     void flushed();
 
 private:
+    // Deletes the file of every candidate image unless an image entry still in the list has the same path.
+    void _remove_orphan_images(const ClipItems& candidates) const;
+    bool _images_visually_equal(const ClipItem& first, const ClipItem& second);
+    ImageQuality _image_quality(const ClipItem& item);
+    // The store's own changes: which rows the next flush writes or deletes.
+    void _save_changes();
+    void _touched(const ClipItemPtr& item);
+    void _dropped(const QString& storage_key);
+    void _dropped(const ClipItems& gone);
+    bool _write_tracked_changes();
+    bool _write_all_differences();
+
     void open_database();
     void schedule_flush(int delay_ms);
     void on_flush_timer();
 
-    bool _insert(const ClipItemPtr& incoming);
+    AddResult _insert(const ClipItemPtr& incoming);
     ClipItemPtr _find_existing(const ClipItemPtr& incoming);
-    bool _merge_image_duplicate(const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update);
+    AddResult _merge_image_duplicate(const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update);
     void _apply_size_limit();
     // Stores an image file unless a file of the same name and size exists, and remembers its signature;
     // false when the file could not be written.
@@ -126,6 +132,14 @@ private:
     bool _save_pending = false;
     bool _save_scheduled = false;
     bool _save_dirty = false;
+    // Since the last flush: entries touched by the store's own operations (storage key → entry), keys
+    // of entries it removed, and whether anything changed behind its back (`save`), which needs a
+    // comparison of every entry.
+    QHash<QString, ClipItemPtr> _touched_entries;
+    QSet<QString> _dropped_keys;
+    bool _compare_everything = false;
+    bool _flush_failing = false; // warned once per run of failures
+    bool _open_failing = false;
     bool _allow_legacy_json = false;
     int _last_flush_writes = 0;
     QTimer _flush_timer;

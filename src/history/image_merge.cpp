@@ -15,7 +15,7 @@ constexpr int VISUAL_WINDOW = 160;
 
 } // namespace
 
-std::optional<ImageSignature> HistoryStore::_image_signature(const QString& path)
+std::optional<ImageSignature> HistoryStore::image_signature(const QString& path)
 {
     qint64 file_size = 0;
     const QString key = ImageSignatureCache::key_of(path, &file_size);
@@ -34,10 +34,10 @@ bool HistoryStore::_images_visually_equal(const ClipItem& first, const ClipItem&
 {
     if (first.content == second.content)
         return true;
-    const auto a = _image_signature(first.content);
+    const auto a = image_signature(first.content);
     if (!a)
         return false;
-    const auto b = _image_signature(second.content);
+    const auto b = image_signature(second.content);
     if (!b)
         return false;
     return signatures_visually_equal(*a, *b);
@@ -46,13 +46,13 @@ bool HistoryStore::_images_visually_equal(const ClipItem& first, const ClipItem&
 HistoryStore::ImageQuality HistoryStore::_image_quality(const ClipItem& item)
 {
     const int original = item.is_thumbnail ? 0 : 1;
-    const auto signature = _image_signature(item.content);
+    const auto signature = image_signature(item.content);
     if (!signature)
         return {original, 0, 0};
     return {original, qint64(signature->width) * signature->height, signature->file_size};
 }
 
-std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::_merge_image_items(
+std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::merge_image_items(
     const ClipItemPtr& current, const ClipItemPtr& incoming)
 {
     // Ties keep the current copy.
@@ -77,7 +77,8 @@ std::pair<ClipItemPtr, ClipItemPtr> HistoryStore::_merge_image_items(
     return {preferred, discarded};
 }
 
-bool HistoryStore::_merge_image_duplicate(const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update)
+AddResult HistoryStore::_merge_image_duplicate(
+    const ClipItemPtr& incoming, const ClipItemPtr& existing, bool server_update)
 {
     ClipItems matches {existing};
     int target = int(items.indexOf(existing));
@@ -101,7 +102,8 @@ bool HistoryStore::_merge_image_duplicate(const ClipItemPtr& incoming, const Cli
     ClipItemPtr result = incoming;
     ClipItems discarded;
     for (const ClipItemPtr& match : std::as_const(matches)) {
-        auto [preferred, dropped] = _merge_image_items(result, match);
+        _dropped(match->storage_key);
+        auto [preferred, dropped] = merge_image_items(result, match);
         result = preferred;
         discarded.append(dropped);
     }
@@ -119,9 +121,10 @@ bool HistoryStore::_merge_image_duplicate(const ClipItemPtr& incoming, const Cli
     else
         items.prepend(result);
 
+    _touched(result);
     _remove_orphan_images(discarded);
-    save();
-    return category_changed;
+    _save_changes();
+    return {result, category_changed};
 }
 
 ClipItems HistoryStore::_fold_duplicate_images(ClipItems& list)
@@ -149,7 +152,7 @@ ClipItems HistoryStore::_fold_duplicate_images(ClipItems& list)
                 break;
         }
         if (position >= 0) {
-            auto [preferred, dropped] = _merge_image_items(kept.at(position), item);
+            auto [preferred, dropped] = merge_image_items(kept.at(position), item);
             kept[position] = preferred;
             discarded.append(dropped);
             continue;

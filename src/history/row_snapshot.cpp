@@ -89,4 +89,21 @@ void RowSnapshot::apply(Diff&& diff)
     _order = std::move(diff.order);
 }
 
+const ClipColumns* RowSnapshot::find(const QString& key) const
+{
+    const auto found = _rows.find(key);
+    return found == _rows.end() ? nullptr : &found->second;
+}
+
+void RowSnapshot::apply_rows(const QList<std::pair<QString, ClipColumns>>& written, const QStringList& removed)
+{
+    for (const auto& [key, columns] : written)
+        _rows.insert_or_assign(key, columns);
+    if (removed.isEmpty())
+        return; // row addresses stay valid, so the walk order of the last full comparison still helps
+    for (const QString& key : removed)
+        _rows.erase(key);
+    _order.clear();
+}
+
 } // namespace vexlo

@@ -32,6 +32,10 @@ public:
     Diff diff(const ClipItems& items) const;
     // Takes over a diff after it was written successfully.
     void apply(Diff&& diff);
+    // The stored columns of one row; null when the database has no row of that key.
+    const ClipColumns* find(const QString& key) const;
+    // Takes over rows written (upserted) and deleted by a flush of tracked changes.
+    void apply_rows(const QList<std::pair<QString, ClipColumns>>& written, const QStringList& removed);
 
 private:
     using Rows = std::unordered_map<QString, ClipColumns>;

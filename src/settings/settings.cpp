@@ -2,6 +2,7 @@
 
 #include "platform/data_protection.h"
 #include "common/json_text.h"
+#include "common/logging.h"
 #include "settings/paths.h"
 
 #include <QDir>
@@ -86,10 +87,101 @@ QString stored_token(const QString& token)
 
 } // namespace
 
-Settings::Settings()
-    : device_name(default_device_name())
+Settings::Settings(QObject* parent)
+    : QObject(parent)
+    , device_name(default_device_name())
 {
+    _save_timer.setSingleShot(true);
+    _save_timer.setInterval(SAVE_DELAY_MS);
+    connect(&_save_timer, &QTimer::timeout, this, [this] { save(); });
     load();
+}
+
+template<typename T> void Settings::assign(T& member, const T& value, const char* key)
+{
+    if (member == value)
+        return;
+    member = value;
+    emit changed(QString::fromLatin1(key));
+    schedule_save();
+}
+
+void Settings::schedule_save()
+{
+    _save_timer.start();
+}
+
+void Settings::save_if_pending()
+{
+    if (_save_timer.isActive())
+        save();
+}
+
+void Settings::set_hotkey(const QString& value)
+{
+    assign(hotkey, value, "hotkey");
+}
+
+void Settings::set_menu_hotkey(const QString& value)
+{
+    assign(menu_hotkey, value, "menu_hotkey");
+}
+
+void Settings::set_quick_menu_trigger(QuickMenuTrigger value)
+{
+    assign(quick_menu_trigger, value, "quick_menu_trigger");
+}
+
+void Settings::set_expanded_hotkey(const QString& value)
+{
+    assign(expanded_hotkey, value, "expanded_hotkey");
+}
+
+void Settings::set_expanded_layout(bool value)
+{
+    assign(expanded_layout, value, "expanded_layout");
+}
+
+void Settings::set_view_mode(ViewMode value)
+{
+    assign(view_mode, value, "view_mode");
+}
+
+void Settings::set_theme(Theme value)
+{
+    assign(theme, value, "theme");
+}
+
+void Settings::set_device_name(const QString& value)
+{
+    const QString name = value.trimmed().left(DEVICE_NAME_MAX);
+    if (!name.isEmpty())
+        assign(device_name, name, "device_name");
+}
+
+void Settings::set_retention_enabled(bool value)
+{
+    assign(retention_enabled, value, "retention_enabled");
+}
+
+void Settings::set_retention_hours(int value)
+{
+    assign(retention_hours, clamp_hours(value), "retention_hours");
+}
+
+void Settings::set_sounds_enabled(bool value)
+{
+    assign(sounds_enabled, value, "sounds_enabled");
+}
+
+void Settings::set_cloud_email(const QString& value)
+{
+    assign(cloud_email, value, "cloud_email");
+}
+
+void Settings::set_cloud_token(const QString& value)
+{
+    assign(cloud_token, value, "cloud_token");
 }
 
 void Settings::load()
@@ -148,8 +240,9 @@ void Settings::load()
         cloud_token = read_protected_token(json_value_text(json.value(QLatin1String("cloud_token"))));
 }
 
-bool Settings::save() const
+bool Settings::save()
 {
+    _save_timer.stop();
     const auto text = [](const QString& value) { return json_quote(value); };
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const QList<std::pair<const char*, QString>> members = {
@@ -176,10 +269,18 @@ bool Settings::save() const
     QDir().mkpath(data_dir());
     // Written through a temporary file so that a crash mid-write cannot leave a half file behind.
     QSaveFile file(settings_file());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(line);
-    return file.commit();
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.write(line);
+        written = file.commit();
+    }
+    if (!written && !_write_failing)
+        qCWarning(log_settings) << "the settings could not be written to" << settings_file() << ":"
+                                << file.errorString();
+    else if (written && _write_failing)
+        qCInfo(log_settings) << "the settings are written again";
+    _write_failing = !written;
+    return written;
 }
 
 } // namespace vexlo

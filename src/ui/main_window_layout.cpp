@@ -119,10 +119,8 @@ void MainWindow::apply_expanded_layout_state(bool save)
 
     const QSize size = layout_size();
     apply_target_geometry(size.width(), size.height(), save && isVisible());
-    if (save && _settings.expanded_layout != expanded) {
-        _settings.expanded_layout = expanded;
-        _view_model.schedule_settings_save();
-    }
+    if (save)
+        _settings.set_expanded_layout(expanded); // saved by the settings' own delayed save
     refresh();
 }
 

@@ -46,12 +46,12 @@ private slots:
             MainWindow window(controller);
             store.items.append(make_clip_item(ClipKind::text, "copied just now", 100, QString(64, 'b')));
             store.save();
-            settings.theme = Theme::light;
+            settings.set_theme(Theme::light);
             controller.schedule_settings_save();
             QTest::qWait(50);
             window.quit_app();
             QVERIFY(window.really_quit());
-            QVERIFY(!controller.view_model().settings_save_timer.isActive());
+            QVERIFY(!settings.save_pending());
             QVERIFY(!MainWindowProbe(window).tray_icon()->isVisible());
             QVERIFY(window.close()); // a close after quitting is accepted
         }

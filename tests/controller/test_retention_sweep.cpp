@@ -21,10 +21,8 @@ class TestRetentionSweep : public QObject {
         HistoryStore::Options options;
         options.now = [this] { return _now; };
         auto store = std::make_unique<HistoryStore>(QStringLiteral("local"), options);
-        store->add_text(
-            QStringLiteral("two days old"), {}, {}, QStringLiteral("other"), false, {}, {}, _now - 48 * 3600.0);
-        store->add_text(
-            QStringLiteral("old favourite"), {}, {}, QStringLiteral("other"), true, {}, {}, _now - 480 * 3600.0);
+        store->add_text(QStringLiteral("two days old"), {.created = _now - 48 * 3600.0});
+        store->add_text(QStringLiteral("old favourite"), {.is_favorite = true, .created = _now - 480 * 3600.0});
         store->add_text(QStringLiteral("fresh"));
         return store;
     }

@@ -566,8 +566,8 @@ private slots:
         _view->set_view_mode(ViewMode::list);
         QCOMPARE(refreshes.size(), 1);
         QCOMPARE(_settings->view_mode, ViewMode::list);
-        QVERIFY(_view->settings_save_timer.isActive());
-        QTRY_VERIFY(!_view->settings_save_timer.isActive());
+        QVERIFY(_settings->save_pending());
+        QTRY_VERIFY(!_settings->save_pending());
         QCOMPARE(Settings().view_mode, ViewMode::list);
     }
 };

@@ -97,17 +97,19 @@ private slots:
     void text_copied_again_moves_to_the_front_with_its_new_form()
     {
         auto store = open_store();
-        QVERIFY(store->add_text(QStringLiteral("  hello world\n"), QStringLiteral("pc"), QStringLiteral("srv-1"),
-            QStringLiteral("other"), true, QStringLiteral("Ctrl+1")));
+        QVERIFY(store
+                    ->add_text(QStringLiteral("  hello world\n"),
+                        {.source_device = "pc", .server_id = "srv-1", .is_favorite = true, .favorite_hotkey = "Ctrl+1"})
+                    .is_new);
         const ClipItemPtr first = store->items.first();
         QCOMPARE(first->content, QStringLiteral("hello world"));
         QCOMPARE(first->digest, sha256_hex("hello world"));
         QCOMPARE(first->favorite_created, _now); // a favourite without a time takes its creation time
         _now += 10;
-        QVERIFY(store->add_text(QStringLiteral("another")));
+        QVERIFY(store->add_text(QStringLiteral("another")).is_new);
         _now += 10;
-        QVERIFY(!store->add_text(QStringLiteral("\thello world  "), {}, {}, QStringLiteral("link"), false, {},
-            QStringLiteral("<b>hello</b>")));
+        QVERIFY(!store->add_text(QStringLiteral("\thello world  "), {.category = "link", .rich_html = "<b>hello</b>"})
+                     .is_new);
         QCOMPARE(store->items.size(), 2);
         const ClipItemPtr again = store->items.first();
         QCOMPARE(again->content, QStringLiteral("hello world"));
@@ -121,7 +123,7 @@ private slots:
         QCOMPARE(again->storage_key, first->storage_key); // the row is updated, not replaced
         QCOMPARE(again->source_device, QString()); // the incoming entry's own field
 
-        QVERIFY(!store->add_text(QStringLiteral(" \n\t ")));
+        QVERIFY(!store->add_text(QStringLiteral(" \n\t ")).is_new);
         QCOMPARE(store->items.size(), 2);
 
         // Durable as one row per entry.
@@ -135,22 +137,24 @@ private slots:
     void cloud_text_updates_the_local_entry_in_place()
     {
         auto store = open_store();
-        QVERIFY(store->add_text(QStringLiteral("shared text")));
+        QVERIFY(store->add_text(QStringLiteral("shared text")).is_new);
         const double local_created = _now;
         const QString key = store->items.first()->storage_key;
         _now += 5;
-        QVERIFY(store->add_text(QStringLiteral("newer")));
+        QVERIFY(store->add_text(QStringLiteral("newer")).is_new);
         _now += 5;
         // Found by digest; a server id makes it a server update.
-        QVERIFY(!store->add_text(QStringLiteral("shared text"), QStringLiteral("phone"), QStringLiteral("srv-9"),
-            QStringLiteral("other"), false, {}, {}, _now - 1000));
+        QVERIFY(!store
+                     ->add_text(QStringLiteral("shared text"),
+                         {.source_device = "phone", .server_id = "srv-9", .created = _now - 1000})
+                     .is_new);
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.at(1)->content, QStringLiteral("shared text"));
         QCOMPARE(store->items.at(1)->server_id, QStringLiteral("srv-9"));
         QCOMPARE(store->items.at(1)->created, local_created);
         QCOMPARE(store->items.at(1)->storage_key, key);
         // Later found by server id even when the text differs: the cloud edited it.
-        QVERIFY(!store->add_text(QStringLiteral("edited elsewhere"), {}, QStringLiteral("srv-9")));
+        QVERIFY(!store->add_text(QStringLiteral("edited elsewhere"), {.server_id = "srv-9"}).is_new);
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.at(1)->content, QStringLiteral("edited elsewhere"));
         QCOMPARE(store->items.at(1)->created, local_created);
@@ -218,7 +222,13 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, identity);
         auto store = open_store();
-        QVERIFY(store->add_attachment(original_name, 10, {}, server_id, remote_file_name, local_path));
+        QVERIFY(store
+                    ->add_attachment(original_name,
+                        {.size_bytes = 10,
+                            .server_id = server_id,
+                            .remote_file_name = remote_file_name,
+                            .local_path = local_path})
+                    .is_new);
         const ClipItem& item = *store->items.first();
         QCOMPARE(item.kind, ClipKind::attachment);
         QCOMPARE(item.original_name, display);
@@ -232,18 +242,22 @@ private slots:
         auto store = open_store();
         const QString folder = _home->root() + QStringLiteral("/docs/");
         QVERIFY(test::write_file(folder + QStringLiteral("plan.pdf"), "%PDF-1.4"));
-        QVERIFY(store->add_attachment(QStringLiteral("plan.pdf"), 8, {}, {}, {}, folder + QStringLiteral("plan.pdf")));
+        QVERIFY(store->add_attachment(QStringLiteral("plan.pdf"), {.size_bytes = 8, .local_path = folder + "plan.pdf"})
+                    .is_new);
         const QString key = store->items.first()->storage_key;
-        QVERIFY(store->add_text(QStringLiteral("between")));
+        QVERIFY(store->add_text(QStringLiteral("between")).is_new);
         _now += 60;
         // The same name and size copied from another folder is the same file.
-        QVERIFY(!store->add_attachment(
-            QStringLiteral("plan.pdf"), 8, {}, {}, {}, _home->root() + QStringLiteral("/other/plan.pdf")));
+        QVERIFY(!store
+                     ->add_attachment(QStringLiteral("plan.pdf"),
+                         {.size_bytes = 8, .local_path = _home->root() + QStringLiteral("/other/plan.pdf")})
+                     .is_new);
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.first()->storage_key, key);
         QCOMPARE(store->items.first()->created, _now);
         // Another size is another file.
-        QVERIFY(store->add_attachment(QStringLiteral("plan.pdf"), 9, {}, {}, {}, folder + QStringLiteral("plan.pdf")));
+        QVERIFY(store->add_attachment(QStringLiteral("plan.pdf"), {.size_bytes = 9, .local_path = folder + "plan.pdf"})
+                    .is_new);
         QCOMPARE(store->items.size(), 3);
     }
 
@@ -252,13 +266,23 @@ private slots:
         auto store = open_store();
         const QString local = _home->path(QStringLiteral("files/song.mp3"));
         QVERIFY(test::write_file(local, "ID3"));
-        QVERIFY(store->add_attachment(QStringLiteral("song.mp3"), 3, QStringLiteral("pc"), {}, {}, local));
+        QVERIFY(store
+                    ->add_attachment(
+                        QStringLiteral("song.mp3"), {.size_bytes = 3, .source_device = "pc", .local_path = local})
+                    .is_new);
         const double created = _now;
         _now += 1;
-        QVERIFY(store->add_text(QStringLiteral("newer")));
+        QVERIFY(store->add_text(QStringLiteral("newer")).is_new);
         // The upload's acknowledgement comes back without a local copy.
-        QVERIFY(!store->add_attachment(QStringLiteral("song.mp3"), 3, QStringLiteral("pc"), QStringLiteral("s1"),
-            QStringLiteral("r-song"), {}, _now + 100, true, 0));
+        QVERIFY(!store
+                     ->add_attachment(QStringLiteral("song.mp3"),
+                         {.size_bytes = 3,
+                             .source_device = "pc",
+                             .server_id = "s1",
+                             .remote_file_name = "r-song",
+                             .created = _now + 100,
+                             .is_favorite = true})
+                     .is_new);
         QCOMPARE(store->items.size(), 2);
         const ClipItem& item = *store->items.at(1);
         QCOMPARE(item.content, local);
@@ -294,8 +318,7 @@ private slots:
         QFETCH(QString, extension);
         QFETCH(bool, added);
         auto store = open_store();
-        QCOMPARE(
-            store->add_image_bytes(bytes, {}, {}, {}, false, false, {}, QStringLiteral("C:\\pics\\cat.png")), added);
+        QCOMPARE(store->add_image_bytes(bytes, {.original_name = QStringLiteral("C:\\pics\\cat.png")}).is_new, added);
         if (!added) {
             QVERIFY(store->items.isEmpty());
             QVERIFY(image_folder_entries().isEmpty());
@@ -313,17 +336,21 @@ private slots:
     {
         auto store = open_store();
         const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9)); // local time
-        QVERIFY(store->add_image(
-            test::test_picture(60, 40, 1), {}, {}, false, double(when.toSecsSinceEpoch()), QStringLiteral("code")));
+        QVERIFY(store
+                    ->add_image(
+                        test::test_picture(60, 40, 1), {.created = double(when.toSecsSinceEpoch()), .category = "code"})
+                    .is_new);
         QCOMPARE(store->items.first()->original_name, QStringLiteral("Изображение_2024-03-05_14-07-09.png"));
         QCOMPARE(store->items.first()->category, QStringLiteral("other"));
         QVERIFY(store->items.first()->content.endsWith(QStringLiteral(".png")));
         QCOMPARE(store->items.first()->digest, sha256_hex(test::read_file(store->items.first()->content)));
-        QVERIFY(store->add_image_bytes(test::encode_image(test::test_picture(60, 40, 2), "JPEG"), {}, {}, {}, false,
-            false, double(when.toSecsSinceEpoch()), {}, QStringLiteral("screenshot")));
+        QVERIFY(store
+                    ->add_image_bytes(test::encode_image(test::test_picture(60, 40, 2), "JPEG"),
+                        {.created = double(when.toSecsSinceEpoch()), .category = "screenshot"})
+                    .is_new);
         QCOMPARE(store->items.first()->original_name, QStringLiteral("Изображение_2024-03-05_14-07-09.jpg"));
         QCOMPARE(store->items.first()->category, QStringLiteral("screenshot"));
-        QVERIFY(!store->add_image(QImage()));
+        QVERIFY(!store->add_image(QImage()).is_new);
     }
 
     void failed_image_write_adds_nothing_and_leaves_no_file()
@@ -333,15 +360,15 @@ private slots:
         const QByteArray png = test::encode_image(picture, "PNG");
         // A folder where the file should go: the rename into place fails after the data was written.
         QVERIFY(QDir().mkpath(images_dir() + QLatin1Char('/') + sha256_hex(png) + QStringLiteral(".png")));
-        QVERIFY(!store->add_image(picture));
-        QVERIFY(!store->add_image_bytes(png));
+        QVERIFY(!store->add_image(picture).is_new);
+        QVERIFY(!store->add_image_bytes(png).is_new);
         QVERIFY(store->items.isEmpty());
         QCOMPARE(image_folder_entries(), QStringList {sha256_hex(png) + QStringLiteral(".png")});
 
         // No images folder at all.
         QDir(images_dir()).removeRecursively();
         QVERIFY(test::write_file(images_dir(), "not a folder"));
-        QVERIFY(!store->add_image(picture));
+        QVERIFY(!store->add_image(picture).is_new);
         QVERIFY(store->items.isEmpty());
         QCOMPARE(store->revision, quint64(0));
     }
@@ -350,11 +377,11 @@ private slots:
     {
         auto store = open_store();
         const QImage picture = test::test_picture(90, 60, 4);
-        QVERIFY(store->add_image(picture));
+        QVERIFY(store->add_image(picture).is_new);
         const QString path = store->items.first()->content;
         const QByteArray good = test::read_file(path);
         QVERIFY(test::write_file(path, good.left(good.size() / 3)));
-        QVERIFY(!store->add_image(picture));
+        QVERIFY(!store->add_image(picture).is_new);
         QCOMPARE(store->items.size(), 1);
         QCOMPARE(test::read_file(path), good);
     }
@@ -371,15 +398,15 @@ private slots:
         QFETCH(int, favorites);
         QFETCH(int, others_kept);
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(50, 50, 5)));
+        QVERIFY(store->add_image(test::test_picture(50, 50, 5)).is_new);
         const QString image_file = store->items.first()->content;
         for (int i = 0; i < favorites; ++i) {
             _now += 1;
-            QVERIFY(store->add_text(QStringLiteral("favourite %1").arg(i), {}, {}, QStringLiteral("other"), true));
+            QVERIFY(store->add_text(QStringLiteral("favourite %1").arg(i), {.is_favorite = true}).is_new);
         }
         for (int i = 0; i < 15; ++i) {
             _now += 1;
-            QVERIFY(store->add_text(QStringLiteral("other %1").arg(i))); // true even when trimmed at once
+            QVERIFY(store->add_text(QStringLiteral("other %1").arg(i)).is_new); // true even when trimmed at once
         }
         int others = 0;
         for (const ClipItemPtr& item : std::as_const(store->items))
@@ -399,7 +426,7 @@ private slots:
         QCOMPARE(store->items.size(), MAX_ITEMS);
         QCOMPARE(store->items.last()->content, QStringLiteral("t3"));
         // A merge does not trim: re-copying the oldest entry keeps the count.
-        QVERIFY(!store->add_text(QStringLiteral("t3")));
+        QVERIFY(!store->add_text(QStringLiteral("t3")).is_new);
         QCOMPARE(store->items.size(), MAX_ITEMS);
         QCOMPARE(store->items.first()->content, QStringLiteral("t3"));
     }

@@ -42,15 +42,15 @@ class TestHistoryRemove : public QObject {
     std::unique_ptr<HistoryStore> filled_store()
     {
         auto store = open_store();
-        store->add_text(QStringLiteral("int main() {}"), {}, QStringLiteral("s-code"), QStringLiteral("code"));
-        store->add_text(QStringLiteral("favourite code"), {}, {}, QStringLiteral("code"), true);
-        store->add_text(QStringLiteral("plain"), {}, QStringLiteral("s-plain"));
-        store->add_text(QStringLiteral("favourite plain"), {}, QStringLiteral("s-fav"), QStringLiteral("other"), true);
-        store->add_image_bytes(test::encode_image(test::test_picture(100, 60, 1), "PNG"), {}, QStringLiteral("s-img"));
+        store->add_text(QStringLiteral("int main() {}"), {.server_id = "s-code", .category = "code"});
+        store->add_text(QStringLiteral("favourite code"), {.category = "code", .is_favorite = true});
+        store->add_text(QStringLiteral("plain"), {.server_id = "s-plain"});
+        store->add_text(QStringLiteral("favourite plain"), {.server_id = "s-fav", .is_favorite = true});
+        store->add_image_bytes(test::encode_image(test::test_picture(100, 60, 1), "PNG"), {.server_id = "s-img"});
         store->add_image(test::test_picture(100, 60, 2));
-        store->add_image(test::test_picture(100, 60, 3), {}, QStringLiteral("s-img-fav"), true);
-        store->add_attachment(QStringLiteral("a.pdf"), 5, {}, QStringLiteral("s-file"));
-        store->add_attachment(QStringLiteral("b.pdf"), 6);
+        store->add_image(test::test_picture(100, 60, 3), {.server_id = "s-img-fav", .is_favorite = true});
+        store->add_attachment(QStringLiteral("a.pdf"), {.size_bytes = 5, .server_id = "s-file"});
+        store->add_attachment(QStringLiteral("b.pdf"), {.size_bytes = 6});
         return store;
     }
 
@@ -75,7 +75,7 @@ private slots:
     void remove_deletes_the_entry_and_its_unused_file()
     {
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(120, 80, 1)));
+        QVERIFY(store->add_image(test::test_picture(120, 80, 1)).is_new);
         const ClipItemPtr image = store->items.first();
         // Another entry naming the same file (as a caller may leave it) keeps the file alive.
         auto twin = std::make_shared<ClipItem>(*image);
@@ -91,7 +91,7 @@ private slots:
         // An attachment's file stays in files/.
         const QString local = files_dir() + QStringLiteral("/kept.txt");
         QVERIFY(test::write_file(local, "data"));
-        QVERIFY(store->add_attachment(QStringLiteral("kept.txt"), 4, {}, {}, {}, local));
+        QVERIFY(store->add_attachment(QStringLiteral("kept.txt"), {.size_bytes = 4, .local_path = local}).is_new);
         store->remove(store->items.first());
         QVERIFY(store->items.isEmpty());
         QVERIFY(QFileInfo::exists(local));
@@ -105,9 +105,9 @@ private slots:
     void remove_finds_a_replaced_entry_by_its_key()
     {
         auto store = open_store();
-        QVERIFY(store->add_text(QStringLiteral("shared")));
+        QVERIFY(store->add_text(QStringLiteral("shared")).is_new);
         const ClipItemPtr held = store->items.first(); // a card holds this entry
-        QVERIFY(!store->add_text(QStringLiteral("shared"), {}, QStringLiteral("s1"))); // replaced in place
+        QVERIFY(!store->add_text(QStringLiteral("shared"), {.server_id = "s1"}).is_new); // replaced in place
         QVERIFY(store->items.first() != held);
         store->remove(held);
         QVERIFY(store->items.isEmpty());
@@ -240,11 +240,13 @@ private slots:
         QFETCH(double, age);
         QFETCH(bool, removed);
         auto store = open_store();
-        QVERIFY(store->add_text(QStringLiteral("ancient favourite"), {}, {}, QStringLiteral("other"), true, {}, {},
-            _now - 100 * 8760 * 3600.0));
-        QVERIFY(store->add_image(test::test_picture(80, 80, 1), {}, {}, false, _now - age));
+        QVERIFY(store
+                    ->add_text(QStringLiteral("ancient favourite"),
+                        {.is_favorite = true, .created = _now - 100 * 8760 * 3600.0})
+                    .is_new);
+        QVERIFY(store->add_image(test::test_picture(80, 80, 1), {.created = _now - age}).is_new);
         const QString file = store->items.first()->content;
-        QVERIFY(store->add_text(QStringLiteral("fresh")));
+        QVERIFY(store->add_text(QStringLiteral("fresh")).is_new);
         const quint64 revision = store->revision;
         QCOMPARE(store->remove_expired(hours), removed ? 1 : 0);
         QCOMPARE(store->revision, revision + (removed ? 1 : 0));

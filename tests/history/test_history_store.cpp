@@ -209,6 +209,104 @@ private slots:
         QCOMPARE(query(store.db_path, "SELECT count(*) FROM clips").first().first(), QStringLiteral("2"));
     }
 
+    void copies_of_the_same_millisecond_keep_their_order_across_a_restart()
+    {
+        QStringList before;
+        {
+            HistoryStore store(QStringLiteral("local"), fast_options()); // the clock stands still
+            for (const char* text : {"first", "second", "third"})
+                QVERIFY(store.add_text(QString::fromLatin1(text)).is_new);
+            before = contents_of(store);
+            QVERIFY(store.flush_save()); // all three rows in one transaction
+        }
+        QCOMPARE(before, QStringList({"third", "second", "first"}));
+        HistoryStore reopened(QStringLiteral("local"), fast_options());
+        QCOMPARE(contents_of(reopened), before);
+    }
+
+    void store_operations_write_only_what_they_touched()
+    {
+        HistoryStore store(QStringLiteral("local"), fast_options());
+        for (int i = 0; i < 30; ++i)
+            store.add_text(QStringLiteral("entry %1").arg(i), {.created = double(i)});
+        QVERIFY(store.flush_save());
+        QCOMPARE(store.last_flush_writes(), 30);
+
+        QSignalSpy changed(&store, &HistoryStore::changed);
+        QVERIFY(store.update(store.items.at(10), [](ClipItem& item) { item.is_favorite = true; }));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toULongLong(), store.revision);
+        QVERIFY(store.flush_save());
+        QCOMPARE(store.last_flush_writes(), 1);
+
+        // An entry no longer in the list is left alone.
+        const ClipItemPtr gone = store.items.at(3);
+        store.remove(gone);
+        QVERIFY(!store.update(gone, [](ClipItem& item) { item.content = QStringLiteral("lost"); }));
+        QVERIFY(store.flush_save());
+        QCOMPARE(store.last_flush_writes(), 1);
+
+        // A re-copy moves the entry to the front with a new time: one row.
+        const AddResult again = store.add_text(QStringLiteral("entry 5"), {.created = 100.0});
+        QVERIFY(!again.is_new);
+        QCOMPARE(again.entry, store.items.first());
+        QVERIFY(store.flush_save());
+        QCOMPARE(store.last_flush_writes(), 1);
+        QCOMPARE(query(store.db_path, "SELECT created FROM clips WHERE content='entry 5'").first().first(),
+            QStringLiteral("100.0"));
+    }
+
+    void flushes_after_store_operations_match_the_list()
+    {
+        HistoryStore store(QStringLiteral("local"), fast_options());
+        QRandomGenerator random(11);
+        int serial = 0;
+        for (int i = 0; i < 40; ++i)
+            store.add_text(QStringLiteral("e%1").arg(++serial), {.created = double(serial)});
+        for (int round = 0; round < 60; ++round) {
+            const int operations = 1 + random.bounded(4);
+            for (int op = 0; op < operations; ++op) {
+                const int at = random.bounded(int(store.items.size()));
+                switch (random.bounded(6)) {
+                case 0: // a re-copy
+                    store.add_text(store.items.at(at)->content, {.created = double(++serial)});
+                    break;
+                case 1:
+                    store.add_text(QStringLiteral("e%1").arg(++serial), {.created = double(serial)});
+                    break;
+                case 2:
+                    if (store.items.size() > 5)
+                        store.remove(store.items.at(at));
+                    break;
+                case 3:
+                    store.update(store.items.at(at), [](ClipItem& item) { item.rich_html += QStringLiteral("!"); });
+                    break;
+                case 4: // a server update replaces the entry in place, keeping its row
+                    store.add_text(store.items.at(at)->content, {.server_id = QStringLiteral("s%1").arg(++serial)});
+                    break;
+                case 5:
+                    store.remove_cloud_deleted({store.items.at(at)->server_id});
+                    break;
+                }
+            }
+            QVERIFY(store.flush_save());
+            QStringList expected;
+            for (const ClipItemPtr& item : store.items)
+                expected.append(item->storage_key + '=' + item->content + '=' + item->rich_html + '=' + item->server_id
+                    + '=' + QString::number(item->created));
+            QStringList stored;
+            for (const QStringList& row :
+                query(store.db_path, "SELECT storage_key, content, rich_html, server_id, created FROM clips")) {
+                QStringList fields = row;
+                fields[4] = QString::number(row[4].toDouble());
+                stored.append(fields.join('='));
+            }
+            expected.sort();
+            stored.sort();
+            QCOMPARE(stored, expected);
+        }
+    }
+
     void flushes_after_moves_inserts_removals_and_takeovers_match_the_list()
     {
         HistoryStore store(QStringLiteral("local"), fast_options());

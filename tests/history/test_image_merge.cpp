@@ -54,25 +54,30 @@ class TestImageMerge : public QObject {
         const QImage large = test::test_picture(800, 400, 7);
         const QImage small = large.scaled(300, 150, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (how == QLatin1String("local large"))
-            return store.add_image(large);
+            return store.add_image(large).is_new;
         if (how == QLatin1String("local small re-encoded"))
-            return store.add_image(test::decoded(test::encode_image(small, "JPEG", 85)));
+            return store.add_image(test::decoded(test::encode_image(small, "JPEG", 85))).is_new;
         if (how == QLatin1String("local small screenshot"))
-            return store.add_image(small, {}, {}, false, {}, QStringLiteral("screenshot"));
+            return store.add_image(small, {.category = "screenshot"}).is_new;
         if (how == QLatin1String("local large jpeg file"))
-            return store.add_image_bytes(test::encode_image(large, "JPEG", 40));
+            return store.add_image_bytes(test::encode_image(large, "JPEG", 40)).is_new;
         if (how == QLatin1String("local large png file"))
-            return store.add_image_bytes(test::encode_image(large, "PNG"));
+            return store.add_image_bytes(test::encode_image(large, "PNG")).is_new;
         if (how == QLatin1String("server thumbnail")) {
             _last_created = _now - 5000;
-            return store.add_image_bytes(
-                test::encode_image(large.scaled(200, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "JPEG", 80),
-                {}, QStringLiteral("s1"), QStringLiteral("r1"), true, false, _last_created);
+            return store
+                .add_image_bytes(
+                    test::encode_image(
+                        large.scaled(200, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "JPEG", 80),
+                    {.server_id = "s1", .remote_file_name = "r1", .is_thumbnail = true, .created = _last_created})
+                .is_new;
         }
         if (how == QLatin1String("server large original")) {
             _last_created = _now - 1000;
-            return store.add_image_bytes(test::encode_image(large, "PNG"), {}, QStringLiteral("s1"),
-                QStringLiteral("r1"), false, false, _last_created);
+            return store
+                .add_image_bytes(test::encode_image(large, "PNG"),
+                    {.server_id = "s1", .remote_file_name = "r1", .created = _last_created})
+                .is_new;
         }
         qFatal("unknown copy");
     }
@@ -89,22 +94,22 @@ private slots:
     {
         auto store = open_store();
         const QImage picture = test::test_picture(640, 360, 1);
-        QVERIFY(store->add_image(picture));
+        QVERIFY(store->add_image(picture).is_new);
         const double first_created = _now;
         const QString key = store->items.first()->storage_key;
         _now += 100;
-        QVERIFY(store->add_text(QStringLiteral("in between")));
-        QVERIFY(!store->add_image(picture));
+        QVERIFY(store->add_text(QStringLiteral("in between")).is_new);
+        QVERIFY(!store->add_image(picture).is_new);
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(store->items.first()->kind, ClipKind::image); // moved to the front
         QCOMPARE(store->items.first()->created, first_created); // but keeps its first time
         QCOMPARE(store->items.first()->storage_key, key);
         QCOMPARE(image_files().size(), 1);
         // A screenshot of the same picture turns the entry into a screenshot, once.
-        QVERIFY(store->add_image(picture, {}, {}, false, {}, QStringLiteral("screenshot")));
+        QVERIFY(store->add_image(picture, {.category = "screenshot"}).is_new);
         QCOMPARE(store->items.first()->category, QStringLiteral("screenshot"));
-        QVERIFY(!store->add_image(picture, {}, {}, false, {}, QStringLiteral("screenshot")));
-        QVERIFY(!store->add_image(picture));
+        QVERIFY(!store->add_image(picture, {.category = "screenshot"}).is_new);
+        QVERIFY(!store->add_image(picture).is_new);
         QCOMPARE(store->items.first()->category, QStringLiteral("screenshot"));
         QCOMPARE(store->items.size(), 2);
         QCOMPARE(image_files().size(), 1);
@@ -143,7 +148,7 @@ private slots:
         auto store = open_store();
         QVERIFY(add_copy(*store, existing));
         const ClipItem before = *store->items.first();
-        QVERIFY(store->add_text(QStringLiteral("newer text")));
+        QVERIFY(store->add_text(QStringLiteral("newer text")).is_new);
         QCOMPARE(add_copy(*store, incoming), returns);
         QCOMPARE(image_count(*store), 1);
         QCOMPARE(store->items.size(), 2);
@@ -173,8 +178,8 @@ private slots:
     void every_visual_match_in_the_window_is_merged()
     {
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(400, 200, 2)));
-        QVERIFY(store->add_text(QStringLiteral("text")));
+        QVERIFY(store->add_image(test::test_picture(400, 200, 2)).is_new);
+        QVERIFY(store->add_text(QStringLiteral("text")).is_new);
         // A second copy of the same picture that the list holds already (as after a cloud merge).
         const QByteArray jpeg = test::encode_image(test::test_picture(400, 200, 2).scaled(600, 300), "JPEG", 90);
         const QString second_path = images_dir() + QStringLiteral("/second.jpg");
@@ -184,8 +189,10 @@ private slots:
         second->favorite_created = 17;
         store->items.append(second);
         _now += 10;
-        QVERIFY(store->add_image(test::decoded(test::encode_image(test::test_picture(400, 200, 2), "JPEG", 80)), {}, {},
-            false, {}, QStringLiteral("screenshot")));
+        QVERIFY(store
+                    ->add_image(test::decoded(test::encode_image(test::test_picture(400, 200, 2), "JPEG", 80)),
+                        {.category = "screenshot"})
+                    .is_new);
         QCOMPARE(store->items.size(), 2);
         const ClipItem& merged = *store->items.first();
         QCOMPARE(merged.content, second_path); // the largest copy
@@ -212,9 +219,9 @@ private slots:
         QFETCH(int, images);
         auto store = open_store();
         const QImage picture = test::test_picture(320, 240, 3);
-        QVERIFY(store->add_image(picture));
+        QVERIFY(store->add_image(picture).is_new);
         for (int i = 0; i < newer_entries; ++i)
-            QVERIFY(store->add_text(QStringLiteral("entry %1").arg(i)));
+            QVERIFY(store->add_text(QStringLiteral("entry %1").arg(i)).is_new);
         store->add_image(same_bytes ? picture : test::decoded(test::encode_image(picture, "JPEG", 90)));
         QCOMPARE(image_count(*store), images);
         QCOMPARE(store->items.first()->kind, ClipKind::image);
@@ -235,7 +242,7 @@ private slots:
         QFETCH(QSize, second);
         QFETCH(int, images);
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(first.width(), first.height(), 4)));
+        QVERIFY(store->add_image(test::test_picture(first.width(), first.height(), 4)).is_new);
         store->add_image(test::test_picture(second.width(), second.height(), 4));
         QCOMPARE(image_count(*store), images);
     }
@@ -244,7 +251,7 @@ private slots:
     {
         auto store = open_store();
         for (int variant = 0; variant < 8; ++variant)
-            QVERIFY(store->add_image(test::test_picture(300, 200, variant)));
+            QVERIFY(store->add_image(test::test_picture(300, 200, variant)).is_new);
         QCOMPARE(image_count(*store), 8);
         QCOMPARE(image_files().size(), 8);
     }
@@ -253,23 +260,23 @@ private slots:
     {
         auto store = open_store();
         const QImage upright = test::test_picture(300, 200, 5);
-        QVERIFY(store->add_image(upright));
+        QVERIFY(store->add_image(upright).is_new);
         // Stored on its side, with the Exif note to turn it a quarter clockwise.
         const QByteArray sideways = test::encode_image(upright.transformed(QTransform().rotate(-90)), "JPEG", 92);
         const QByteArray rotated = test::with_exif_orientation(sideways, 6);
         const auto signature = [&](const QByteArray& bytes) {
             const QString path = _home->path(QStringLiteral("probe-%1.jpg").arg(bytes.size()));
             test::write_file(path, bytes);
-            return store->_image_signature(path);
+            return store->image_signature(path);
         };
         const auto turned = signature(rotated);
         QVERIFY(turned);
         QCOMPARE(QSize(turned->width, turned->height), QSize(300, 200));
         QCOMPARE(signature(sideways)->width, 200);
 
-        QVERIFY(!store->add_image_bytes(rotated));
+        QVERIFY(!store->add_image_bytes(rotated).is_new);
         QCOMPARE(image_count(*store), 1);
-        QVERIFY(store->add_image_bytes(sideways)); // without the note it is another picture
+        QVERIFY(store->add_image_bytes(sideways).is_new); // without the note it is another picture
         QCOMPARE(image_count(*store), 2);
     }
 
@@ -277,16 +284,16 @@ private slots:
     {
         auto store = open_store();
         const QImage picture = test::test_picture(300, 200, 6);
-        QVERIFY(store->add_image(picture));
+        QVERIFY(store->add_image(picture).is_new);
         const QString path = store->items.first()->content;
         const QByteArray png = test::read_file(path);
         QVERIFY(test::write_file(path, png.left(png.size() / 2)));
-        QVERIFY(!store->_image_signature(path));
+        QVERIFY(!store->image_signature(path));
         // The same picture re-encoded cannot be compared with a damaged file: it becomes its own entry.
-        QVERIFY(store->add_image(test::decoded(test::encode_image(picture, "JPEG", 95))));
+        QVERIFY(store->add_image(test::decoded(test::encode_image(picture, "JPEG", 95))).is_new);
         QCOMPARE(image_count(*store), 2);
         // A damaged file has the lowest quality: a copy found by other means replaces it.
-        const auto [preferred, discarded] = store->_merge_image_items(store->items.at(1), store->items.at(0));
+        const auto [preferred, discarded] = store->merge_image_items(store->items.at(1), store->items.at(0));
         QCOMPARE(discarded->content, path);
         Q_UNUSED(preferred);
     }
@@ -294,9 +301,9 @@ private slots:
     void rewritten_file_is_signed_again()
     {
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(300, 200, 1)));
+        QVERIFY(store->add_image(test::test_picture(300, 200, 1)).is_new);
         const QString path = store->items.first()->content;
-        QVERIFY(store->_image_signature(path));
+        QVERIFY(store->image_signature(path));
         // Another program replaces the file with another picture.
         const QImage other = test::test_picture(300, 200, 2);
         QVERIFY(test::write_file(path, test::encode_image(other, "PNG", 0)));
@@ -304,19 +311,19 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
         file.close();
-        QVERIFY(!store->add_image(test::decoded(test::encode_image(other, "JPEG", 90))));
+        QVERIFY(!store->add_image(test::decoded(test::encode_image(other, "JPEG", 90))).is_new);
         QCOMPARE(image_count(*store), 1);
     }
 
     void signature_from_memory_matches_reading_the_file()
     {
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(1920, 1080, 2)));
+        QVERIFY(store->add_image(test::test_picture(1920, 1080, 2)).is_new);
         const QString path = store->items.first()->content;
-        const auto remembered = store->_image_signature(path); // signed from the picture in memory
+        const auto remembered = store->image_signature(path); // signed from the picture in memory
         const QString copy = _home->path(QStringLiteral("copy.png"));
         QVERIFY(QFile::copy(path, copy));
-        const auto read = store->_image_signature(copy); // decoded from the file
+        const auto read = store->image_signature(copy); // decoded from the file
         QVERIFY(remembered && read);
         QCOMPARE(QSize(read->width, read->height), QSize(1920, 1080));
         QCOMPARE(read->file_size, remembered->file_size);
@@ -340,8 +347,8 @@ private slots:
         QCOMPARE(cache.size(), 1);
 
         auto store = open_store();
-        QVERIFY(store->add_image(test::test_picture(100, 100, 1)));
-        QVERIFY(store->add_image(test::test_picture(100, 100, 2)));
+        QVERIFY(store->add_image(test::test_picture(100, 100, 1)).is_new);
+        QVERIFY(store->add_image(test::test_picture(100, 100, 2)).is_new);
         QVERIFY(store->signature_cache_size() >= 2);
         QVERIFY(store->switch_owner(QStringLiteral("acc-1")));
         QCOMPARE(store->signature_cache_size(), 0);

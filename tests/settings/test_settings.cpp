@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace vexlo;
@@ -186,6 +187,35 @@ private slots:
         const Settings settings;
         QCOMPARE(settings.cloud_token, QString());
         QCOMPARE(settings.cloud_email, QStringLiteral("a@b.c"));
+    }
+
+    void setters_announce_changes_and_save_once_after_a_burst()
+    {
+        Settings settings;
+        QSignalSpy changed(&settings, &Settings::changed);
+        settings.set_theme(Theme::glass);
+        settings.set_theme(Theme::glass); // no change, no notice
+        settings.set_view_mode(ViewMode::list);
+        settings.set_retention_hours(100000);
+        settings.set_device_name(QStringLiteral("   "));
+        QCOMPARE(changed.size(), 3);
+        QCOMPARE(changed.at(0).first().toString(), QStringLiteral("theme"));
+        QCOMPARE(changed.at(1).first().toString(), QStringLiteral("view_mode"));
+        QCOMPARE(changed.at(2).first().toString(), QStringLiteral("retention_hours"));
+        QCOMPARE(settings.retention_hours, 8760);
+        QVERIFY(!settings.device_name.trimmed().isEmpty());
+        QVERIFY(settings.save_pending());
+        QVERIFY(!QFile::exists(settings_file()));
+        QTRY_VERIFY(!settings.save_pending());
+        const Settings reread;
+        QCOMPARE(reread.theme, Theme::glass);
+        QCOMPARE(reread.view_mode, ViewMode::list);
+
+        settings.set_sounds_enabled(true);
+        QVERIFY(settings.save_pending());
+        QVERIFY(settings.save()); // a save at once takes the pending one with it
+        QVERIFY(!settings.save_pending());
+        QVERIFY(Settings().sounds_enabled);
     }
 
     void save_that_cannot_write_keeps_members()

@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(p.search_layout()->contentsMargins(), QMargins(16, 7, 16, 7));
         QCOMPARE(p.title_bar()->expanded_button->toolTip(), QStringLiteral("Компактный вид"));
         QVERIFY(_settings->expanded_layout);
-        QTRY_VERIFY(!_controller->view_model().settings_save_timer.isActive());
+        QTRY_VERIFY(!_settings->save_pending());
         QVERIFY(Settings().expanded_layout);
 
         window->show_and_raise();

@@ -133,6 +133,10 @@ void AppController::build_quick_paste()
         _quick_paste->hooks.restore_focus = [&paste] { paste.restore_focus(); };
     }
     connect(_quick_paste, &QuickPaste::history_changed, this, &AppController::history_changed);
+    // A favourite pinned or unpinned there, or all cleared: the favourite hotkeys follow.
+    if (_paste_hotkeys)
+        connect(_quick_paste, &QuickPaste::history_changed, this,
+            [this] { _paste_hotkeys->hotkeys().setup_favorite_hotkeys(); });
 }
 
 void AppController::queue_rapid_copy_item(const ClipItemPtr& item)

@@ -68,6 +68,8 @@ private slots:
     {
         QVERIFY(_wm.running());
         QVERIFY(set_layout(QStringLiteral("us")));
+        _target = std::make_unique<test::PasteTarget>();
+        QVERIFY(_target->start());
         _home = std::make_unique<test::TempDataHome>();
         _settings = std::make_unique<Settings>();
         _settings->quick_menu_trigger = QuickMenuTrigger::hotkey;
@@ -80,8 +82,6 @@ private slots:
         _controller = std::make_unique<AppController>(*_store, *_settings);
         QVERIFY(_controller->paste_hotkeys());
         _window = std::make_unique<MainWindow>(*_controller);
-        _target = std::make_unique<test::PasteTarget>();
-        QVERIFY(_target->start());
     }
 
     void cleanupTestCase()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/tray_icon_kind.h"
 #include "controller/paste_hotkeys.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
@@ -23,6 +24,7 @@ class QClipboard;
 
 namespace vexlo {
 
+class BrowserPdfImport;
 class ClipboardCapture;
 class CloudSync;
 class CopyActions;
@@ -30,6 +32,7 @@ class ItemSaver;
 class QuickPaste;
 class RapidCopySet;
 class SmartPaste;
+class StorageNotices;
 class UiSounds;
 class HistoryStore;
 class Settings;
@@ -153,6 +156,8 @@ signals:
     // Another account's history is open and every widget-free view state is reset: views drop what they
     // cached of the old one and show the new one.
     void account_switched();
+    // A short notice for the tray (title, text, display time in milliseconds, its icon).
+    void tray_message(const QString& title, const QString& text, int milliseconds, TrayIcon icon);
     // Saving or copying could not write a file: a message for the user.
     void message_for_user(const QString& title, const QString& text);
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
@@ -185,6 +190,8 @@ private:
     CopyActions* _copy_actions = nullptr;
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;
+    StorageNotices* _storage_notices = nullptr;
+    BrowserPdfImport* _browser_import = nullptr;
     std::unique_ptr<KeyboardLayout> _keyboard_layout;
     QuickPaste* _quick_paste = nullptr;
     QTimer _cleanup_timer;

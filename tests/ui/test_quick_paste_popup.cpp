@@ -416,6 +416,13 @@ private slots:
 
         // Settings: the popup closes, the window shows, the settings open 80 ms later.
         QSignalSpy settings_opened(&window, &MainWindow::settings_requested);
+        // The settings dialog is modal: it is cancelled as soon as it runs.
+        connect(&window, &MainWindow::settings_requested, this, [] {
+            QTimer::singleShot(0, [] {
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
+            });
+        });
         window.show_quick_paste_menu_at(QPoint(10, 10));
         QPointer<QuickPastePopup> fourth = window.quick_paste_popup();
         QTest::mouseClick(child<QPushButton>(fourth, "quickPasteFooterIcon"), Qt::LeftButton);

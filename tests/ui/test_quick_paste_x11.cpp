@@ -94,6 +94,9 @@ private slots:
 
     void init()
     {
+        // Suites before this one on the same server may have left a modifier down.
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("shift"), QStringLiteral("ctrl"),
+            QStringLiteral("alt"), QStringLiteral("super")}));
         QVERIFY(_target->activate());
         _target->clear();
     }
@@ -173,24 +176,32 @@ private slots:
     }
 
 private:
-    // Points there and presses the menu hotkey over the target; the popup once it has the keyboard.
+    // Points there and presses the menu hotkey over the target; the popup once it has the keyboard. A
+    // second press when a heavily loaded machine let the first go by, with what was seen logged.
     QuickPastePopup* open_at(QPoint pointer)
     {
-        if (!xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())}))
-            return nullptr;
-        if (!xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+x")}))
-            return nullptr;
         QuickPastePopup* popup = nullptr;
-        const bool shown = wait_until(
-            [&] {
-                popup = _window->quick_paste_popup();
-                return popup && popup->isVisible() && popup->search->hasFocus()
-                    && QApplication::activePopupWidget() == popup;
-            },
-            timeout_ms);
-        // The popup has the keyboard once its grab is in place; a short turn of the loop for the server.
-        QTest::qWait(50);
-        return shown ? popup : nullptr;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())})
+                || !xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+x")}))
+                return nullptr;
+            const bool shown = wait_until(
+                [&] {
+                    popup = _window->quick_paste_popup();
+                    return popup && popup->isVisible() && popup->search->hasFocus()
+                        && QApplication::activePopupWidget() == popup;
+                },
+                timeout_ms / 2);
+            if (shown) {
+                // The popup has the keyboard once its grab is in place; a short turn of the loop for the server.
+                QTest::qWait(50);
+                return popup;
+            }
+            qWarning() << "no popup with the keyboard after the hotkey:" << popup
+                       << (popup ? popup->isVisible() : false) << QApplication::activePopupWidget()
+                       << QApplication::focusWidget();
+        }
+        return nullptr;
     }
 
     test::WindowManager _wm;

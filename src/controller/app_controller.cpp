@@ -16,6 +16,7 @@
 #include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/smart_paste_sequence.h"
+#include "controller/quick_paste.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/smart_paste.h"
 #include "controller/storage_notices.h"
@@ -23,6 +24,7 @@
 #include "platform/clipboard_reader.h"
 #include "platform/file_reveal.h"
 #include "platform/printscreen_key.h"
+#include "platform/unavailable_backends.h"
 #include "settings/settings.h"
 
 #include <QClipboard>
@@ -40,6 +42,7 @@ PlatformParts real_platform()
     parts.sound_player = open_sound_player();
     parts.file_reveal = open_file_reveal();
     parts.keyboard = std::make_unique<KeyboardParts>(real_keyboard_parts());
+    parts.keyboard_layout = open_keyboard_layout();
     return parts;
 }
 
@@ -69,11 +72,13 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     connect_capture();
     connect_cloud();
     build_copy_back();
+    build_quick_paste();
 }
 
 AppController::~AppController()
 {
-    // They use the writer, player and sounds held below them: they go first.
+    // They use the writer, player, sounds and layout held below them: they go first.
+    delete _quick_paste;
     delete _item_saver;
     delete _rapid_copy;
     delete _copy_actions;
@@ -147,6 +152,24 @@ void AppController::connect_paste()
             _copy_actions->quick_paste_attachment_after_copy = true;
     };
     connect(_copy_actions, &CopyActions::paste_keys_wanted, &paste, &PasteAutomation::send_paste_keys);
+}
+
+void AppController::build_quick_paste()
+{
+    _keyboard_layout
+        = _platform.keyboard_layout ? std::move(_platform.keyboard_layout) : make_unavailable_keyboard_layout();
+    _quick_paste = new QuickPaste(_store, *_cloud_sync, *_sounds, *_keyboard_layout, this);
+    _quick_paste->hooks.copy_item = [this](const ClipItemPtr& item) { copy_item(item); };
+    if (_paste_hotkeys) {
+        PasteAutomation& paste = _paste_hotkeys->paste();
+        _quick_paste->hooks.paste_item = [&paste](const ClipItemPtr& item) { paste.quick_paste_item(item); };
+        _quick_paste->hooks.restore_focus = [&paste] { paste.restore_focus(); };
+    }
+    connect(_quick_paste, &QuickPaste::history_changed, this, &AppController::history_changed);
+    // A favourite pinned or unpinned there, or all cleared: the favourite hotkeys follow.
+    if (_paste_hotkeys)
+        connect(_quick_paste, &QuickPaste::history_changed, this,
+            [this] { _paste_hotkeys->hotkeys().setup_favorite_hotkeys(); });
 }
 
 void AppController::queue_rapid_copy_item(const ClipItemPtr& item)

@@ -8,6 +8,7 @@
 #include "platform/clipboard_reader.h"
 #include "platform/file_reveal.h"
 #include "platform/clipboard_writer.h"
+#include "platform/keyboard_layout.h"
 #include "platform/printscreen_key.h"
 #include "platform/sound_player.h"
 
@@ -31,6 +32,7 @@ class CloudMerge;
 class CloudSync;
 class CopyActions;
 class ItemSaver;
+class QuickPaste;
 class RapidCopySet;
 class SmartPaste;
 class StorageNotices;
@@ -56,6 +58,8 @@ struct PlatformParts {
     // Hotkeys, watched keys, synthetic keys and the focused window; null: no hotkeys, no pasting and no
     // smart paste.
     std::unique_ptr<KeyboardParts> keyboard;
+    // Switches between the Russian and English layouts; null: no switch.
+    std::unique_ptr<KeyboardLayout> keyboard_layout;
 };
 // The application's clipboard, the platform's reader and the PrintScreen watcher where there is one.
 PlatformParts real_platform();
@@ -98,6 +102,8 @@ public:
     ItemSaver& item_saver() const { return *_item_saver; }
     // Hotkeys, the double tap, pasting and the smart paste; null without keyboard parts.
     PasteHotkeys* paste_hotkeys() const { return _paste_hotkeys.get(); }
+    // The quick paste popup's actions and its layout button.
+    QuickPaste& quick_paste() const { return *_quick_paste; }
     // The retention sweep, every minute.
     QTimer& cleanup_timer() { return _cleanup_timer; }
 
@@ -183,6 +189,7 @@ private:
     void connect_cloud();
     void connect_paste();
     void build_copy_back();
+    void build_quick_paste();
 
     HistoryStore& _store;
     Settings& _settings;
@@ -205,6 +212,8 @@ private:
     ItemSaver* _item_saver = nullptr;
     StorageNotices* _storage_notices = nullptr;
     BrowserPdfImport* _browser_import = nullptr;
+    std::unique_ptr<KeyboardLayout> _keyboard_layout;
+    QuickPaste* _quick_paste = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

@@ -70,6 +70,11 @@ void PasteAutomation::_perform_quick_paste_item(const ClipItemPtr& item)
         quick_paste_image(item);
 }
 
+bool PasteAutomation::restore_focus()
+{
+    return _focus.restore();
+}
+
 void PasteAutomation::quick_paste_image(const ClipItemPtr& item)
 {
     if (item->is_thumbnail && !item->remote_file_name.isEmpty()) {

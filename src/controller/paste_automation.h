@@ -63,6 +63,9 @@ public:
     void send_paste_keys();
     // The clipboard holds what is to be pasted: the focus goes back now, the keys follow in 100 ms.
     void paste_written_clipboard();
+    // Gives the focus back to the window remembered at the trigger without pasting (the popup was
+    // dismissed); false when there is none.
+    bool restore_focus();
 
     // Called by the copy of a downloaded original or attachment once it is on the clipboard: true (and
     // the paste keys on their way in 100 ms, the flag cleared) when a quick paste waits for this file; the

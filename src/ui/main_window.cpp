@@ -13,6 +13,7 @@
 #include "ui/look/icons.h"
 #include "ui/look/styled_menu.h"
 #include "ui/look/transfer_progress_card.h"
+#include "ui/quick_paste_popup.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,7 +63,10 @@ MainWindow::MainWindow(AppController& controller, QWidget* parent)
     refresh();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    delete _prepared_quick_paste.data(); // a hidden top-level window of its own
+}
 
 void MainWindow::connect_controller()
 {

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QGraphicsDropShadowEffect;
@@ -40,6 +41,7 @@ class FrostedBackdrop;
 class GlassInnerGlow;
 class HistoryStore;
 class HistoryViewCache;
+class QuickPastePopup;
 class ScrollTopFade;
 class Selection;
 class Settings;
@@ -130,10 +132,24 @@ public:
     // The dialog for a favourite text's hotkey (a card's "hotkey" request).
     void assign_favorite_hotkey(const vexlo::ClipItemPtr& item);
 
+    // Quick paste (main_window_quick_paste.cpp): the trigger's popup at the cursor over a copy of the
+    // history (a second trigger replaces an open one), its layout button and its footer actions.
+    void show_quick_paste_menu();
+    void show_quick_paste_menu_at(std::optional<QPoint> cursor);
+    QuickPastePopup* quick_paste_popup() const;
+    void close_quick_paste_popup();
+    void toggle_quick_popup_language();
+    QString current_keyboard_language_label() const;
+    void toggle_keyboard_language();
+    // Closes the popup, shows the window and opens the settings 80 ms later.
+    void open_settings_from_quick_menu();
+    // Closes the popup and, once confirmed, clears texts, images and files here and on the service.
+    void clear_all_from_quick_menu();
+    // Builds the next popup ahead, hidden, so that the trigger only has to show it.
+    void prepare_quick_paste_popup();
+
 signals:
     void settings_requested();
-    // The double tap or the menu hotkey asks for the quick paste popup.
-    void quick_paste_menu_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -242,6 +258,15 @@ private:
     std::unique_ptr<CardHost> _card_host;
     HistoryViewCache* _view_cache = nullptr;
     QJsonObject _cloud_limits;
+
+    QPointer<QuickPastePopup> _quick_paste_popup;
+    QPointer<QLineEdit> _quick_search_field;
+    QPointer<QPushButton> _quick_language_button;
+    std::shared_ptr<bool> _quick_paste_handled; // of the current popup
+    // The hidden popup built ahead, with the history list and revision it was built from.
+    QPointer<QuickPastePopup> _prepared_quick_paste;
+    ClipItems _prepared_items;
+    quint64 _prepared_revision = 0;
 };
 
 } // namespace vexlo

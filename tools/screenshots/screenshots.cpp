@@ -17,12 +17,15 @@
 #include "ui/look/animated_copy_button.h"
 #include "ui/main_window.h"
 #include "ui/main_window_probe.h"
+#include "ui/quick_paste_popup.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
@@ -301,6 +304,67 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
     return ok;
 }
 
+// The quick paste popup at the cursor in every theme (the first row highlighted), its empty state after a
+// search that finds nothing, and a row's menu open.
+bool render_quick_paste(QApplication& app, HistoryStore& store, Settings& settings, const QPixmap& desktop,
+    const QDir& output, QStringList& written)
+{
+    bool ok = true;
+    const QPoint cursor(420, 260);
+    // The pointer out of the way, so that no row shows the hover colour.
+    QCursor::setPos(QPoint(4, 4));
+    for (const ThemeName& theme : theme_names()) {
+        settings.theme = theme.theme;
+        app.setStyleSheet(app_style(theme.theme));
+        AppController controller(store, settings);
+        MainWindow window(controller);
+        const QString name = theme_name(theme.theme);
+
+        window.show_quick_paste_menu_at(cursor);
+        QuickPastePopup* popup = window.quick_paste_popup();
+        QString file = output.filePath(QStringLiteral("quick-paste-%1.png").arg(name));
+        ok = popup && render_popup(popup, desktop, file) && ok;
+        written << file;
+
+        window.show_quick_paste_menu_at(cursor);
+        popup = window.quick_paste_popup();
+        if (popup)
+            popup->search->setText(QStringLiteral("нет такой записи"));
+        file = output.filePath(QStringLiteral("quick-paste-empty-%1.png").arg(name));
+        ok = popup && render_popup(popup, desktop, file) && ok;
+        written << file;
+
+        // The menu is a window of its own: both are composed over the desktop behind them.
+        window.show_quick_paste_menu_at(cursor);
+        popup = window.quick_paste_popup();
+        QWidget* more = popup && !popup->rows().isEmpty()
+            ? popup->rows().at(1)->findChild<QWidget*>(QStringLiteral("quickPasteMore"))
+            : nullptr;
+        if (!more) {
+            ok = false;
+            continue;
+        }
+        popup->show_item_menu(popup->model().page().rows.at(1), more);
+        for (int i = 0; i < 10; ++i)
+            QApplication::processEvents();
+        QWidget* menu = popup->item_menu();
+        const QRect area = menu ? popup->geometry().united(menu->geometry()) : popup->geometry();
+        QImage image = desktop.copy(area).toImage().convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&image);
+        painter.drawPixmap(popup->geometry().topLeft() - area.topLeft(), popup->grab());
+        if (menu)
+            painter.drawPixmap(menu->geometry().topLeft() - area.topLeft(), menu->grab());
+        painter.end();
+        if (menu)
+            menu->close();
+        popup->close();
+        file = output.filePath(QStringLiteral("quick-paste-menu-%1.png").arg(name));
+        ok = menu && image.save(file) && ok;
+        written << file;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -367,6 +431,7 @@ int main(int argc, char** argv)
     }
     ok = render_card_extras(app, store, settings, desktop, output, written) && ok;
     ok = render_copy_back(app, store, settings, desktop, output, written) && ok;
+    ok = render_quick_paste(app, store, settings, desktop, output, written) && ok;
     QTextStream out(stdout);
     for (const QString& file : written)
         out << file << '\n';

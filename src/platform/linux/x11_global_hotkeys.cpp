@@ -154,8 +154,13 @@ public:
         if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
             return false;
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (key->event != _root)
+        if (key->event != _root) {
+            // A window of this program that took the keyboard right after a hotkey fired (a popup's grab)
+            // receives the hotkey's release; without it, the next press would count as a repeat.
+            if (kind == XCB_KEY_RELEASE && _held.remove(key->detail))
+                _released_at.insert(key->detail, key->time);
             return false;
+        }
         for (auto it = _grabs.cbegin(); it != _grabs.cend(); ++it) {
             const Grab& grab = it.value();
             bool ours = false;

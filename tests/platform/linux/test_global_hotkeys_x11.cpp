@@ -1,6 +1,7 @@
 // Global hotkeys on the real X server: keys sent by xdotool (another client, as a user would type)
-// trigger them with any lock modifier on and in any layout group; a combination another client grabbed
-// first is reported taken.
+// trigger them with any lock modifier on and in any layout group, also again after a window of the
+// program grabbed the keyboard before their release; a combination another client grabbed first is
+// reported taken.
 
 #include "platform/global_hotkeys.h"
 #include "tool_process.h"
@@ -116,6 +117,24 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
         QTRY_COMPARE(_triggered->size(), 1);
+    }
+
+    void fires_again_after_a_window_of_this_program_took_the_release()
+    {
+        // A popup opened by the hotkey grabs the keyboard before the user lets go of the keys.
+        QCOMPARE(_hotkeys->register_hotkey(1, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        QRasterWindow window;
+        window.resize(160, 90);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 1);
+        QVERIFY(window.setKeyboardGrabEnabled(true));
+        QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("v"), QStringLiteral("alt"), QStringLiteral("ctrl")}));
+        QTest::qWait(50);
+        window.setKeyboardGrabEnabled(false);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
+        QTRY_COMPARE(_triggered->size(), 2);
     }
 
     void other_modifiers_do_not_trigger()

@@ -40,6 +40,9 @@ std::optional<QByteArray> exchange_with_instance(const QByteArray& request, cons
         QLocalSocket socket;
         socket.connectToServer(local_server_path(SINGLE_INSTANCE_NAME));
         if (socket.waitForConnected(connect_wait_ms)) {
+            // A listener of another user under this name gets nothing: the request names a file of ours.
+            if (!local_peer_is_current_user(socket.socketDescriptor()))
+                return QByteArray();
             socket.write(request);
             socket.waitForBytesWritten(write_wait_ms);
             // The instance writes its reply and hangs up; whatever has come when it does (or when the time

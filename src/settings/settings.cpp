@@ -299,12 +299,12 @@ bool Settings::save()
         {"cloud_email", text(cloud_email)},
         {"cloud_token", text(stored_token(cloud_token))},
     };
-    QList<std::pair<const char*, QString>> written = members;
+    QList<std::pair<const char*, QString>> stored = members;
     // Only a user's "no" is written, so that files of users who never answered keep their fourteen members.
     if (autostart_declined)
-        written.append({"autostart_declined", flag(true)});
+        stored.append({"autostart_declined", flag(true)});
     QStringList parts;
-    for (const auto& [key, value] : written)
+    for (const auto& [key, value] : stored)
         parts.append(json_quote(QString::fromLatin1(key)) + QStringLiteral(": ") + value);
     const QByteArray line = (QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}')).toUtf8();
 

@@ -2,6 +2,7 @@
 
 #include "analysis/text_classifier.h"
 #include "cloud/cloud_sync.h"
+#include "common/logging.h"
 #include "history/history_store.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
@@ -44,6 +45,9 @@ ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, bool
 {
     printscreen_timer.setInterval(35);
     connect(&printscreen_timer, &QTimer::timeout, this, &ClipboardCapture::_poll_printscreen);
+    // Lets a benchmark outside the process see when a copy is in the history.
+    connect(this, &ClipboardCapture::capture_finished, this,
+        [] { qCDebug(log_controller) << "a clipboard change was handled"; });
 }
 
 ClipboardCapture::~ClipboardCapture() = default;
@@ -62,7 +66,12 @@ void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKe
 {
     _printscreen_key = std::move(key);
     printscreen_timer.stop();
-    if (_printscreen_key)
+    if (!_printscreen_key)
+        return;
+    // Where the key's presses arrive as events the program sleeps until one comes; only a platform
+    // that can merely be asked for the key's state is polled.
+    const bool notified = _printscreen_key->notify_presses([this] { _printscreen_pending_at = now(); });
+    if (!notified)
         printscreen_timer.start();
 }
 

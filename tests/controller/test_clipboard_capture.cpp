@@ -231,7 +231,8 @@ private slots:
     void printscreen_marks_screenshots_for_90_seconds()
     {
         _capture->_setup_printscreen_tracking();
-        QVERIFY(_capture->printscreen_timer.isActive());
+        // On X11 the raw key events report the presses: no poll runs.
+        QVERIFY(!_capture->printscreen_timer.isActive());
         int shade = 0;
         const auto copy_image = [&] {
             const QColor colour = QColor::fromHsv((shade++ * 70) % 360, 255, 200);

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -67,9 +66,9 @@ struct ProcessCost {
 ProcessCost cost_of(qint64 pid)
 {
     ProcessCost cost;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        const QString task = tasks.next();
+    const QDir task_dir(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& name : task_dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString task = task_dir.filePath(name);
         QFile status(task + QStringLiteral("/status"));
         if (status.open(QIODevice::ReadOnly)) {
             for (const QByteArray& line : status.readAll().split('\n')) {
@@ -88,6 +87,8 @@ ProcessCost cost_of(qint64 pid)
 std::pair<double, double> idle_cost(qint64 pid, int seconds)
 {
     const ProcessCost before = cost_of(pid);
+    if (before.cpu_ns == 0)
+        std::fprintf(stderr, "no CPU time readable for process %lld\n", static_cast<long long>(pid));
     QThread::sleep(seconds);
     const ProcessCost after = cost_of(pid);
     return {double(after.switches - before.switches) / seconds, (after.cpu_ns - before.cpu_ns) / 1e6 / seconds};

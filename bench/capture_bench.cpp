@@ -9,6 +9,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "controller/clipboard_capture.h"
+#include "analysis/text_classifier.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -434,6 +435,23 @@ int main(int argc, char** argv)
         std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "
                     "gives the digest alone takes %.2f ms\n",
             percentile(decode, 0.5), percentile(add, 0.5), percentile(encode, 0.5));
+        // Where the time of a 5 MiB text goes: classification, the store's add_text, and its flush.
+        {
+            const QString big = QStringLiteral("timing text\n")
+                + QStringLiteral("A long line of a log file, copied whole; ").repeated(5 * 1024 * 1024 / 42);
+            QElapsedTimer timer;
+            timer.start();
+            const QString category = classify_text(big);
+            const double classify_ms = timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            store.add_text(big, {.source_device = settings.device_name, .category = category});
+            const double add_ms = timer.nsecsElapsed() / 1e6;
+            timer.restart();
+            store.flush_save();
+            const double flush_ms = timer.nsecsElapsed() / 1e6;
+            std::printf("  5 MiB text: classify_text %.2f ms; add_text %.2f ms; its flush %.2f ms\n", classify_ms,
+                add_ms, flush_ms);
+        }
         std::vector<double> flushes;
         for (int i = 0; i < 15; ++i) {
             store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");

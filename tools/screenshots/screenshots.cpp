@@ -189,8 +189,7 @@ bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings
     const QDir& output, QStringList& written)
 {
     bool ok = true;
-    for (const auto& [theme, expanded] :
-        {std::pair {Theme::dark, false}, std::pair {Theme::light, true}}) {
+    for (const auto& [theme, expanded] : {std::pair {Theme::dark, false}, std::pair {Theme::light, true}}) {
         settings.theme = theme;
         settings.expanded_layout = expanded;
         settings.view_mode = ViewMode::grid;
@@ -205,8 +204,8 @@ bool render_copy_back(QApplication& app, HistoryStore& store, Settings& settings
         controller.start_multi_select(chosen.first());
         for (const ClipItemPtr& item : chosen)
             controller.toggle_item_selection(item, true);
-        const QString file
-            = output.filePath(QStringLiteral("selection-%1-%2.png").arg(theme_name(theme), expanded ? "expanded" : "compact"));
+        const QString file = output.filePath(
+            QStringLiteral("selection-%1-%2.png").arg(theme_name(theme), expanded ? "expanded" : "compact"));
         ok = render(window, desktop, file) && ok;
         written << file;
     }

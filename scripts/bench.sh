@@ -18,7 +18,8 @@ if [[ "${1:-}" == "server" ]]; then
   exec /usr/bin/python3 bench/server_bench.py
 fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLO_BUILD_BENCH=ON -DVEXLO_BUILD_TESTS=OFF
-cmake --build build/bench -j "$(nproc)"
+# A benchmark that no longer builds is reported and skipped; the others still run.
+cmake --build build/bench -j "$(nproc)" -- -k 0 || echo "# some benchmarks did not build"
 for program in build/bench/bench/*_bench; do
   [[ -x "$program" ]] || continue
   if [[ -n "${1:-}" && "$program" != *"$1"* ]]; then continue; fi

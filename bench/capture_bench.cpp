@@ -435,6 +435,17 @@ int main(int argc, char** argv)
         std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "
                     "gives the digest alone takes %.2f ms\n",
             percentile(decode, 0.5), percentile(add, 0.5), percentile(encode, 0.5));
+        std::vector<double> flushes;
+        for (int i = 0; i < 15; ++i) {
+            store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");
+            store.save();
+            QElapsedTimer timer;
+            timer.start();
+            store.flush_save();
+            flushes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        std::printf("  flush of one changed entry among 2000: median %.2f ms (after the store's 180 ms delay)\n",
+            percentile(flushes, 0.5));
         // Where the time of a 5 MiB text goes: classification, the store's add_text, and its flush.
         {
             const QString big = QStringLiteral("timing text\n")
@@ -452,17 +463,6 @@ int main(int argc, char** argv)
             std::printf("  5 MiB text: classify_text %.2f ms; add_text %.2f ms; its flush %.2f ms\n", classify_ms,
                 add_ms, flush_ms);
         }
-        std::vector<double> flushes;
-        for (int i = 0; i < 15; ++i) {
-            store.items.first()->category = i % 2 ? QStringLiteral("other") : QStringLiteral("code");
-            store.save();
-            QElapsedTimer timer;
-            timer.start();
-            store.flush_save();
-            flushes.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        std::printf("  flush of one changed entry among 2000: median %.2f ms (after the store's 180 ms delay)\n",
-            percentile(flushes, 0.5));
     }
 
     harness.send("quit");

@@ -12,7 +12,14 @@ else()
   if(VEXLO_WERROR)
     target_compile_options(vexlo_flags INTERFACE -Werror)
   endif()
-  if(VEXLO_SANITIZE)
+  if(VEXLO_FUZZ)
+    # Everything the fuzz targets reach is instrumented for coverage and checked; libFuzzer's main is
+    # linked into the targets alone.
+    target_compile_options(vexlo_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                 -fno-sanitize-recover=undefined -fno-sanitize=function
+                                                 -fno-omit-frame-pointer -Wno-unknown-warning-option)
+    target_link_options(vexlo_flags INTERFACE -fsanitize=address,undefined)
+  elseif(VEXLO_SANITIZE)
     target_compile_options(vexlo_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
     target_link_options(vexlo_flags INTERFACE -fsanitize=address,undefined)

@@ -18,6 +18,8 @@ if [[ "${1:-}" == "--test" ]]; then
     python3-asyncpg python3-aiosmtplib python3-aiosmtpd postgresql-15
     g++-mingw-w64-x86-64 wine wine64
     zbar-tools clang-format openssl
+    clang-14 libclang-rt-14-dev
+    chromium
   )
 fi
 

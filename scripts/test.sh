@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Vexlo and runs every test: the regular build, the same tests built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Win32 backend cross-built with mingw-w64 and run
-# under wine. Warnings are errors.
+# under wine, and every fuzz target for a few seconds. Warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -43,4 +43,7 @@ wineserver -w || true
 (cd build/win32 && ctest --output-on-failure -j "$jobs")
 wineserver -k 2>/dev/null || true
 rm -rf "$winehome"
+
+echo "== fuzzing (a few seconds per target)"
+scripts/fuzz.sh all 5
 echo "== all tests passed"

@@ -3,8 +3,10 @@
 #include "app/native_messaging.h"
 #include "app/single_instance.h"
 #include "common/constants.h"
+#include "common/logging.h"
 #include "common/log_file.h"
 #include "controller/app_controller.h"
+#include "controller/browser_host.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "platform/compositor.h"
@@ -24,7 +26,7 @@ namespace vexlo {
 
 int run_application(int argc, char** argv)
 {
-    if (is_native_messaging_launch(argc, argv))
+    if (native_messaging_invocation(argc, argv))
         return native_messaging_main(argc, argv);
 
     QApplication app(argc, argv);
@@ -48,9 +50,13 @@ int run_application(int argc, char** argv)
         return 0;
     }
 
+    if (probe.foreign_listener)
+        qCWarning(log_app) << "the single-instance channel is held by another user; it is taken over";
     SingleInstanceServer server;
-    if (!server.listen())
+    if (!server.listen()) {
+        qCCritical(log_app).noquote() << "Vexlo cannot start:" << server.failure();
         return 1;
+    }
 
     // Windows with shadow margins draw opaque where the desktop composes nothing.
     const std::unique_ptr<CompositorWatch> compositor = open_compositor_watch();
@@ -65,6 +71,8 @@ int run_application(int argc, char** argv)
 
     if (!is_autostart_enabled())
         set_autostart(true);
+    // Like the autostart entry, the browsers' registration of the extension's host follows the executable.
+    register_browser_host(QCoreApplication::applicationFilePath());
     if (!QCoreApplication::arguments().contains(QStringLiteral("--background")))
         window.show_and_raise();
     return app.exec();

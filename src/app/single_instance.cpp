@@ -101,11 +101,22 @@ QString decode_utf8_lossy(const QByteArray& bytes)
 
 ProbeResult probe_running_instance(const QString& own_version)
 {
+    return probe_running_instance(own_version, local_server_path(SINGLE_INSTANCE_NAME));
+}
+
+ProbeResult probe_running_instance(const QString& own_version, const QString& server_path)
+{
     QLocalSocket socket;
-    socket.connectToServer(local_server_path(SINGLE_INSTANCE_NAME));
+    socket.connectToServer(server_path);
     if (!socket.waitForConnected(CONNECT_TIMEOUT_MS))
         return {};
     ProbeResult result;
+    // A listener of another user learns nothing, not even that this program was started.
+    if (!local_peer_is_current_user(socket.socketDescriptor())) {
+        result.foreign_listener = true;
+        socket.abort();
+        return result;
+    }
     result.running = true;
     socket.write((QStringLiteral("activate|") + own_version).toUtf8());
     socket.waitForBytesWritten(WRITE_TIMEOUT_MS);
@@ -149,8 +160,14 @@ QString SingleInstanceServer::server_path() const
 
 bool SingleInstanceServer::listen()
 {
+    _failure = prepare_local_server_folder(SINGLE_INSTANCE_NAME);
+    if (!_failure.isEmpty())
+        return false;
     QLocalServer::removeServer(server_path());
-    return _server->listen(server_path());
+    if (_server->listen(server_path()))
+        return true;
+    _failure = QStringLiteral("%1 cannot be listened on (%2)").arg(server_path(), _server->errorString());
+    return false;
 }
 
 QByteArray SingleInstanceServer::reply_for(const QString& request)

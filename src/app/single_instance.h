@@ -21,11 +21,14 @@ QString decode_utf8_lossy(const QByteArray& bytes);
 struct ProbeResult {
     bool running = false; // a running instance accepted the connection
     QString reply; // its trimmed reply; empty when none arrived in time
+    bool foreign_listener = false; // the listener runs as another user: nothing was sent to it
 };
 
 // A second launch: connects to the running instance (at most 250 ms), asks it to show its window with
 // "activate|{version}" and collects its reply (at most 350 ms).
+// Only a listener of the same user is sent anything.
 ProbeResult probe_running_instance(const QString& own_version);
+ProbeResult probe_running_instance(const QString& own_version, const QString& server_path);
 
 // The text of the "another version is running" dialog, or nullopt when the running instance has the
 // same version (it has already shown its window and nothing more is needed).
@@ -46,8 +49,10 @@ public:
     explicit SingleInstanceServer(QObject* parent = nullptr);
     ~SingleInstanceServer() override;
 
-    // Removes a stale server entry of a crashed instance and listens; false when that fails.
+    // Removes a stale server entry of a crashed instance and listens; false when that fails, with the
+    // reason in failure().
     bool listen();
+    const QString& failure() const { return _failure; }
     QString server_path() const;
 
     // Called for an activation request before the reply is written.
@@ -67,6 +72,7 @@ public:
 private:
     QLocalServer* _server = nullptr;
     Limits _limits;
+    QString _failure;
 };
 
 } // namespace vexlo

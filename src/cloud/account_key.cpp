@@ -4,11 +4,13 @@
 #include "platform/data_protection.h"
 #include "common/json_text.h"
 #include "common/base64.h"
+#include "common/file_replace.h"
 #include "settings/owner_key.h"
 #include "settings/paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QJsonDocument>
 
 #include <openssl/crypto.h>
@@ -42,11 +44,9 @@ bool write_key_file(const QString& path, const QByteArray& key)
     if (!blob)
         return false;
     QDir().mkpath(data_dir());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool ok = file.write(*blob) == blob->size();
-    return file.flush() && ok;
+    // A key file the disk could not hold must not take the place of the key that was there.
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && write_and_commit(file, *blob);
 }
 
 std::optional<QByteArray> decode_standard_base64(const QJsonValue& value)

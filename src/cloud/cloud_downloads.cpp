@@ -3,6 +3,7 @@
 #include "cloud/cloud_requests.h"
 #include "cloud/cloud_transfers.h"
 
+#include "common/file_replace.h"
 #include "settings/paths.h"
 
 #include <QCryptographicHash>
@@ -219,14 +220,10 @@ void CloudTransfers::download_export(const QString& target_path)
                 return;
             }
             bool saved = !*write_failed && flushed && QDir().mkpath(QFileInfo(target).absolutePath());
-            if (saved) {
-                QFile::remove(target);
-                saved = QFile::copy(temporary, target);
-                // The copy keeps the times of the downloaded file.
-                QFile copy(target);
-                if (saved && copy.open(QIODevice::ReadWrite))
-                    copy.setFileTime(QFileInfo(temporary).lastModified(), QFileDevice::FileModificationTime);
-            }
+            // The temporary file lies beside the target: it takes the target's place in one step, and an
+            // export that did not fit leaves an older one there as it was.
+            if (saved)
+                saved = replace_file(temporary, target) || copy_file_over(temporary, target);
             QFile::remove(temporary);
             if (!saved) {
                 emit operation_error(QStringLiteral("Не удалось сохранить экспорт"));

@@ -174,6 +174,46 @@ void CloudOutbox::remove(const QString& digest)
     write(kept);
 }
 
+bool CloudOutbox::withdraw(const QSet<QString>& digests)
+{
+    if (digests.isEmpty())
+        return true;
+    for (const QString& digest : digests) {
+        _retry_after.remove(digest);
+        _failures.remove(digest);
+        _notices.remove(digest);
+    }
+    const auto without = [&digests](const QJsonArray& entries) {
+        QJsonArray kept;
+        for (const QJsonValue& value : entries) {
+            if (!value.isObject() || !digests.contains(digest_of(value.toObject())))
+                kept.append(value);
+        }
+        return kept;
+    };
+    const QString file = path();
+    const QString backup = file + QStringLiteral(".bak");
+    // What the queue holds now (the backup stands in for a damaged file) without the withdrawn entries.
+    const QJsonArray remaining = without(read());
+    bool ok = true;
+    // Each file is rewritten only when it held a withdrawn entry, or when it is damaged and might.
+    const auto rewrite = [&](const QString& target, const QJsonArray& fallback) {
+        if (!QFileInfo::exists(target))
+            return;
+        const auto value = read_json_file(target);
+        QJsonArray entries = fallback;
+        if (value && value->isArray()) {
+            entries = without(value->toArray());
+            if (entries.size() == value->toArray().size())
+                return;
+        }
+        ok = replace_file_durably(target, target + QStringLiteral(".tmp"), outbox_json(entries)) && ok;
+    };
+    rewrite(file, remaining);
+    rewrite(backup, remaining);
+    return ok;
+}
+
 void CloudOutbox::adopt_legacy(const QString& owner)
 {
     if (owner.isEmpty() || owner == QLatin1String("local"))

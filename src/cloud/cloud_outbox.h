@@ -30,6 +30,10 @@ public:
     // `queue` for many offers at once, with one write.
     void queue_many(const QJsonArray& entries);
     void remove(const QString& digest);
+    // Drops the entries of these digests from the queue and from its backup in one step, so that no
+    // copy of what the user removed from the history waits to be uploaded; their failure records are
+    // forgotten. False when a file that held one of them could not be rewritten.
+    bool withdraw(const QSet<QString>& digests);
     // Moves the entries of the file kept from before accounts existed into `owner`'s queue.
     void adopt_legacy(const QString& owner);
 

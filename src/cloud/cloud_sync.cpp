@@ -4,6 +4,7 @@
 #include "cloud/cloud_realtime.h"
 #include "cloud/cloud_requests.h"
 #include "cloud/cloud_session.h"
+#include "common/logging.h"
 #include "settings/settings.h"
 
 #include <QTimer>
@@ -157,6 +158,12 @@ void CloudSync::queue_many(const QJsonArray& entries)
     _outbox->queue_many(entries);
     if (!_settings.cloud_token.isEmpty())
         next_turn(this, [this] { retry_outbox(); });
+}
+
+void CloudSync::withdraw_queued(const QStringList& digests)
+{
+    if (!_outbox->withdraw(QSet<QString>(digests.begin(), digests.end())))
+        qCWarning(log_cloud) << "removed entries could not be taken out of the upload queue";
 }
 
 void CloudSync::retry_outbox()

@@ -64,6 +64,8 @@ public:
 
     // ---- outbox and uploads ----
     void queue_many(const QJsonArray& entries);
+    // Entries left the local history: their queued uploads go too, signed in or not.
+    void withdraw_queued(const QStringList& digests);
     void retry_outbox();
     void send_text(const QString& text, const TextUpload& options = {});
     void send_file(const QString& path, const MediaUpload& options = {});

@@ -1,5 +1,6 @@
 #include "cloud/outbox_file.h"
 
+#include "common/file_replace.h"
 #include "common/json_text.h"
 #include "platform/host_system.h"
 
@@ -11,8 +12,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 namespace vexlo {
 
@@ -72,19 +71,6 @@ bool force_to_disk(QFile& file)
     return sync_file_to_disk(file);
 }
 
-void copy_with_times(const QString& from, const QString& to)
-{
-    QFile::remove(to);
-    if (!QFile::copy(from, to))
-        return;
-    const QFileInfo info(from);
-    QFile copy(to);
-    if (copy.open(QIODevice::ReadWrite)) {
-        copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
-        copy.setFileTime(info.lastRead(), QFileDevice::FileAccessTime);
-    }
-}
-
 } // namespace
 
 QByteArray outbox_json(const QJsonValue& value, bool spaced)
@@ -124,11 +110,8 @@ bool replace_file_durably(
         }
     }
     if (!backup.isEmpty() && QFileInfo::exists(target))
-        copy_with_times(target, backup);
-    std::error_code error;
-    std::filesystem::rename(
-        std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
+        copy_file_over(target, backup); // a backup the disk cannot hold keeps the older one
+    if (!replace_file(temporary, target)) {
         QFile::remove(temporary);
         return false;
     }

@@ -56,7 +56,8 @@ QString json_value_text(const QJsonValue& value)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
         const double number = value.toDouble();
-        if (number == double(qint64(number)) && qAbs(number) < 1e15)
+        // The range comes first: converting a number beyond 64 bits to an integer is undefined.
+        if (qAbs(number) < 1e15 && number == double(qint64(number)))
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     }

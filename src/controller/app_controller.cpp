@@ -1,6 +1,8 @@
 #include "controller/app_controller.h"
 
+#include "analysis/display_format.h"
 #include "cloud/cloud_sync.h"
+#include "common/constants.h"
 #include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
@@ -8,11 +10,13 @@
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
 #include "controller/attachment_files.h"
+#include "controller/browser_pdf_import.h"
 #include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/smart_paste_sequence.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/smart_paste.h"
+#include "controller/storage_notices.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
 #include "platform/printscreen_key.h"
@@ -52,6 +56,8 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     _cleanup_timer.setInterval(60000);
     connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
+    _storage_notices = new StorageNotices(store, settings, this);
+    connect(_storage_notices, &StorageNotices::tray_message, this, &AppController::tray_message);
     connect_capture();
     connect_cloud();
     build_copy_back();
@@ -97,6 +103,27 @@ void AppController::build_copy_back()
     connect(&_selection, &Selection::changed, this, &AppController::history_changed);
     connect(_copy_actions, &CopyActions::history_changed, this, &AppController::history_changed);
     connect(&_view_model, &ViewModel::kind_switched, this, &AppController::start_kind_transition_animation);
+    _browser_import = new BrowserPdfImport(_store, _settings, *_clipboard_writer, this);
+    _browser_import->hooks.start_attachment_upload = [this](const ClipItemPtr& item) {
+        MediaUpload upload;
+        upload.queued_digest = item->digest;
+        upload.original_name = item->original_name;
+        upload.favorite = item->is_favorite;
+        _cloud_sync->send_attachment(item->content, upload);
+    };
+    _browser_import->hooks.max_attachment_bytes = [this] { return _cloud_sync->limits().max_attachment_bytes; };
+    _browser_import->hooks.show_local_attachment_warning = [this](const ClipItemPtr& item) {
+        const double limit = double(_cloud_sync->limits().max_attachment_bytes);
+        emit tray_message(APP_NAME,
+            QStringLiteral("%1: больше %2 — добавлен локально и не отправлялся на сервер")
+                .arg(item->original_name, format_bytes(limit)),
+            5000, TrayIcon::warning);
+    };
+    connect(_browser_import, &BrowserPdfImport::history_changed, this, &AppController::history_changed);
+    connect(_browser_import, &BrowserPdfImport::balloon_requested, this,
+        [this](const QString& title, const QString& text, int ms) {
+            emit tray_message(title, text, ms, TrayIcon::information);
+        });
     connect(_item_saver, &ItemSaver::save_failed, this,
         [this](const QString& text) { emit message_for_user(QStringLiteral("Не удалось сохранить"), text); });
 }
@@ -171,6 +198,7 @@ void AppController::start()
     if (_started)
         return;
     _started = true;
+    _storage_notices->start();
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
     if (_platform.clipboard || _platform.clipboard_reader)
         _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
@@ -192,6 +220,9 @@ void AppController::connect_capture()
 void AppController::connect_cloud()
 {
     _capture->connect_uploads(*_cloud_sync);
+    // Deleted, cleared and expired entries leave the upload queue in the same step, signed in or not:
+    // otherwise the next sign-in would upload what the user removed.
+    connect(&_store, &HistoryStore::entries_removed, _cloud_sync, &CloudSync::withdraw_queued);
 
     // Asked before the local removal: the service deletes what this view held on every device.
     connect(this, &AppController::current_view_clear_confirmed, _cloud_sync,
@@ -246,9 +277,7 @@ void AppController::switch_account_owner(const QString& owner)
 
 QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
 {
-    Q_UNUSED(request);
-    return QJsonObject {{QStringLiteral("ok"), false},
-        {QStringLiteral("error"), QStringLiteral("Импорт PDF из браузера пока недоступен")}};
+    return _browser_import->import_browser_pdf(request);
 }
 
 void AppController::shut_down()

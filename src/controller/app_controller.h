@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/tray_icon_kind.h"
 #include "controller/paste_hotkeys.h"
 #include "controller/selection.h"
 #include "controller/view_model.h"
@@ -22,12 +23,14 @@ class QClipboard;
 
 namespace vexlo {
 
+class BrowserPdfImport;
 class ClipboardCapture;
 class CloudSync;
 class CopyActions;
 class ItemSaver;
 class RapidCopySet;
 class SmartPaste;
+class StorageNotices;
 class UiSounds;
 class HistoryStore;
 class Settings;
@@ -147,6 +150,8 @@ signals:
     // Another account's history is open and every widget-free view state is reset: views drop what they
     // cached of the old one and show the new one.
     void account_switched();
+    // A short notice for the tray (title, text, display time in milliseconds, its icon).
+    void tray_message(const QString& title, const QString& text, int milliseconds, TrayIcon icon);
     // Saving or copying could not write a file: a message for the user.
     void message_for_user(const QString& title, const QString& text);
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
@@ -178,6 +183,8 @@ private:
     CopyActions* _copy_actions = nullptr;
     RapidCopySet* _rapid_copy = nullptr;
     ItemSaver* _item_saver = nullptr;
+    StorageNotices* _storage_notices = nullptr;
+    BrowserPdfImport* _browser_import = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
 };

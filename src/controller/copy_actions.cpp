@@ -1,5 +1,6 @@
 #include "controller/copy_actions.h"
 
+#include "common/file_replace.h"
 #include "cloud/cloud_sync.h"
 #include "controller/attachment_files.h"
 #include "controller/rapid_copy_set.h"
@@ -231,7 +232,7 @@ QString CopyActions::cache_original_image(const QByteArray& data, const QString&
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
     const QString path = folder + QLatin1Char('/') + hash + downloaded_image_suffix(file_name);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !write_and_commit(file, data)) {
         qCWarning(lc_copy) << "downloaded original cannot be stored";
         return {};
     }
@@ -249,8 +250,8 @@ QString CopyActions::take_downloaded_attachment(
     const QString target = folder + QLatin1Char('/') + name;
     if (same_file(temporary, target))
         return target; // the download already is the file; it must not be deleted
-    QFile::remove(target);
-    const bool copied = QFile::copy(temporary, target);
+    // The download lies in the same folder: it takes the place of an older file in one step.
+    const bool copied = replace_file(temporary, target) || copy_file_over(temporary, target);
     QFile::remove(temporary);
     if (!copied) {
         qCWarning(lc_copy) << "downloaded attachment cannot be stored";

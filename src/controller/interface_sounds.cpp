@@ -1,5 +1,6 @@
 #include "controller/interface_sounds.h"
 
+#include "common/file_replace.h"
 #include "platform/sound_player.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
@@ -148,8 +149,9 @@ QString write_ui_sound_file(UiSound kind)
     const QFileInfo existing(path);
     if (existing.isFile() && existing.size() > 64)
         return path;
+    const QByteArray wav = ui_sound_wav(kind);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ui_sound_wav(kind)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !write_and_commit(file, wav)) {
         qCInfo(lc_sounds) << "sound file cannot be written";
         return {};
     }

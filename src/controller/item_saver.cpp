@@ -1,5 +1,6 @@
 #include "controller/item_saver.h"
 
+#include "common/file_replace.h"
 #include "cloud/cloud_sync.h"
 #include "controller/attachment_files.h"
 #include "controller/copy_actions.h"
@@ -287,7 +288,7 @@ bool ItemSaver::write_bytes(const QByteArray& data, const QString& target, bool 
     QSaveFile file(target);
     // Text mode writes the platform's line breaks (CR LF on Windows).
     const QIODevice::OpenMode mode = text ? QIODevice::WriteOnly | QIODevice::Text : QIODevice::WriteOnly;
-    if (!file.open(mode) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(mode) || !write_and_commit(file, data)) {
         report_write_failure(target);
         return false;
     }
@@ -317,7 +318,7 @@ bool ItemSaver::copy_file_with_times(const QString& source, const QString& targe
     }
     if (!ok)
         output.cancelWriting();
-    if (!ok || !output.commit()) {
+    if (!ok || !commit_complete(output)) {
         report_write_failure(target);
         return false;
     }

@@ -30,6 +30,22 @@ void HistoryStore::_remove_orphan_images(const ClipItems& candidates) const
     }
 }
 
+void HistoryStore::_announce_removed(const ClipItems& removed)
+{
+    QSet<QString> kept;
+    for (const ClipItemPtr& item : std::as_const(items))
+        kept.insert(item->digest);
+    QStringList digests;
+    for (const ClipItemPtr& item : removed) {
+        if (!item->digest.isEmpty() && !kept.contains(item->digest)) {
+            kept.insert(item->digest); // once each
+            digests.append(item->digest);
+        }
+    }
+    if (!digests.isEmpty())
+        emit entries_removed(digests);
+}
+
 int HistoryStore::_remove_where(const std::function<bool(const ClipItem&)>& drop)
 {
     ClipItems kept;
@@ -42,6 +58,7 @@ int HistoryStore::_remove_where(const std::function<bool(const ClipItem&)>& drop
     items = std::move(kept);
     _dropped(removed);
     _remove_orphan_images(removed);
+    _announce_removed(removed);
     return int(removed.size());
 }
 
@@ -62,6 +79,7 @@ void HistoryStore::remove(const ClipItemPtr& item)
     const ClipItemPtr removed = items.takeAt(position);
     _dropped(removed->storage_key);
     _remove_orphan_images({removed});
+    _announce_removed({removed});
     _save_changes();
 }
 

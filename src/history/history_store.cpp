@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace vexlo {
 namespace {
@@ -22,6 +23,24 @@ QString signature_file_of(const QString& db_path)
 {
     const QFileInfo info(db_path);
     return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-image-signatures.bin");
+}
+
+// Why the database cannot be written, as far as the file system tells.
+QString write_problem(const QString& db_path)
+{
+    const QFileInfo file(db_path);
+    const QFileInfo folder(file.absolutePath());
+    const QString where = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!folder.isDir())
+        return QStringLiteral("папку данных %1 не удалось создать").arg(where);
+    if (!folder.isWritable())
+        return QStringLiteral("папка данных %1 закрыта для записи").arg(where);
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("файл %1 доступен только для чтения").arg(file.fileName());
+    const QStorageInfo disk(folder.absoluteFilePath());
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+        return QStringLiteral("на диске закончилось место");
+    return QStringLiteral("файл %1 недоступен для записи").arg(file.fileName());
 }
 
 } // namespace
@@ -61,10 +80,23 @@ double HistoryStore::now() const
 
 void HistoryStore::open_database()
 {
+    // SQLite gives its -wal and -shm companions the database's permissions when it creates them: a file
+    // that was read-only for a while leaves read-only companions behind that keep it unwritable after the
+    // user made the database writable again. They follow the database's permissions once more.
+    const QFileInfo database(db_path);
+    if (database.isFile() && database.isWritable()) {
+        for (const char* suffix : {"-wal", "-shm"}) {
+            const QFileInfo companion(db_path + QLatin1String(suffix));
+            if (companion.isFile() && !companion.isWritable())
+                QFile::setPermissions(companion.filePath(), QFile::permissions(db_path));
+        }
+    }
     const auto result = _db.open(db_path);
     if (result == HistoryDatabase::OpenResult::unavailable && !_open_failing)
         qCWarning(log_history) << "the history database" << db_path << "cannot be opened now (busy or unreachable)";
     _open_failing = result == HistoryDatabase::OpenResult::unavailable;
+    if (_open_failing)
+        set_saving(false);
     if (result != HistoryDatabase::OpenResult::damaged)
         return; // opened, or busy/locked/unreachable: never move a healthy file aside for that
     const QFileInfo info(db_path);
@@ -73,8 +105,23 @@ void HistoryStore::open_database()
     const bool moved = QFile::rename(db_path, broken);
     qCWarning(log_history) << "the history database" << db_path << "is damaged;"
                            << (moved ? "moved aside to" : "could not be moved aside to") << broken;
-    if (_db.open(db_path) != HistoryDatabase::OpenResult::ok)
+    if (moved) {
+        _set_aside_file = broken;
+        emit database_set_aside(broken);
+    }
+    if (_db.open(db_path) != HistoryDatabase::OpenResult::ok) {
         qCWarning(log_history) << "no history database: entries are kept in memory only for now";
+        set_saving(false);
+    }
+}
+
+void HistoryStore::set_saving(bool working)
+{
+    const QString problem = working ? QString() : write_problem(db_path);
+    const bool changed = working != saving();
+    _saving_problem = problem;
+    if (changed)
+        emit saving_changed(working);
 }
 
 QString HistoryStore::storage_key_of(ClipItem& item)
@@ -164,12 +211,16 @@ bool HistoryStore::flush_save()
         if (!_flush_failing)
             qCWarning(log_history) << "the history could not be written to" << db_path << "- retrying";
         _flush_failing = true;
+        // A connection SQLite opened read-only stays so: the retry reconnects to see a writable file.
+        _db.close();
+        set_saving(false);
         schedule_flush(_options.retry_delay_ms);
         return false;
     }
     if (_flush_failing)
         qCInfo(log_history) << "the history is written again";
     _flush_failing = false;
+    set_saving(true);
     _touched_entries.clear();
     _dropped_keys.clear();
     _compare_everything = false;
@@ -289,6 +340,7 @@ bool HistoryStore::switch_owner(const QString& new_owner)
     _touched_entries.clear();
     _dropped_keys.clear();
     _compare_everything = false;
+    _set_aside_file.clear();
     ++revision;
     open_database();
     load();

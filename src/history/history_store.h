@@ -58,6 +58,12 @@ public:
     QString storage_key_of(ClipItem& item);
 
     bool has_database() const { return _db.is_open(); }
+    // The damaged database that was moved aside when the current owner's history was opened, or empty.
+    const QString& set_aside_file() const { return _set_aside_file; }
+    // False while the history cannot be written to disk; it is kept in memory meanwhile and the store
+    // keeps trying. `saving_problem` says why, for the user.
+    bool saving() const { return _saving_problem.isEmpty(); }
+    const QString& saving_problem() const { return _saving_problem; }
     bool flush_scheduled() const { return _save_scheduled; }
     double now() const;
     // Rows upserted plus rows deleted by the last successful flush.
@@ -96,6 +102,14 @@ signals:
     void changed(quint64 revision);
     // Emitted after every successful flush (tests and benchmarks wait for durability with it).
     void flushed();
+    // Entries were deleted, cleared, expired or deleted on another device (not trimmed by the size
+    // limit): the digests of their contents that no entry left in the list holds. Emitted before the
+    // save, so that copies elsewhere (the upload queue) go in the same step.
+    void entries_removed(const QStringList& digests);
+    // A damaged database was renamed to `kept_path` and a new, empty one started.
+    void database_set_aside(const QString& kept_path);
+    // Writing the history stopped working (`saving()` false) or works again.
+    void saving_changed(bool saving);
 
 private:
     // Deletes the file of every candidate image unless an image entry still in the list has the same path.
@@ -111,6 +125,7 @@ private:
     bool _write_all_differences();
 
     void open_database();
+    void set_saving(bool working);
     void schedule_flush(int delay_ms);
     void on_flush_timer();
 
@@ -126,6 +141,7 @@ private:
     ClipItems _fold_duplicate_images(ClipItems& list);
     // Removes every entry `drop` selects, deletes image files no entry uses any more; returns the count.
     int _remove_where(const std::function<bool(const ClipItem&)>& drop);
+    void _announce_removed(const ClipItems& removed);
 
     Options _options;
     HistoryDatabase _db;
@@ -142,6 +158,8 @@ private:
     bool _compare_everything = false;
     bool _flush_failing = false; // warned once per run of failures
     bool _open_failing = false;
+    QString _set_aside_file;
+    QString _saving_problem;
     bool _allow_legacy_json = false;
     int _last_flush_writes = 0;
     QTimer _flush_timer;

@@ -1,5 +1,6 @@
 #include "history/image_files.h"
 
+#include "common/file_replace.h"
 #include "platform/host_system.h"
 #include "settings/paths.h"
 
@@ -26,14 +27,7 @@ bool write_file_atomically(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return false;
-    }
-    return file.commit();
+    return file.open(QIODevice::WriteOnly) && write_and_commit(file, bytes);
 }
 
 bool is_in_images_dir(const QString& path)

@@ -1,12 +1,15 @@
 #include "settings/settings.h"
 
+#include "common/file_replace.h"
 #include "platform/data_protection.h"
 #include "common/json_text.h"
 #include "common/logging.h"
 #include "settings/paths.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -184,15 +187,42 @@ void Settings::set_cloud_token(const QString& value)
     assign(cloud_token, value, "cloud_token");
 }
 
+void Settings::keep_broken_file()
+{
+    const QString path = settings_file();
+    const QString stem
+        = QFileInfo(path).path() + QStringLiteral("/settings-broken-%1").arg(QDateTime::currentSecsSinceEpoch());
+    QString kept = stem + QStringLiteral(".json");
+    for (int n = 2; QFileInfo::exists(kept); ++n) // an earlier kept file is never replaced
+        kept = stem + QStringLiteral("-%1.json").arg(n);
+    if (QFile::rename(path, kept)) {
+        _broken_file_kept = kept;
+        qCWarning(log_settings) << "settings.json could not be read; kept as" << kept << "and defaults are used";
+    } else {
+        _broken_file_in_place = true;
+        qCWarning(log_settings) << "settings.json could not be read nor moved aside; it is left untouched";
+    }
+}
+
 void Settings::load()
 {
     QFile file(settings_file());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file.fileName()).isFile())
         return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        keep_broken_file();
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return; // an empty file holds nothing worth keeping
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        keep_broken_file();
         return;
+    }
     const QJsonObject json = document.object();
 
     const auto text = [&json](const char* key, QString& member) {
@@ -243,6 +273,8 @@ void Settings::load()
 bool Settings::save()
 {
     _save_timer.stop();
+    if (_broken_file_in_place)
+        return false; // the user's unreadable file stays as it is
     const auto text = [](const QString& value) { return json_quote(value); };
     const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     const QList<std::pair<const char*, QString>> members = {
@@ -268,12 +300,11 @@ bool Settings::save()
 
     QDir().mkpath(data_dir());
     // Written through a temporary file so that a crash mid-write cannot leave a half file behind.
+    // On a full disk the old file stays: the temporary one is committed only when every byte is in it.
     QSaveFile file(settings_file());
     bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.write(line);
-        written = file.commit();
-    }
+    if (written)
+        written = write_and_commit(file, line);
     if (!written && !_write_failing)
         qCWarning(log_settings) << "the settings could not be written to" << settings_file() << ":"
                                 << file.errorString();

@@ -46,6 +46,10 @@ public:
     void set_cloud_email(const QString& value);
     void set_cloud_token(const QString& value);
 
+    // A settings.json that could not be read is never overwritten: it is renamed to
+    // settings-broken-{seconds}.json before the defaults are written. The kept file's path, or empty.
+    const QString& broken_file_kept() const { return _broken_file_kept; }
+
     QString hotkey = QStringLiteral("Ctrl+Alt+V");
     QString menu_hotkey = QStringLiteral("Ctrl+Alt+X");
     QuickMenuTrigger quick_menu_trigger = QuickMenuTrigger::double_ctrl;
@@ -67,10 +71,14 @@ signals:
 
 private:
     void load();
+    // Renames an unreadable settings.json aside; when that fails, saves stay off so it is not replaced.
+    void keep_broken_file();
     template<typename T> void assign(T& member, const T& value, const char* key);
 
     QTimer _save_timer;
     bool _write_failing = false; // warned once per run of failures
+    QString _broken_file_kept;
+    bool _broken_file_in_place = false;
 };
 
 } // namespace vexlo

@@ -54,6 +54,7 @@ MainWindow::MainWindow(AppController& controller, QWidget* parent)
     connect_controller();
     _controller.start();
     connect_hotkeys();
+    connect_settings();
     refresh();
 }
 
@@ -193,11 +194,6 @@ void MainWindow::quit_app()
     if (_tray_icon)
         _tray_icon->hide();
     QCoreApplication::quit();
-}
-
-void MainWindow::show_settings()
-{
-    emit settings_requested();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QHash>
 #include <QIcon>
+#include <QJsonObject>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -110,8 +111,18 @@ public:
     // The only way to end the application (tray menu "Выйти").
     void quit_app();
     bool really_quit() const { return _really_quit; }
-    // The title bar's settings button.
+    // The settings dialog (main_window_settings.cpp): built, run modally and evaluated; returns when closed.
     void show_settings();
+    // Renames a device of the account; this device's name also relabels its history entries.
+    void rename_connected_device(const QString& device_id, const QString& name);
+    void show_change_password_dialog();
+    void show_password_reset_dialog();
+    // Asks where to save the account export and starts it; false when the user chose nothing.
+    bool request_export();
+    // Where the export goes; a save-file dialog unless replaced (tests).
+    std::function<QString()> choose_export_path;
+    // The last limits record of the account (empty before the first one).
+    const QJsonObject& cloud_limits() const { return _cloud_limits; }
     // The window hotkey: hides the window when it is visible and not minimised, else shows and raises it.
     void toggle_window();
     // The dialog for a favourite text's hotkey (a card's "hotkey" request).
@@ -143,6 +154,7 @@ private:
     void connect_view_model();
     void connect_controller();
     void connect_hotkeys();
+    void connect_settings();
     void _build_tray();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);
@@ -194,6 +206,7 @@ private:
     QVBoxLayout* _file_tools_layout = nullptr;
     TransferProgressCard* _file_progress_card = nullptr;
     QWidget* _selection_bar = nullptr;
+    QHBoxLayout* _selection_row = nullptr; // insets the bar like the search row
     QLabel* _selection_label = nullptr;
     QPushButton* _copy_selected_button = nullptr;
     QPushButton* _download_selected_button = nullptr;
@@ -227,6 +240,7 @@ private:
     std::unique_ptr<CardHost> _card_host;
     HistoryViewCache* _view_cache = nullptr;
     QHash<QString, TransferState> _attachment_transfers;
+    QJsonObject _cloud_limits;
 };
 
 } // namespace vexlo

@@ -15,6 +15,7 @@
 #include "ui/look/styled_dialog.h"
 
 #include <QFileDialog>
+#include <QSystemTrayIcon>
 #include <QLabel>
 #include <QPushButton>
 
@@ -57,6 +58,12 @@ void MainWindow::connect_copy_back()
     };
     show_information
         = [this](const QString& title, const QString& text) { show_styled_information(title, text, this); };
+    connect(&controller, &AppController::tray_message, this,
+        [this](const QString& title, const QString& text, int ms, TrayIcon icon) {
+            if (_tray_icon)
+                _tray_icon->showMessage(title, text,
+                    icon == TrayIcon::warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, ms);
+        });
     connect(&controller, &AppController::message_for_user, this, [this](const QString& title, const QString& text) {
         if (show_information)
             show_information(title, text);

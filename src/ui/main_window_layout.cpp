@@ -110,10 +110,12 @@ void MainWindow::apply_expanded_layout_state(bool save)
         _search_layout->setContentsMargins(16, 7, 16, 7);
         _search_layout->setSpacing(8);
         _file_tools_layout->setContentsMargins(16, 3, 16, 8);
+        _selection_row->setContentsMargins(16, 0, 16, 2);
     } else {
         _search_layout->setContentsMargins(8, 7, 8, 7);
         _search_layout->setSpacing(6);
         _file_tools_layout->setContentsMargins(8, 3, 8, 8);
+        _selection_row->setContentsMargins(8, 0, 8, 2);
     }
     update_search_visibility();
 

@@ -211,7 +211,11 @@ void MainWindow::build_selection_bar(QVBoxLayout* shell_layout)
     // Copy and download are connected with the copy actions (main_window_copy.cpp).
     connect(_clear_selection_button, &QPushButton::clicked, this, &MainWindow::clear_selection);
     _selection_bar->hide();
-    shell_layout->addWidget(_selection_bar);
+    // Inset like the search row above it, so that its rounded border does not run into the window's own.
+    _selection_row = new QHBoxLayout;
+    _selection_row->setContentsMargins(8, 0, 8, 2);
+    _selection_row->addWidget(_selection_bar);
+    shell_layout->addLayout(_selection_row);
 }
 
 void MainWindow::build_scroll_area(QVBoxLayout* shell_layout)

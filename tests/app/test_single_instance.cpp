@@ -3,6 +3,7 @@
 // holds up neither the event loop nor the other clients, and the time limits end its connection.
 
 #include "app/single_instance.h"
+#include "platform/local_peer.h"
 #include "test_env.h"
 
 #include <QJsonDocument>
@@ -10,6 +11,13 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vexlo;
 
@@ -35,6 +43,32 @@ struct Client {
         socket.connectToServer(path);
     }
 };
+
+// Without XDG_RUNTIME_DIR, with a private temporary folder standing in for the shared one.
+struct NoRuntimeDir {
+    test::TempDataHome home;
+    QTemporaryDir shared_temp;
+    QByteArray saved_tmpdir = qgetenv("TMPDIR");
+
+    NoRuntimeDir()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(shared_temp.path()));
+    }
+    ~NoRuntimeDir()
+    {
+        if (saved_tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved_tmpdir);
+    }
+    QString socket_folder() const
+    {
+        return shared_temp.path() + QStringLiteral("/Vexlo-single-instance-%1").arg(::getuid());
+    }
+};
+
+constexpr uid_t NOBODY = 65534;
 
 } // namespace
 
@@ -209,6 +243,113 @@ private slots:
             QVERIFY(client.waitForConnected(1000));
         }
         QTRY_COMPARE(activations, 1);
+    }
+
+    void socket_folder_without_runtime_dir_data()
+    {
+        QTest::addColumn<QString>("in_the_way");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("none: created private") << ""
+                                               << "";
+        QTest::newRow("folder open to others") << "open folder"
+                                               << "is open to other users (mode 0755)";
+        QTest::newRow("folder of another user") << "foreign folder"
+                                                << "belongs to another user (uid 65534)";
+        QTest::newRow("plain file") << "file"
+                                    << "is not a folder";
+        QTest::newRow("symbolic link") << "link"
+                                       << "is a symbolic link";
+    }
+
+    void socket_folder_without_runtime_dir()
+    {
+        QFETCH(QString, in_the_way);
+        QFETCH(QString, reason);
+        NoRuntimeDir environment;
+        const QString folder = environment.socket_folder();
+        const QByteArray name = QFile::encodeName(folder);
+        if (in_the_way == "open folder") {
+            QVERIFY(::mkdir(name.constData(), 0755) == 0);
+            QVERIFY(::chmod(name.constData(), 0755) == 0);
+        } else if (in_the_way == "foreign folder") {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give a folder to another user");
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chown(name.constData(), NOBODY, NOBODY) == 0);
+        } else if (in_the_way == "file") {
+            QVERIFY(test::write_file(folder, "in the way"));
+        } else if (in_the_way == "link") {
+            QVERIFY(QDir().mkpath(environment.shared_temp.path() + "/elsewhere"));
+            QVERIFY(QFile::link(environment.shared_temp.path() + "/elsewhere", folder));
+        }
+
+        SingleInstanceServer server;
+        QCOMPARE(server.server_path(), folder + "/Vexlo-single-instance");
+        if (!reason.isEmpty()) {
+            QVERIFY(!server.listen());
+            QVERIFY2(server.failure().contains(folder + " " + reason), qPrintable(server.failure()));
+            QVERIFY(!QFileInfo::exists(server.server_path()));
+            return;
+        }
+        QVERIFY2(server.listen(), qPrintable(server.failure()));
+        struct stat info { };
+        QVERIFY(::lstat(name.constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, mode_t(0700));
+        QCOMPARE(info.st_uid, ::getuid());
+        // A listener of the same user is reached and answers.
+        Client client(server.server_path());
+        client.socket.write("activate|1.4.50");
+        QTRY_VERIFY(client.hung_up);
+        QCOMPARE(client.received, APP_VERSION.toUtf8());
+    }
+
+    void listener_of_another_user_is_sent_nothing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to listen as another user");
+        QTemporaryDir shared;
+        QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+        const QByteArray path = QFile::encodeName(shared.path() + "/channel");
+        int report[2];
+        QVERIFY(::pipe(report) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Another user's listener: reports how many bytes the connection brought.
+            ::close(report[0]);
+            if (::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+                ::_exit(2);
+            const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+            if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+                || ::listen(listener, 4) != 0)
+                ::_exit(3);
+            if (::write(report[1], "L", 1) != 1)
+                ::_exit(4);
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char buffer[256];
+            const ssize_t got = ::recv(connection, buffer, sizeof(buffer), 0);
+            const char count = char('0' + (got < 0 ? 0 : got > 9 ? 9 : int(got)));
+            if (::write(report[1], &count, 1) != 1)
+                ::_exit(4);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        char state = 0;
+        QCOMPARE(::read(report[0], &state, 1), ssize_t(1));
+        QCOMPARE(state, 'L');
+
+        const ProbeResult probe = probe_running_instance(QStringLiteral("1.4.50"), QFile::decodeName(path));
+        QVERIFY(probe.foreign_listener);
+        QVERIFY(!probe.running);
+        char received = 0;
+        QCOMPARE(::read(report[0], &received, 1), ssize_t(1));
+        QCOMPARE(received, '0'); // the connection was closed before a byte went out
+        ::close(report[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void undecodable_bytes_are_dropped()

@@ -5,6 +5,7 @@
 
 #include "reference_service.h"
 #include "settings/paths.h"
+#include "full_disk.h"
 #include "test_env.h"
 #include "transfer_test_util.h"
 
@@ -43,6 +44,7 @@ private slots:
     void failed_attachment_download_leaves_nothing();
     void concurrent_downloads_use_their_own_files();
     void export_saved_over_the_target();
+    void export_on_a_full_disk_keeps_the_old_file();
     void export_failures_data();
     void export_failures();
 
@@ -195,15 +197,21 @@ void TestCloudDownloads::failed_attachment_download_leaves_nothing_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("body_bytes");
-    QTest::newRow("refused after a long body") << 500 << 300000;
-    QTest::newRow("not found") << 404 << 20;
+    QTest::addColumn<bool>("full_disk");
+    QTest::newRow("refused after a long body") << 500 << 300000 << false;
+    QTest::newRow("not found") << 404 << 20 << false;
+    QTest::newRow("full disk") << 200 << 300000 << true;
 }
 
 void TestCloudDownloads::failed_attachment_download_leaves_nothing()
 {
     QFETCH(int, status);
     QFETCH(int, body_bytes);
+    QFETCH(bool, full_disk);
     vexlo::test::TempDataHome home;
+    vexlo::test::FullDisk disk(files_dir());
+    if (full_disk)
+        disk.fill();
     HostileServer server;
     server.answer(HostileServer::Response {status, QByteArray(body_bytes, 'e'), "application/octet-stream"});
     auto device = vexlo::test::offline_device(server.url());
@@ -216,6 +224,31 @@ void TestCloudDownloads::failed_attachment_download_leaves_nothing()
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Не удалось скачать файл"));
     QVERIFY(saved.isEmpty());
     QCOMPARE(partial_files(), QStringList());
+}
+
+void TestCloudDownloads::export_on_a_full_disk_keeps_the_old_file()
+{
+    vexlo::test::TempDataHome home;
+    Device device(_service->url());
+    QVERIFY(device.sign_in(_email));
+    QSignalSpy ready(device.sync.get(), &CloudSync::export_ready);
+    QSignalSpy errors(device.sync.get(), &CloudSync::operation_error);
+    const QString folder = home.root() + QStringLiteral("/exports");
+    vexlo::test::FullDisk disk(folder);
+    const QString target = folder + QStringLiteral("/vexlo-export.zip");
+    QVERIFY(vexlo::test::write_file(target, QByteArray("old export")));
+    disk.fill();
+    device.sync->download_export(target);
+    QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
+    disk.free_space();
+    QVERIFY(ready.isEmpty());
+    QCOMPARE(vexlo::test::read_file(target), QByteArray("old export"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList {"vexlo-export.zip"});
+
+    device.sync->download_export(target);
+    QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty() || errors.size() > 1, 10000);
+    QVERIFY2(errors.size() == 1, qPrintable(errors.last().at(0).toString()));
+    QVERIFY(vexlo::test::read_file(target).startsWith("PK\x03\x04"));
 }
 
 void TestCloudDownloads::concurrent_downloads_use_their_own_files()

@@ -4,9 +4,12 @@
 #include "platform/data_protection.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
+#include "full_disk.h"
 #include "test_env.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
@@ -226,6 +229,78 @@ private slots:
         settings.theme = Theme::light;
         QVERIFY(!settings.save());
         QCOMPARE(settings.theme, Theme::light);
+    }
+
+    void full_disk_keeps_the_old_file_and_writes_again_when_space_returns()
+    {
+        Settings settings;
+        settings.device_name = QStringLiteral("Ноутбук");
+        QVERIFY(settings.save());
+        const QByteArray before = test::read_file(settings_file());
+        QVERIFY(!before.isEmpty());
+
+        {
+            // The data folder is on the full disk, the settings file already there.
+            QVERIFY(QDir(_home->data_dir()).removeRecursively());
+            test::FullDisk disk(_home->data_dir());
+            QVERIFY(test::write_file(settings_file(), before));
+            disk.fill();
+            settings.theme = Theme::light;
+            QVERIFY(!settings.save());
+            QVERIFY(!settings.save()); // a second failure changes nothing either
+            disk.free_space();
+            QCOMPARE(test::read_file(settings_file()), before);
+            QCOMPARE(QDir(_home->data_dir()).entryList(QDir::Files | QDir::Hidden), QStringList {"settings.json"});
+
+            QVERIFY(settings.save());
+            QCOMPARE(Settings().theme, Theme::light);
+            QCOMPARE(Settings().device_name, QStringLiteral("Ноутбук"));
+        }
+    }
+
+    void unreadable_file_is_kept_aside_before_defaults_are_written_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("hand edit with a trailing comma") << QByteArray(R"({"theme": "light",})");
+        QTest::newRow("cut short") << QByteArray("{\"theme\": \"li");
+        QTest::newRow("an array") << QByteArray(R"(["theme", "light"])");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
+    }
+
+    void unreadable_file_is_kept_aside_before_defaults_are_written()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(test::write_file(settings_file(), bytes));
+        Settings settings;
+        QCOMPARE(settings.theme, Theme::dark);
+        const QString kept = settings.broken_file_kept();
+        QVERIFY(QRegularExpression(QStringLiteral("^settings-broken-[0-9]{10,}\\.json$"))
+                    .match(QFileInfo(kept).fileName())
+                    .hasMatch());
+        QCOMPARE(QFileInfo(kept).absolutePath(), QFileInfo(settings_file()).absolutePath());
+        QCOMPARE(test::read_file(kept), bytes);
+        QVERIFY(!QFileInfo::exists(settings_file()));
+        QVERIFY(settings.save());
+        QVERIFY(QJsonDocument::fromJson(test::read_file(settings_file())).isObject());
+        QCOMPARE(test::read_file(kept), bytes);
+
+        // A second broken file in the same second never replaces the first kept one.
+        QVERIFY(test::write_file(settings_file(), "not json"));
+        const Settings again;
+        QVERIFY(!again.broken_file_kept().isEmpty());
+        QVERIFY(again.broken_file_kept() != kept);
+        QCOMPARE(test::read_file(kept), bytes);
+        QCOMPARE(test::read_file(again.broken_file_kept()), QByteArray("not json"));
+    }
+
+    void readable_or_empty_file_is_not_moved()
+    {
+        QVERIFY(test::write_file(settings_file(), R"({"theme": "light"})"));
+        QVERIFY(Settings().broken_file_kept().isEmpty());
+        QVERIFY(test::write_file(settings_file(), " \n"));
+        QVERIFY(Settings().broken_file_kept().isEmpty()); // nothing in it worth keeping
+        QVERIFY(QFileInfo::exists(settings_file()));
+        QCOMPARE(QDir(QFileInfo(settings_file()).absolutePath()).entryList({"settings-broken-*"}).size(), 0);
     }
 
 private:

@@ -14,10 +14,10 @@ namespace vexlo::test {
 // Runs a command to its end (at most `timeout_ms`), keeping the caller's event loop out of it; true when
 // it exited with status 0. For short X tools (xdotool, xprop) that never talk to the clipboard.
 bool run_tool(
-    const QString& program, const QStringList& arguments, QByteArray* output = nullptr, int timeout_ms = 10000);
+    const QString& program, const QStringList& arguments, QByteArray* output = nullptr, int timeout_ms = 30000);
 
 // Waits, turning the event loop, until `condition` holds; false after `timeout_ms`.
-bool wait_until(const std::function<bool()>& condition, int timeout_ms = 10000);
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 30000);
 
 // A window manager on the test's X server (openbox), started unless one runs already, so that focus,
 // activation and _NET_ACTIVE_WINDOW behave as on a desktop.

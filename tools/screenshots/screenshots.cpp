@@ -141,6 +141,10 @@ bool render(MainWindow& window, const QPixmap& desktop, const QString& file)
     painter.drawPixmap(0, 0, window.grab());
     painter.end();
     window.hide();
+    // The next glass window grabs the screen: the desktop behind this one is repainted first, or the
+    // picture of this window would show through the next one's blurred backdrop.
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
     return image.save(file);
 }
 
@@ -276,6 +280,8 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
             written << file;
         }
         window.hide();
+        for (int i = 0; i < 10; ++i) // the desktop repaints before the window grabs it again
+            QApplication::processEvents();
 
         // An upload at 45 % that began long enough ago for the line to have caught up.
         const MainWindowProbe probe(window);

@@ -1,17 +1,21 @@
 // The browser bridge's system part on Linux: POSIX reads and writes on descriptors 0 and 1, a detached start
-// through QProcess with its streams on /dev/null, and manifest copies in the browsers' per-user folders.
+// through posix_spawn in a new session with its streams on /dev/null, and manifest copies in the browsers' per-user
+// folders.
 
 #include "platform/native_host.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vexlo {
 namespace {
@@ -63,15 +67,40 @@ bool write_standard_output(const QByteArray& data)
 
 bool start_detached_background(const QString& program, const QStringList& arguments, const QString& working_directory)
 {
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(working_directory.isEmpty() ? QFileInfo(program).absolutePath() : working_directory);
-    // The browser's pipes must not stay open in the started program.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    // A session of its own, the standard streams on /dev/null and nothing else of this process open: the
+    // browser's pipes must not stay open in the started program, which outlives this host.
+    const QByteArray path = QFile::encodeName(program);
+    const QByteArray folder
+        = QFile::encodeName(working_directory.isEmpty() ? QFileInfo(program).absolutePath() : working_directory);
+    std::vector<QByteArray> encoded {path};
+    for (const QString& argument : arguments)
+        encoded.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : encoded)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t child = 0;
+    const int status = ::posix_spawn(&child, path.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return status == 0;
 }
 
 NativeHostRegistration register_native_messaging_host(const QString& host_name, const QString& manifest_path)

@@ -24,6 +24,9 @@ QString EmptyState::hint_for(ViewKind kind)
         return QStringLiteral("Перетащите сюда файлы — они будут доступны 6 часов.");
     if (kind == ViewKind::text)
         return QStringLiteral("Скопируйте любой текст — он появится здесь.");
+    // The first thing a new user sees: the whole history takes every kind, not only images.
+    if (kind == ViewKind::all)
+        return QStringLiteral("Скопируйте что-нибудь — оно появится здесь.");
     return QStringLiteral("Скопируйте изображение — оно появится здесь.");
 }
 

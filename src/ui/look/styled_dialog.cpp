@@ -61,7 +61,7 @@ StyledDialog::StyledDialog(QWidget* parent, const QString& title, int width)
     _title->installEventFilter(this);
 }
 
-void StyledDialog::add_actions(const QString& accept_text, const QString& reject_text)
+QPushButton* StyledDialog::add_actions(const QString& accept_text, const QString& reject_text)
 {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
@@ -78,6 +78,7 @@ void StyledDialog::add_actions(const QString& accept_text, const QString& reject
     connect(primary, &QPushButton::clicked, this, &QDialog::accept);
     row->addWidget(primary);
     root->addLayout(row);
+    return primary;
 }
 
 void StyledDialog::setVisible(bool visible)

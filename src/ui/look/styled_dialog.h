@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -20,8 +21,8 @@ public:
     StyledDialog(QWidget* parent, const QString& title, int width = 245);
 
     // A row with a stretch, the secondary button that rejects (when `reject_text` is not empty) and the
-    // primary button that accepts.
-    void add_actions(const QString& accept_text, const QString& reject_text = QStringLiteral("Отмена"));
+    // primary button that accepts (returned).
+    QPushButton* add_actions(const QString& accept_text, const QString& reject_text = QStringLiteral("Отмена"));
 
     QWidget* panel = nullptr;
     QVBoxLayout* root = nullptr;

@@ -148,6 +148,28 @@ private slots:
         QVERIFY(!start_detached_background(folder.filePath("missing-program"), {}));
     }
 
+    void detached_start_inherits_no_other_descriptors()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        // A descriptor this process leaves open across exec, like a browser's pipe would be.
+        int leaked[2];
+        QVERIFY(::pipe(leaked) == 0);
+        const QString report = folder.filePath("fds.txt");
+        // The shell itself keeps a few descriptors of its own; only the two of the pipe matter.
+        const QString script = QStringLiteral("{ for n in 0 1 2 %1 %2; do [ -e /proc/$$/fd/$n ] && echo $n; done; "
+                                              "true; } > '%3.part' && mv '%3.part' '%3'")
+                                   .arg(leaked[0])
+                                   .arg(leaked[1])
+                                   .arg(report);
+        QVERIFY(start_detached_background("/bin/sh", {"-c", script}, folder.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(report), 20000);
+        ::close(leaked[0]);
+        ::close(leaked[1]);
+        QCOMPARE(
+            QString::fromUtf8(test::read_file(report)).split('\n', Qt::SkipEmptyParts), QStringList({"0", "1", "2"}));
+    }
+
     void manifests_are_copied_only_when_they_differ()
     {
         test::TempDataHome home;

@@ -9,6 +9,7 @@
 #include "history/history_store.h"
 #include "settings/settings.h"
 #include "controller/clipboard_capture.h"
+#include "controller/controller_probes.h"
 #include "analysis/text_classifier.h"
 
 #include <QApplication>
@@ -298,8 +299,8 @@ int main(int argc, char** argv)
     HistoryStore store;
     store.begin_batch();
     for (int i = 0; i < 2000; ++i)
-        store.add_text(
-            QStringLiteral("stored entry %1 with some words in it").arg(i), {.source_device = settings.device_name});
+        store.add_text(QStringLiteral("stored entry %1 with some words in it").arg(i),
+            TextOptions {.source_device = settings.device_name});
     store.end_batch();
     store.flush_save();
 
@@ -316,8 +317,7 @@ int main(int argc, char** argv)
     const double xclip_read_ms
         = xclip_ms({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}, {}, 15);
 
-    bool ignore = false;
-    ClipboardCapture capture(store, settings, ignore);
+    ClipboardCapture capture(store, settings);
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer")});
@@ -329,7 +329,7 @@ int main(int argc, char** argv)
     qint64 capture_started = 0;
     QObject::connect(
         QGuiApplication::clipboard(), &QClipboard::dataChanged, &app, [&] { capture_started = monotonic_ns(); });
-    capture._connect_clipboard(QGuiApplication::clipboard());
+    ClipboardCaptureProbe {capture}.connect_clipboard(QGuiApplication::clipboard());
     QObject::connect(&capture, &ClipboardCapture::capture_finished, &app, [&] {
         if (capture_started)
             capture_ms.push_back((monotonic_ns() - capture_started) / 1e6);
@@ -429,7 +429,7 @@ int main(int argc, char** argv)
             image.save(&buffer, "PNG");
             encode.push_back(timer.nsecsElapsed() / 1e6);
             timer.restart();
-            store.add_image(image, {.source_device = settings.device_name});
+            store.add_image(image, ImageOptions {.source_device = settings.device_name});
             add.push_back(timer.nsecsElapsed() / 1e6);
         }
         std::printf("  800x600 PNG: decoding median %.2f ms; add_image median %.2f ms, of which the PNG encoding that "

@@ -4,6 +4,7 @@
 
 #include "bench_util.h"
 #include "cloud/account_key.h"
+#include "cloud/cloud_realtime.h"
 #include "cloud/cloud_sync.h"
 #include "reference_service.h"
 #include "settings/settings.h"
@@ -152,7 +153,10 @@ int main(int argc, char** argv)
     CloudSync sync(settings);
     // Let the connection's own pass over the still empty account go by.
     run_until(
-        [&] { return sync.socket->state() == QAbstractSocket::ConnectedState && !sync._complete_history_inflight; },
+        [&] {
+            return sync.realtime().socket()->state() == QAbstractSocket::ConnectedState
+                && !sync.complete_history_running();
+        },
         20000);
 
     // Upload of a 100 MiB attachment (sparse file, read from the page cache).
@@ -177,7 +181,9 @@ int main(int argc, char** argv)
               });
         QElapsedTimer timer;
         timer.start();
-        sync.send_attachment(path, true, QStringLiteral("large-%1").arg(round));
+        MediaUpload upload;
+        upload.queued_digest = QStringLiteral("large-%1").arg(round);
+        sync.send_attachment(path, upload);
         run_until([&] { return finished; }, 120000);
         upload_ms.push_back(timer.nsecsElapsed() / 1e6);
         QObject::disconnect(connection);
@@ -212,7 +218,7 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         sync.fetch_complete_history();
-        run_until([&] { return !sync._complete_history_inflight; }, 120000);
+        run_until([&] { return !sync.complete_history_running(); }, 120000);
         wall_ms.push_back(timer.nsecsElapsed() / 1e6);
         cpu_ms.push_back((cpu_seconds() - cpu_start) * 1000.0);
         QObject::disconnect(connection);

@@ -4,6 +4,7 @@
 // report, both on CLOCK_MONOTONIC. A quick paste of an entry (85 ms + 100 ms fixed) is timed the same way.
 
 #include "bench_util.h"
+#include "controller/controller_probes.h"
 #include "controller/hotkey_controller.h"
 #include "controller/paste_automation.h"
 #include "controller/paste_hotkeys.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     auto paste = std::make_unique<PasteAutomation>(*writer, *parts.keys, *parts.focus, nullptr);
     auto smart = std::make_unique<SmartPasteSequence>(*writer, *parts.keys, *parts.hotkeys, *parts.focus);
     HotkeyController hotkeys(store, settings, *parts.hotkeys, *observer, *parts.focus, *paste, *smart, nullptr);
-    hotkeys._setup_hotkey();
+    HotkeyControllerProbe {hotkeys}.setup_hotkey();
 
     test::PasteTarget target;
     if (!wm.running() || !target.start()) {

@@ -24,7 +24,7 @@
 
 namespace vexlo {
 
-int run_application(int argc, char** argv)
+int run_application(int argc, char** argv, const ApplicationHooks& hooks)
 {
     if (native_messaging_invocation(argc, argv))
         return native_messaging_main(argc, argv);
@@ -68,6 +68,9 @@ int run_application(int argc, char** argv)
     server.on_activate = [&window] { window.show_and_raise(); };
     server.on_browser_import
         = [&controller](const QJsonObject& request) { return controller.import_browser_pdf(request); };
+
+    if (hooks.attach)
+        hooks.attach(server, controller, window);
 
     if (!is_autostart_enabled())
         set_autostart(true);

@@ -18,6 +18,7 @@ constexpr int WRITE_TIMEOUT_MS = 250;
 constexpr int REPLY_TIMEOUT_MS = 350;
 
 const QString BROWSER_IMPORT_PREFIX = QStringLiteral("browser_import|");
+const QString CONTROL_PREFIX = QStringLiteral("control|");
 
 QByteArray failure_reply(const QString& error)
 {
@@ -172,6 +173,14 @@ bool SingleInstanceServer::listen()
 
 QByteArray SingleInstanceServer::reply_for(const QString& request)
 {
+    if (request.startsWith(CONTROL_PREFIX)) {
+        if (!on_control)
+            return failure_reply(QStringLiteral("no handler"));
+        const QJsonDocument document = QJsonDocument::fromJson(request.mid(CONTROL_PREFIX.size()).toUtf8());
+        if (!document.isObject())
+            return failure_reply(QStringLiteral("Запрос должен быть объектом JSON"));
+        return QJsonDocument(on_control(document.object())).toJson(QJsonDocument::Compact);
+    }
     if (!request.startsWith(BROWSER_IMPORT_PREFIX)) {
         if (on_activate)
             on_activate();

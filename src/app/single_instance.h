@@ -59,6 +59,9 @@ public:
     std::function<void()> on_activate;
     // Called with the decoded browser-import object; its result is the reply.
     std::function<QJsonObject(const QJsonObject&)> on_browser_import;
+    // Requests "control|{json}" of a test build that drives the program from outside; unset (the
+    // product): such a request is refused.
+    std::function<QJsonObject(const QJsonObject&)> on_control;
 
     // The reply to one request text (also shows the window for activation requests).
     QByteArray reply_for(const QString& request);

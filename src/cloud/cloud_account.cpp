@@ -212,7 +212,7 @@ void CloudSync::report_error(const QString& message)
 {
     if (_settings.cloud_token.isEmpty() || message.isEmpty())
         return;
-    const QJsonObject body {{QStringLiteral("platform"), QStringLiteral("windows")},
+    const QJsonObject body {{QStringLiteral("platform"), _session->platform()},
         {QStringLiteral("app_version"), APP_VERSION}, {QStringLiteral("message"), message.left(REPORT_MAX_CHARACTERS)}};
     _requests->send_json("POST", QStringLiteral("/v1/diagnostics/error"), body, true, {});
 }

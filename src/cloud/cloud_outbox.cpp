@@ -165,13 +165,22 @@ void CloudOutbox::queue_many(const QJsonArray& candidates)
 
 void CloudOutbox::remove(const QString& digest)
 {
+    remove_many({digest});
+}
+
+void CloudOutbox::remove_many(const QSet<QString>& digests)
+{
+    if (digests.isEmpty())
+        return;
     const QJsonArray entries = read();
     QJsonArray kept;
     for (const QJsonValue& value : entries) {
-        if (!value.isObject() || digest_of(value.toObject()) != digest)
+        if (!value.isObject() || !digests.contains(digest_of(value.toObject())))
             kept.append(value);
     }
-    write(kept);
+    // The file is written durably: only when something left it.
+    if (kept.size() != entries.size())
+        write(kept);
 }
 
 bool CloudOutbox::withdraw(const QSet<QString>& digests)

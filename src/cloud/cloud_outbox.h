@@ -30,6 +30,8 @@ public:
     // `queue` for many offers at once, with one write.
     void queue_many(const QJsonArray& entries);
     void remove(const QString& digest);
+    // Several at once, with at most one write.
+    void remove_many(const QSet<QString>& digests);
     // Drops the entries of these digests from the queue and from its backup in one step, so that no
     // copy of what the user removed from the history waits to be uploaded; their failure records are
     // forgotten. False when a file that held one of them could not be rewritten.
@@ -49,6 +51,8 @@ public:
     const QHash<QString, double>& retry_times() const { return _retry_after; }
     void defer(const QString& digest, double until) { _retry_after.insert(digest, until); }
     bool waiting(const QString& digest, double now) const;
+    // Every entry may be tried at once again (the user asked for a refresh).
+    void clear_retry_times() { _retry_after.clear(); }
     const QHash<QString, int>& failure_counts() const { return _failures; }
     const QHash<QString, QString>& notices() const { return _notices; }
 

@@ -1,8 +1,8 @@
 #include "cloud/cloud_requests.h"
 
+#include "cloud/one_shot_body.h"
 #include "settings/settings.h"
 
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,10 +55,14 @@ QNetworkReply* CloudRequests::send_json(
     return send(verb, path, QJsonDocument(body).toJson(QJsonDocument::Compact), bearer, std::move(handler));
 }
 
-QNetworkReply* CloudRequests::send_multipart(const QString& path, QHttpMultiPart* body, ReplyHandler handler)
+QNetworkReply* CloudRequests::send_upload(const QString& path, OneShotBody* body, ReplyHandler handler)
 {
     QNetworkRequest request(QUrl(_settings.cloud_url + path));
     request.setRawHeader("Authorization", "Bearer " + _settings.cloud_token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, body->content_type);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
+    // Streamed as it is read, never buffered into something that could be sent a second time.
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     QNetworkReply* reply = _network->post(request, body);
     body->setParent(reply); // the body and its file live exactly as long as the request
     _finish(reply, std::move(handler));

@@ -9,12 +9,12 @@
 
 #include <functional>
 
-class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace vexlo {
 
+class OneShotBody;
 class Settings;
 
 // Runs `work` on the next turn of the event loop, as long as `context` lives.
@@ -37,8 +37,9 @@ public:
         ReplyHandler handler, const QByteArray& content_type = QByteArrayLiteral("application/json"));
     QNetworkReply* send_json(
         const QByteArray& verb, const QString& path, const QJsonObject& body, bool bearer, ReplyHandler handler);
-    // Posts a multipart body (which the reply then owns, with the file it streams) with the bearer token.
-    QNetworkReply* send_multipart(const QString& path, QHttpMultiPart* body, ReplyHandler handler);
+    // Posts an upload with the bearer token. The body (which the reply then owns) is read once: a
+    // connection lost before the reply ends the request with an error instead of sending it again.
+    QNetworkReply* send_upload(const QString& path, OneShotBody* body, ReplyHandler handler);
 
     QNetworkAccessManager* network() const { return _network; }
 

@@ -6,6 +6,7 @@
 #include "cloud/cloud_session.h"
 #include "cloud/cloud_transfers.h"
 #include "cloud/multipart_body.h"
+#include "cloud/one_shot_body.h"
 
 #include "common/iso_time.h"
 #include "common/json_text.h"
@@ -14,7 +15,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -159,7 +160,11 @@ void CloudTransfers::send_text(const QString& text, const TextUpload& options)
     body.insert(QLatin1String("favorite"), favorite);
     body.insert(QLatin1String("category"), category);
     const QString owner = _session.owner();
-    _requests.send_json("POST", QStringLiteral("/v1/clips/text"), body, true,
+    auto* once = new OneShotBody;
+    once->content_type = "application/json";
+    once->append(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    once->open(QIODevice::ReadOnly);
+    _requests.send_upload(QStringLiteral("/v1/clips/text"), once,
         [this, owner, digest, text, html, favorite, created_at, category, queue_on_failure](
             QNetworkReply*, const CloudReply& result) {
             _outbox.release(digest);
@@ -168,11 +173,14 @@ void CloudTransfers::send_text(const QString& text, const TextUpload& options)
             if (owner != _session.owner())
                 return;
             if (result.status != 200) {
+                // A lost or refused reply is a failed attempt: the entry waits out its back-off and is
+                // then encrypted afresh.
+                _outbox.record_failure(digest, _monotonic_clock());
                 if (queue_on_failure)
                     _outbox.queue(text_entry(digest, text, html, favorite, created_at, category));
                 return;
             }
-            _outbox.remove(digest);
+            _outbox.record_success(digest);
             next_turn(this, [this] { retry_outbox(); });
             QJsonObject record = result.object();
             if (record_text(record, "id").isEmpty())
@@ -205,8 +213,8 @@ void CloudTransfers::send_file(const QString& path, const MediaUpload& options)
         return;
     }
     _outbox.mark_inflight(digest);
-    QHttpMultiPart* body = multipart_upload_body(file, name, media_fields(&category, favorite, created_at));
-    _requests.send_multipart(
+    OneShotBody* body = multipart_upload_stream(file, name, media_fields(&category, favorite, created_at));
+    _requests.send_upload(
         QStringLiteral("/v1/clips/file"), body, [this, digest](QNetworkReply*, const CloudReply& result) {
             finish_media_upload(result, digest, QStringLiteral("file"));
             emit usage_changed();
@@ -250,8 +258,8 @@ void CloudTransfers::send_attachment(const QString& path, const MediaUpload& opt
         return;
     }
     _outbox.mark_inflight(digest);
-    QHttpMultiPart* body = multipart_upload_body(file, name, media_fields(nullptr, favorite, created_at));
-    QNetworkReply* reply = _requests.send_multipart(QStringLiteral("/v1/clips/attachment"), body,
+    OneShotBody* body = multipart_upload_stream(file, name, media_fields(nullptr, favorite, created_at));
+    QNetworkReply* reply = _requests.send_upload(QStringLiteral("/v1/clips/attachment"), body,
         [this, digest, progress_name](QNetworkReply*, const CloudReply& result) {
             const bool success = finish_media_upload(result, digest, QStringLiteral("attachment"));
             emit attachment_upload_finished(progress_name, success);

@@ -2,10 +2,12 @@
 
 #include "analysis/display_format.h"
 #include "cloud/cloud_sync.h"
+#include "controller/attachment_transfers.h"
 #include "common/constants.h"
 #include "common/logging.h"
 #include "controller/clear_current.h"
 #include "controller/clipboard_capture.h"
+#include "controller/cloud_merge.h"
 #include "controller/copy_actions.h"
 #include "controller/interface_sounds.h"
 #include "controller/item_saver.h"
@@ -19,11 +21,13 @@
 #include "controller/storage_notices.h"
 #include "history/history_store.h"
 #include "platform/clipboard_reader.h"
+#include "platform/file_reveal.h"
 #include "platform/printscreen_key.h"
 #include "settings/settings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 
 namespace vexlo {
 
@@ -34,6 +38,7 @@ PlatformParts real_platform()
     parts.printscreen_key = open_printscreen_key();
     parts.clipboard_writer = open_clipboard_writer(parts.clipboard);
     parts.sound_player = open_sound_player();
+    parts.file_reveal = open_file_reveal();
     parts.keyboard = std::make_unique<KeyboardParts>(real_keyboard_parts());
     return parts;
 }
@@ -52,7 +57,10 @@ AppController::AppController(HistoryStore& store, Settings& settings, PlatformPa
     , _selection(store)
 {
     _cloud_sync = new CloudSync(settings, this);
-    _capture = new ClipboardCapture(store, settings, _ignore_clipboard, this);
+    _capture = new ClipboardCapture(store, settings, this);
+    _cloud_merge = new CloudMerge(store, *_cloud_sync, settings, this);
+    _file_reveal = _platform.file_reveal ? std::move(_platform.file_reveal) : open_file_reveal();
+    _transfers = new AttachmentTransfers(store, *_cloud_sync, settings, _file_reveal.get(), this);
     _cleanup_timer.setInterval(60000);
     connect(&_cleanup_timer, &QTimer::timeout, this, &AppController::cleanup_expired);
     connect(&_view_model, &ViewModel::refresh_requested, this, &AppController::history_changed);
@@ -76,10 +84,8 @@ void AppController::build_copy_back()
     _clipboard_writer = _platform.clipboard_writer ? std::move(_platform.clipboard_writer)
                                                    : open_clipboard_writer(_platform.clipboard);
     _sound_player = _platform.sound_player ? std::move(_platform.sound_player) : open_sound_player();
-    // The capture swallows the change notification of each of the writer's own writes.
-    _capture->set_clipboard_writer(_clipboard_writer.get());
     _sounds = std::make_unique<UiSounds>(_settings, *_sound_player);
-    // The capture asks the writer itself too, also for changes that reach it without a clipboard signal.
+    // The capture asks the writer about each change, so the program's own writes are not recorded.
     _capture->set_clipboard_writer(_clipboard_writer.get());
     if (_platform.keyboard) {
         _paste_hotkeys = std::make_unique<PasteHotkeys>(
@@ -234,10 +240,77 @@ void AppController::connect_cloud()
                 _cloud_sync->delete_clips(view_kind_name(kind));
             }
         });
-    connect(_cloud_sync, &CloudSync::account_owner_changed, this, &AppController::switch_account_owner);
+    // The merge switches the history on an account change (and resets its paging).
+    connect(_cloud_merge, &CloudMerge::account_switched, this, [this] {
+        // The old account's pages, memos and chosen entries mean nothing in the new history.
+        _view_model.reset_for_owner_change();
+        _selection.clear();
+        if (_paste_hotkeys) {
+            // The old account's favourites must not paste any more; an armed set belongs to the old history.
+            _paste_hotkeys->smart_paste().cancel_smart_paste();
+            _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+        }
+        emit account_switched();
+    });
+    connect(_cloud_merge, &CloudMerge::history_changed, this, &AppController::history_changed);
+    connect(_cloud_merge, &CloudMerge::cloud_refresh_requested, this, &AppController::schedule_cloud_refresh);
+    connect(_cloud_merge, &CloudMerge::items_removed, this, [this] { _selection.keep_present(_store); });
+    connect(_cloud_merge, &CloudMerge::clip_received, this, &AppController::clip_received);
+    connect(_cloud_merge, &CloudMerge::error_shown, this, &AppController::cloud_error);
+    connect(_cloud_merge, &CloudMerge::storage_changed, this, &AppController::storage_changed);
+    connect(_cloud_merge, &CloudMerge::sound_requested, this, &AppController::play_ui_sound);
+    // Favourites pinned, unpinned or re-keyed here or on another device paste with their hotkeys at once.
+    connect(_cloud_merge, &CloudMerge::favorite_hotkeys_changed, this, [this] {
+        if (_paste_hotkeys)
+            _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
+    });
+    connect(_transfers, &AttachmentTransfers::sound_requested, this, &AppController::play_ui_sound);
+    connect(_transfers, &AttachmentTransfers::history_changed, this, &AppController::history_changed);
+    // Copied files become attachments and are uploaded like dropped ones.
+    _capture->hooks.upload_attachment_path = [this](const QString& path) { _transfers->upload_attachment_path(path); };
+
+    CloudMerge::Hooks& hooks = _cloud_merge->hooks;
+    // Received clips go on the clipboard as the program's own write, which the capture skips.
+    // Received clips go on the clipboard through the writer, whose own writes the capture skips.
+    hooks.write_text
+        = [this](const QString& text, const QString& html) { return _clipboard_writer->write_text(text, html); };
+    hooks.write_image = [this](const QImage& image) { return _clipboard_writer->write_image(image); };
+    hooks.is_local_only = [this](const QString& digest) { return _capture->is_local_only(digest); };
+    hooks.paging_view = [this] {
+        PagingView view;
+        view.view_kind = _view_model.current_kind;
+        view.favorite_view_filter = _view_model.favorite_view_filter;
+        view.search_text = _view_model.search_text();
+        const QString category = _view_model.current_category_value();
+        view.category_filter = category == QLatin1String("all") ? QString() : category;
+        view.content_type_filter = _view_model.content_type_filter;
+        view.page_index = _view_model.page_index(view.view_kind);
+        view.matching_count = int(_view_model.matching_items_for_kind(view.view_kind).size());
+        return view;
+    };
     // The text is the service's, which may name the account: only the fact is logged.
     connect(_cloud_sync, &CloudSync::operation_error, this,
         [] { qCWarning(log_cloud) << "a cloud operation failed (the user was told)"; });
+}
+
+void AppController::refresh_from_cloud()
+{
+    _cloud_merge->refresh_from_cloud();
+}
+
+void AppController::set_favorite(const ClipItemPtr& item, bool favorite)
+{
+    _cloud_merge->set_favorite(item, favorite);
+}
+
+void AppController::delete_item(const ClipItemPtr& item)
+{
+    if (item && item->is_favorite) {
+        emit message_for_user(QStringLiteral("Удаление записи"),
+            QStringLiteral("Сначала уберите запись из избранного, затем удалите её"));
+        return;
+    }
+    _cloud_merge->delete_item(item);
 }
 
 void AppController::cleanup_expired()
@@ -262,17 +335,7 @@ void AppController::clear_current()
 
 void AppController::switch_account_owner(const QString& owner)
 {
-    if (!_store.switch_owner(owner))
-        return;
-    // The old account's pages, memos and chosen entries mean nothing in the new history.
-    _view_model.reset_for_owner_change();
-    _selection.clear();
-    if (_paste_hotkeys) {
-        // The old account's favourites must not paste any more; an armed set belongs to the old history.
-        _paste_hotkeys->smart_paste().cancel_smart_paste();
-        _paste_hotkeys->hotkeys().setup_favorite_hotkeys();
-    }
-    emit account_switched();
+    _cloud_merge->switch_account_owner(owner);
 }
 
 QJsonObject AppController::import_browser_pdf(const QJsonObject& request)
@@ -288,14 +351,14 @@ void AppController::shut_down()
     _settings.save_if_pending();
 }
 
-void AppController::ignore_next_clipboard_change()
-{
-    _ignore_clipboard = true;
-}
-
 void AppController::reset_clipboard_ignore()
 {
-    _capture->reset_clipboard_ignore();
+    _clipboard_writer->reset_clipboard_ignore();
+}
+
+bool AppController::ignoring_clipboard() const
+{
+    return _clipboard_writer->ignoring();
 }
 
 QString AppController::item_key(const ClipItem& item) const

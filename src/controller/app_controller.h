@@ -6,6 +6,7 @@
 #include "controller/view_model.h"
 #include "history/clip_item.h"
 #include "platform/clipboard_reader.h"
+#include "platform/file_reveal.h"
 #include "platform/clipboard_writer.h"
 #include "platform/printscreen_key.h"
 #include "platform/sound_player.h"
@@ -25,6 +26,8 @@ namespace vexlo {
 
 class BrowserPdfImport;
 class ClipboardCapture;
+class AttachmentTransfers;
+class CloudMerge;
 class CloudSync;
 class CopyActions;
 class ItemSaver;
@@ -48,6 +51,8 @@ struct PlatformParts {
     std::unique_ptr<ClipboardWriter> clipboard_writer;
     // Plays the feedback sounds; null: the platform's player.
     std::unique_ptr<SoundPlayer> sound_player;
+    // Shows files in the file manager; null: the platform's.
+    std::unique_ptr<FileReveal> file_reveal;
     // Hotkeys, watched keys, synthetic keys and the focused window; null: no hotkeys, no pasting and no
     // smart paste.
     std::unique_ptr<KeyboardParts> keyboard;
@@ -81,6 +86,10 @@ public:
     ClipboardCapture& capture() const { return *_capture; }
     // The client of the sync service, created first so that every later part can connect to it.
     CloudSync& cloud_sync() const { return *_cloud_sync; }
+    // Keeps the history and the cloud account in agreement (favourites and deletions included).
+    CloudMerge& cloud_merge() const { return *_cloud_merge; }
+    // Attachments coming in, their uploads' progress, and revealing their files.
+    AttachmentTransfers& transfers() const { return *_transfers; }
     ClipboardWriter& clipboard_writer() const { return *_clipboard_writer; }
     UiSounds& sounds() const { return *_sounds; }
     SmartPaste& smart_paste() const { return *_smart; }
@@ -109,17 +118,22 @@ public:
     std::function<bool(const QString& title, const QString& text)> confirm_clear;
     // The signed-in account changed: opens that owner's history and starts every view of it afresh.
     void switch_account_owner(const QString& owner);
-    // The footer's "Обновить": the views show the current state again.
-    void refresh_from_cloud() { emit history_changed(); }
+    // The footer's "Обновить": waiting uploads are retried at once, the whole history and the limits are
+    // asked for again, and the views show the current state.
+    void refresh_from_cloud();
+    // A card's pin or unpin (uploading what the service does not have yet) and its deletion, here and on
+    // the service; a favourite is refused with a message.
+    void set_favorite(const ClipItemPtr& item, bool favorite);
+    void delete_item(const ClipItemPtr& item);
     // The browser extension's PDF import; answers with the import's result object.
     QJsonObject import_browser_pdf(const QJsonObject& request);
     // The widget-free half of quitting: pending history changes are written and the database is closed,
     // a pending settings save is done.
     void shut_down();
 
-    // The program's next clipboard write is its own: its change notification is not captured.
-    void ignore_next_clipboard_change();
-    bool ignoring_clipboard() const { return _ignore_clipboard; }
+    // Every write of the program goes through `clipboard_writer()`, which arms its ignore state just
+    // before writing; the capture skips the change that write causes. These read and clear that state.
+    bool ignoring_clipboard() const;
     void reset_clipboard_ignore();
 
     // Getting entries back out: a card's copy joins the rapid-copy set; the quick paste's copy is a
@@ -157,6 +171,12 @@ signals:
     // "Очистить текущий раздел" was confirmed; emitted before the local removal (any view but the
     // favourites; for texts the server ids of the texts that go).
     void current_view_clear_confirmed(vexlo::ViewKind kind, const QStringList& text_server_ids);
+    // A live clip of another device is on the clipboard now: the tray icon flashes.
+    void clip_received();
+    // A cloud error for the tray balloon.
+    void cloud_error(const QString& message);
+    // The footer's storage display changed (`cloud_merge().storage()`).
+    void storage_changed();
 
 private:
     void connect_capture();
@@ -167,11 +187,11 @@ private:
     HistoryStore& _store;
     Settings& _settings;
     PlatformParts _platform;
-    // Set by every writer of the clipboard immediately before it writes: the change notification of that
-    // write is then swallowed by the capture, which clears the flag.
-    bool _ignore_clipboard = false;
     CloudSync* _cloud_sync = nullptr;
     ClipboardCapture* _capture = nullptr;
+    CloudMerge* _cloud_merge = nullptr;
+    std::unique_ptr<FileReveal> _file_reveal;
+    AttachmentTransfers* _transfers = nullptr;
     ViewModel _view_model;
     Selection _selection;
     std::unique_ptr<ClipboardWriter> _clipboard_writer;

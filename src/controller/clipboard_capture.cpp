@@ -37,11 +37,10 @@ bool has_plain_text(const QMimeData& content)
 
 } // namespace
 
-ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, bool& ignore_clipboard, QObject* parent)
+ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, QObject* parent)
     : QObject(parent)
     , _store(store)
     , _settings(settings)
-    , _ignore_clipboard(ignore_clipboard)
 {
     printscreen_timer.setInterval(35);
     connect(&printscreen_timer, &QTimer::timeout, this, &ClipboardCapture::_poll_printscreen);
@@ -102,7 +101,6 @@ void ClipboardCapture::set_clipboard_writer(ClipboardWriter* writer)
 
 void ClipboardCapture::reset_clipboard_ignore()
 {
-    _ignore_clipboard = false;
     if (_writer)
         _writer->reset_clipboard_ignore();
 }
@@ -149,10 +147,6 @@ bool ClipboardCapture::_consume_printscreen_marker()
 
 void ClipboardCapture::capture_clipboard()
 {
-    if (_ignore_clipboard) {
-        _ignore_clipboard = false;
-        return;
-    }
     if (_writer && _writer->consume_own_change())
         return;
     // Content this program put there is never a new copy, even when the platform reports one write

@@ -26,7 +26,7 @@ class Settings;
 
 // Turns every foreign change of the system clipboard into a history entry: files first, else an image
 // (a "screenshot" when PrintScreen was pressed within 90 s), else text with its category and HTML. The
-// application controller owns it and keeps the one-shot ignore flag with which the program's own writes are
+// application controller owns it; the program's own writes, which all go through the clipboard writer, are
 // skipped.
 class ClipboardCapture : public QObject {
     Q_OBJECT
@@ -41,29 +41,17 @@ public:
         std::function<double()> monotonic_now;
     };
 
-    // `ignore_clipboard` is the owner's flag; every writer of the clipboard sets it just before writing.
-    ClipboardCapture(HistoryStore& store, Settings& settings, bool& ignore_clipboard, QObject* parent = nullptr);
+    ClipboardCapture(HistoryStore& store, Settings& settings, QObject* parent = nullptr);
     ~ClipboardCapture() override;
 
     Hooks hooks;
     // Polls the PrintScreen key every 35 ms where the platform can watch it.
     QTimer printscreen_timer;
-    double _printscreen_pending_at = 0.0;
-    bool _printscreen_was_down = false;
-
-    // Creates the poll timer and starts it when a key watcher exists (`key` null: none on this platform).
-    void _setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key);
-    void _setup_printscreen_tracking();
-    // Remembers the clipboard and captures each of its change notifications, read with the platform's
-    // best reader or with `reader`.
-    void _connect_clipboard(QClipboard* clipboard);
-    void _connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader);
-
     // The handler of one clipboard change.
     void capture_clipboard();
-    // Steps after the ignore flag and the smart-paste cancel, on a content already copied out. A very
-    // long text is classified off the GUI thread; contents that arrive meanwhile wait for it, so copies
-    // still enter the history in the order they were read.
+    // Steps after the own-write check and the smart-paste cancel, on a content already copied out. A
+    // very long text is classified off the GUI thread; contents that arrive meanwhile wait for it, so
+    // copies still enter the history in the order they were read.
     void capture_content(const QMimeData& content);
     // Texts of at least this many characters are classified on a worker thread.
     static constexpr qsizetype LARGE_TEXT_CHARS = 512 * 1024;
@@ -74,12 +62,10 @@ public:
     // through its outbox); entries marked local-only are never offered.
     void connect_uploads(CloudSync& cloud_sync);
 
-    void _poll_printscreen();
-    // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.
-    bool _consume_printscreen_marker();
+    // Clears the writer's ignore state.
     void reset_clipboard_ignore();
-    // The program's clipboard writer: each change it reports as its own write is swallowed, like one
-    // announced through the ignore flag. Not owned; may be null.
+    // The program's clipboard writer: each change it reports as its own write is swallowed. Not owned;
+    // may be null.
     void set_clipboard_writer(ClipboardWriter* writer);
 
     // Digests of entries whose content asked never to leave this device; uploads and the periodic offer
@@ -100,6 +86,20 @@ signals:
     void capture_finished();
 
 private:
+    // The owner starts the capture; tests reach the steps through the probe.
+    friend class AppController;
+    friend struct ClipboardCaptureProbe;
+
+    // Creates the poll timer and starts it when a key watcher exists (`key` null: none on this platform).
+    void _setup_printscreen_tracking(std::unique_ptr<PrintScreenKey> key);
+    void _setup_printscreen_tracking();
+    // Remembers the clipboard and captures each of its change notifications, read with the platform's
+    // best reader or with `reader`.
+    void _connect_clipboard(QClipboard* clipboard);
+    void _connect_clipboard(QClipboard* clipboard, std::unique_ptr<ClipboardReader> reader);
+    void _poll_printscreen();
+    // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.
+    bool _consume_printscreen_marker();
     void add_local_attachment(const QString& path, bool local_only);
     // Takes over a content the reader copied out: captured now, or after the long text in progress.
     void accept_content(std::unique_ptr<QMimeData> content);
@@ -108,7 +108,6 @@ private:
 
     HistoryStore& _store;
     Settings& _settings;
-    bool& _ignore_clipboard;
     QPointer<ClipboardWriter> _writer;
     QPointer<QClipboard> _clipboard;
     std::unique_ptr<ClipboardReader> _reader;
@@ -116,6 +115,8 @@ private:
     QSet<QString> _local_only_digests;
     bool _capturing = false;
     bool _recapture = false;
+    double _printscreen_pending_at = 0.0;
+    bool _printscreen_was_down = false;
     bool _classifying = false;
     std::deque<std::unique_ptr<QMimeData>> _waiting_contents;
     QThreadPool _classifier; // one thread; waited for before the capture goes

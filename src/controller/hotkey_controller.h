@@ -34,11 +34,6 @@ public:
     // Clock of the double tap (tests); set before `_setup_hotkey`.
     DoubleModifierHotkey::Clock double_tap_clock;
 
-    // Called once: listens to the hotkeys, creates the double-tap trigger from the setting
-    // `quick_menu_trigger`, then registers the window hotkey, the quick menu trigger, the expanded-layout
-    // hotkey and the favourites. Failures are not reported; such a hotkey just does not work.
-    void _setup_hotkey();
-
     // Registers the hotkey text under `id` (what `id` had goes first); false when the key is not
     // registrable, the combination is taken or hotkeys do not work here.
     bool register_hotkey(const QString& sequence, int id);
@@ -72,6 +67,15 @@ signals:
     void expanded_layout_toggle_requested();
 
 private:
+    // The owner sets the hotkeys up; tests do it through the probe.
+    friend class PasteHotkeys;
+    friend struct HotkeyControllerProbe;
+
+    // Called once: listens to the hotkeys, creates the double-tap trigger from the setting
+    // `quick_menu_trigger`, then registers the window hotkey, the quick menu trigger, the expanded-layout
+    // hotkey and the favourites. Failures are not reported; such a hotkey just does not work.
+    void _setup_hotkey();
+
     HistoryStore& _store;
     Settings& _settings;
     GlobalHotkeys& _hotkeys;

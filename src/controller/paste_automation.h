@@ -54,7 +54,6 @@ public:
 
     // Pastes one entry: closes the popup and 85 ms later runs `_perform_quick_paste_item`.
     void quick_paste_item(const ClipItemPtr& item);
-    void _perform_quick_paste_item(const ClipItemPtr& item);
     void quick_paste_image(const ClipItemPtr& item);
     // Puts the text on the clipboard as plain text and pastes it 100 ms later; false when the clipboard
     // could not be written (then no keys are sent).
@@ -77,6 +76,10 @@ signals:
     void paste_sent(bool sent);
 
 private:
+    friend struct PasteAutomationProbe;
+
+    // The steps of one quick paste once the popup had its time to close.
+    void _perform_quick_paste_item(const ClipItemPtr& item);
     QString local_attachment(const ClipItem& item) const;
     bool write_file(const QString& path);
 

@@ -2,7 +2,7 @@
 
 #include "common/preference_values.h"
 #include "history/clip_item.h"
-#include "ui/transfer_state.h"
+#include "controller/transfer_state.h"
 
 #include <QHash>
 #include <QList>

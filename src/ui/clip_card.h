@@ -4,7 +4,7 @@
 #include "history/clip_item.h"
 #include "ui/look/image_preview_popup.h"
 #include "ui/look/text_preview_popup.h"
-#include "ui/transfer_state.h"
+#include "controller/transfer_state.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -86,7 +86,6 @@ public:
     QList<QPointer<QWidget>> reset_for_account_switch();
     void destroy_dropped_hosts(const QList<QPointer<QWidget>>& dropped);
 
-    int _view_cache_limit = 12;
     int size() const { return int(_view_cache.size()); }
     bool contains(const QString& key) const;
     QWidget* host_for(const QString& key) const;
@@ -105,6 +104,7 @@ private:
     QHash<QString, int> _view_scroll_positions;
     std::optional<QString> _active_view_key;
     QPointer<ViewStack> _stack;
+    int _view_cache_limit = 12;
     int _hosts_built = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include "common/constants.h"
 #include "controller/app_controller.h"
+#include "controller/attachment_transfers.h"
+#include "controller/cloud_merge.h"
 #include "controller/view_model.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
@@ -14,10 +16,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -64,6 +68,30 @@ void MainWindow::connect_controller()
 {
     connect(&_controller, &AppController::history_changed, this, &MainWindow::refresh);
     connect(&_controller, &AppController::clip_captured, this, &MainWindow::flash_tray_copy);
+    connect(&_controller, &AppController::clip_received, this, &MainWindow::flash_tray_copy);
+    connect(&_controller, &AppController::storage_changed, this, &MainWindow::_show_storage);
+    AttachmentTransfers& transfers = _controller.transfers();
+    connect(&transfers, &AttachmentTransfers::local_only_warning, this, [this](const QString& message) {
+        if (_tray_icon)
+            _tray_icon->showMessage(APP_NAME, message, QSystemTrayIcon::Warning, 5000);
+    });
+    connect(&transfers, &AttachmentTransfers::download_progress, this,
+        [this](const QString& action, const QString& name, qint64 done, qint64 total) {
+            if (!_file_progress_card)
+                return;
+            _file_progress_card->set_progress(action, name, done, total);
+            _file_tools_row->setVisible(_view_model.current_kind == ViewKind::attachment);
+        });
+    connect(&transfers, &AttachmentTransfers::download_progress_finished, this, [this] {
+        if (!_file_progress_card)
+            return;
+        _file_progress_card->stop_animation();
+        _file_tools_row->setVisible(false);
+    });
+    connect(&_controller, &AppController::cloud_error, this, [this](const QString& message) {
+        if (_tray_icon)
+            _tray_icon->showMessage(APP_NAME, message, QSystemTrayIcon::Warning, 4000);
+    });
     connect(&_controller, &AppController::account_switched, this, &MainWindow::reset_card_views);
     connect_copy_back();
 }
@@ -121,6 +149,31 @@ void MainWindow::refresh()
     _view_model.update_page_navigation(total);
     update_tabs();
     ++_refresh_count;
+    // Older cloud history is paged in once the view nears the end of what is stored here.
+    QTimer::singleShot(0, &_controller.cloud_merge(), &CloudMerge::prefetch_nearby_cloud_page);
+}
+
+// The upload button of the "attachment" view (AttachmentTransfers::upload_attachment_path for each file).
+void MainWindow::choose_files_to_upload()
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(this, QStringLiteral("Выберите файлы для загрузки"));
+    bool added = false;
+    for (const QString& path : paths)
+        added = _controller.transfers().upload_attachment_path(path) || added;
+    if (added)
+        refresh();
+}
+
+// The footer's storage label and bar (CloudMerge::apply_cloud_limits, update_cloud_status).
+void MainWindow::_show_storage()
+{
+    const StorageDisplay& storage = _controller.cloud_merge().storage();
+    _storage_info_label->setText(storage.label);
+    _storage_info_label->setToolTip(storage.tooltip);
+    _storage_progress->setValue(storage.bar);
+    _storage_progress->setToolTip(storage.tooltip);
+    if (_settings.expanded_layout)
+        refresh();
 }
 
 void MainWindow::update_tabs()

@@ -2,7 +2,7 @@
 
 #include "common/view_kind.h"
 #include "history/clip_item.h"
-#include "ui/transfer_state.h"
+#include "controller/transfer_state.h"
 
 #include <QButtonGroup>
 #include <QHash>
@@ -81,6 +81,8 @@ public:
     ClipCard* make_card_for_item(const ClipItemPtr& item, bool compact_image = false);
     // The sync explanation a card shows for an item without a server id.
     QString describe_sync_status(const ClipItem& item) const;
+    // The upload button: an open-files dialog, every chosen file becomes an uploaded attachment.
+    void choose_files_to_upload();
     // Another account's history is shown: every cached view and remembered position is dropped, the refresh
     // builds the new view, then the dropped hosts are destroyed except the one still on screen.
     void reset_card_views();
@@ -156,6 +158,7 @@ private:
     void connect_hotkeys();
     void connect_settings();
     void _build_tray();
+    void _show_storage();
     void _tray_flash_tick();
     void apply_page_navigation(const PageNavigationState& state);
     void set_filter_highlight(bool active);
@@ -234,12 +237,10 @@ private:
     QPixmap _liquid_screen_snapshot;
     QRect _liquid_screen_geometry;
 
-    // History cards: the factory of the cards of every view, the view cache `refresh` hands pages to, and
-    // the current transfer of each attachment (transfer key → state).
+    // History cards: the factory of the cards of every view and the view cache `refresh` hands pages to.
     CardFactory* _card_factory = nullptr;
     std::unique_ptr<CardHost> _card_host;
     HistoryViewCache* _view_cache = nullptr;
-    QHash<QString, TransferState> _attachment_transfers;
     QJsonObject _cloud_limits;
 };
 

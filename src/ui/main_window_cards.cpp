@@ -10,7 +10,8 @@
 #include "ui/card_factory.h"
 #include "ui/clip_card.h"
 #include "ui/history_view_cache.h"
-#include "ui/sync_status.h"
+#include "controller/attachment_transfers.h"
+#include "controller/cloud_merge.h"
 
 #include <QStringList>
 
@@ -24,14 +25,20 @@ void MainWindow::build_card_host()
     sources.compact_layout = [this] { return !_expanded_layout; };
     sources.view_mode = [this] { return _view_model.view_mode; };
     sources.theme = [this] { return _settings.theme; };
-    sources.transfer_state = [this](const QString& transfer_key) -> std::optional<TransferState> {
-        const auto it = _attachment_transfers.constFind(transfer_key);
-        if (it == _attachment_transfers.constEnd())
-            return std::nullopt;
-        return *it;
-    };
+    sources.transfer_state
+        = [this](const QString& transfer_key) { return _controller.transfers().transfer(transfer_key); };
     sources.sync_message = [this](const ClipItem& item) { return describe_sync_status(item); };
     _card_factory = new CardFactory(sources, this);
+    // Every live card of a transfer key shows that transfer (AttachmentTransfers::update_attachment_transfer).
+    connect(&_controller.transfers(), &AttachmentTransfers::transfer_changed, this, [this](const QString& key) {
+        const std::optional<TransferState> state = _controller.transfers().transfer(key);
+        for (ClipCard* card : _card_factory->cards_for_transfer_key(key))
+            card->set_transfer_progress(state);
+    });
+    connect(_card_factory, &CardFactory::reveal_requested, this,
+        [this](const ClipItemPtr& item) { _controller.transfers().show_attachment_in_explorer(*item); });
+    connect(_card_factory, &CardFactory::favorite_requested, &_controller, &AppController::set_favorite);
+    connect(_card_factory, &CardFactory::delete_requested, &_controller, &AppController::delete_item);
 
     HistoryViewCache::Sources views;
     views.scroll = _scroll;
@@ -64,12 +71,10 @@ ClipCard* MainWindow::make_card_for_item(const ClipItemPtr& item, bool compact_i
     return _card_factory->make_card_for_item(item, compact_image);
 }
 
+// CloudMerge::describe_sync_status
 QString MainWindow::describe_sync_status(const ClipItem& item) const
 {
-    // The local rules: synchronised, signed out, or waiting.
-    SyncStatusContext context;
-    context.signed_in = !_settings.cloud_token.isEmpty();
-    return vexlo::describe_sync_status(item, context);
+    return _controller.cloud_merge().describe_sync_status(item);
 }
 
 } // namespace vexlo

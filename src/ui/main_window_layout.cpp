@@ -86,7 +86,6 @@ void MainWindow::toggle_expanded_layout()
 void MainWindow::apply_expanded_layout_state(bool save)
 {
     const bool expanded = _expanded_layout;
-    _title_bar->set_expanded_available(true);
     _title_bar->set_expanded_state(expanded);
     _title_bar->set_compact(!expanded);
 

@@ -53,7 +53,6 @@ struct MainWindowProbe {
     QTimer& tray_flash_timer() const { return w._tray_flash_timer; }
     HistoryViewCache* view_cache() const { return w._view_cache; }
     CardFactory* card_factory() const { return w._card_factory; }
-    QHash<QString, TransferState>& attachment_transfers() const { return w._attachment_transfers; }
     QPixmap& liquid_screen_snapshot() const { return w._liquid_screen_snapshot; }
     QRect& liquid_screen_geometry() const { return w._liquid_screen_geometry; }
 };

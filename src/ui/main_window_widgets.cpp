@@ -140,7 +140,7 @@ void MainWindow::build_search_row(QVBoxLayout* shell_layout)
     _upload_file_button = icon_button(_search_row, "uploadButton",
         make_ui_icon(QStringLiteral("upload"), 19, Qt::white, true), 19, QStringLiteral("Загрузить файлы"));
     _upload_file_button->setFixedHeight(42);
-    // The transfers feature connects its `choose_files_to_upload`.
+    connect(_upload_file_button, &QPushButton::clicked, this, &MainWindow::choose_files_to_upload);
     _search_layout->addWidget(_upload_file_button);
 
     _filter_button = icon_button(_search_row, "filterButton",

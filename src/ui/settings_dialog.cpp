@@ -3,6 +3,7 @@
 #include "cloud/cloud_sync.h"
 #include "common/constants.h"
 #include "controller/app_controller.h"
+#include "controller/browser_host.h"
 #include "controller/interface_sounds.h"
 #include "platform/autostart.h"
 #include "settings/settings.h"
@@ -55,12 +56,6 @@ QWidget* scrolled(QWidget* page, QWidget* parent)
     page->setContentsMargins(14, 14, 14, 14);
     scroll->setWidget(page);
     return scroll;
-}
-
-// The folder of the browser extension beside the program.
-QString browser_extension_directory()
-{
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("browser-extension"));
 }
 
 } // namespace

@@ -55,11 +55,6 @@ TitleBar::TitleBar(QWidget* parent)
     connect(close_button, &QPushButton::clicked, this, &TitleBar::close_clicked);
 }
 
-void TitleBar::set_expanded_available(bool available)
-{
-    expanded_button->setVisible(available);
-}
-
 void TitleBar::set_expanded_state(bool expanded)
 {
     expanded_button->setIcon(

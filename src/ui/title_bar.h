@@ -18,7 +18,6 @@ class TitleBar : public QFrame {
 public:
     explicit TitleBar(QWidget* parent = nullptr);
 
-    void set_expanded_available(bool available);
     void set_expanded_state(bool expanded);
     void set_compact(bool compact);
 

@@ -59,6 +59,11 @@ void HostileServer::serve(QTcpSocket* socket)
             emit request_received();
             return; // never answers
         }
+        if (response.status < 0) {
+            socket->disconnectFromHost(); // the request was read; the reply never comes
+            emit request_received();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\n";
         if (!response.content_type.isEmpty())
             head += "Content-Type: " + response.content_type + "\r\n";

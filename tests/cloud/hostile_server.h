@@ -22,7 +22,7 @@ public:
         QByteArray body;
     };
     struct Response {
-        int status = 200; // 0: keep the connection open and never answer
+        int status = 200; // 0: keep the connection open and never answer; -1: close it after reading
         QByteArray body;
         QByteArray content_type = "application/json";
     };

@@ -2,6 +2,7 @@
 // reports, the pairing replies, and the whole set against the reference service, with the pairing code
 // read back from its QR image.
 #include "cloud/account_key.h"
+#include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
 #include "cloud/pairing_qr.h"
 
@@ -188,7 +189,10 @@ void TestCloudAccount::requests_of_the_services_data()
     QTest::newRow("report cut to 4000") << "report_error" << QStringList {QString(5000, QChar(0x044F))}
                                         << QByteArrayList {"POST /v1/diagnostics/error"}
                                         << (R"({"app_version":"1.4.50","message":")"
-                                               + QString(4000, QChar(0x044F)).toUtf8() + R"(","platform":"windows"})");
+                                               + QString(4000, QChar(0x044F)).toUtf8()
+                                               + R"(","platform":")"
+                                               // the host's platform, as sign-in sends it
+                                               + CloudSession::host_platform().toUtf8() + R"("})");
     QTest::newRow("empty report") << "report_error" << QStringList {""} << QByteArrayList {} << QByteArray();
 }
 

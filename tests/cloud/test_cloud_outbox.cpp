@@ -102,6 +102,7 @@ private slots:
     void queue_merges_repeated_offers_data();
     void queue_merges_repeated_offers();
     void queue_many_merges_with_one_write();
+    void removing_writes_only_what_left();
     void retry_walk_capacity_and_skips();
     void media_acceptance_and_notices_data();
     void media_acceptance_and_notices();
@@ -302,6 +303,27 @@ void TestCloudOutbox::queue_many_merges_with_one_write()
     // The previous content is the backup: one write for the whole batch.
     QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(backup)).array()),
         (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestCloudOutbox::removing_writes_only_what_left()
+{
+    vexlo::test::TempDataHome home;
+    OfflineClient client;
+    CloudOutbox& outbox = client.sync->outbox();
+    outbox.write({entry(QStringLiteral("a")), entry(QStringLiteral("b")), entry(QStringLiteral("c"))});
+    const QString backup = outbox.path() + QStringLiteral(".bak");
+
+    // Digests that are not queued leave the file alone.
+    QFile::remove(backup);
+    outbox.remove_many({QStringLiteral("x"), QStringLiteral("y")});
+    outbox.remove(QStringLiteral("z"));
+    QVERIFY(!QFile::exists(backup));
+
+    // Several at once: one write.
+    outbox.remove_many({QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("x")});
+    QCOMPARE(digests(outbox.read()), QStringList {QStringLiteral("b")});
+    QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(backup)).array()),
+        (QStringList {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 void TestCloudOutbox::retry_walk_capacity_and_skips()

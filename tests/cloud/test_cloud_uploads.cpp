@@ -55,6 +55,8 @@ private slots:
     void running_and_size_rules();
     void every_kind_reaches_a_second_device();
     void large_attachment_streams_both_ways();
+    void dropped_upload_is_a_failed_attempt_data();
+    void dropped_upload_is_a_failed_attempt();
 
 private:
     std::unique_ptr<ReferenceService> _service;
@@ -224,6 +226,72 @@ void TestCloudUploads::text_body_is_encrypted()
         content_hash(*account_key(token, false), text, QString()));
     QVERIFY(!body.contains(QLatin1String("text")) && !body.contains(QLatin1String("html")));
     QCOMPARE(decrypt_clip(token, body).value(QLatin1String("text")).toString(), text);
+}
+
+void TestCloudUploads::dropped_upload_is_a_failed_attempt_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text") << "text";
+    QTest::newRow("image") << "file";
+    QTest::newRow("attachment") << "attachment";
+}
+
+void TestCloudUploads::dropped_upload_is_a_failed_attempt()
+{
+    // The service reads the whole request and closes the connection without a reply.
+    QFETCH(QString, kind);
+    vexlo::test::TempDataHome home;
+    HostileServer server;
+    server.answer([](const HostileServer::Request& request) {
+        return request.path.startsWith("/v1/clips/") ? HostileServer::Response {-1, {}}
+                                                     : HostileServer::Response {200, "{}"};
+    });
+    auto device = vexlo::test::offline_device(server.url());
+    CloudSync& sync = *device->sync;
+    double monotonic = 1000;
+    sync.transfers().set_monotonic_clock([&monotonic] { return monotonic; });
+    // A kept-alive connection first, as the client has it after any earlier call.
+    QSignalSpy limits(&server, &HostileServer::request_received);
+    QSignalSpy errors(&sync, &CloudSync::operation_error);
+    QSignalSpy finished(&sync, &CloudSync::attachment_upload_finished);
+    const QString path = home.path(QStringLiteral("files/doc.png"));
+    QVERIFY(vexlo::test::write_file(path, vexlo::test::png_bytes(5)));
+    if (kind == QLatin1String("text"))
+        sync.send_text(QStringLiteral("один раз"), vexlo::test::text_upload(QStringLiteral("d")));
+    else if (kind == QLatin1String("file"))
+        sync.send_file(path, vexlo::test::media_upload(QStringLiteral("d")));
+    else
+        sync.send_attachment(path, vexlo::test::media_upload(QStringLiteral("d")));
+
+    // The loss is a failed attempt: counted, backed off, the entry kept; the request went out once.
+    QTRY_COMPARE_WITH_TIMEOUT(sync.outbox().failure_counts().value(QStringLiteral("d")), 1, 10000);
+    QCOMPARE(vexlo::test::http_requests(server, "/v1/clips/").size(), 1);
+    QCOMPARE(sync.outbox().retry_times().value(QStringLiteral("d")), monotonic + 30);
+    QCOMPARE(sync.outbox().read().size(), 1);
+    QVERIFY(sync.outbox().inflight().isEmpty());
+    if (kind != QLatin1String("text")) {
+        QCOMPARE(errors.size(), 1); // the notice, once
+        QVERIFY(errors.first().at(0).toString().contains(QStringLiteral("повторена автоматически")));
+    }
+    if (kind == QLatin1String("attachment")) {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+    }
+    // Not before its back-off; then once more, a text encrypted afresh.
+    sync.retry_outbox();
+    QCOMPARE(vexlo::test::http_requests(server, "/v1/clips/").size(), 1);
+    monotonic += 31;
+    sync.retry_outbox();
+    QTRY_COMPARE_WITH_TIMEOUT(sync.outbox().failure_counts().value(QStringLiteral("d")), 2, 10000);
+    const auto uploads = vexlo::test::http_requests(server, "/v1/clips/");
+    QCOMPARE(uploads.size(), 2);
+    QCOMPARE(sync.outbox().retry_times().value(QStringLiteral("d")), monotonic + 60);
+    if (kind == QLatin1String("text")) {
+        const QJsonObject first = QJsonDocument::fromJson(uploads.at(0).body).object();
+        const QJsonObject second = QJsonDocument::fromJson(uploads.at(1).body).object();
+        QVERIFY(!first.value(QLatin1String("encryption_nonce")).toString().isEmpty());
+        QVERIFY(first.value(QLatin1String("encryption_nonce")) != second.value(QLatin1String("encryption_nonce")));
+    }
 }
 
 void TestCloudUploads::running_and_size_rules()

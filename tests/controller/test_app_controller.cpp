@@ -1,12 +1,16 @@
-// The application controller without a window, on stand-ins of the platform: a copy becomes an entry and
-// the views are told, the program's own write is skipped, "Очистить текущий раздел" asks and clears what
+// The application controller without a window, on stand-ins of the platform (the recording fakes, and a
+// reader and a PrintScreen key of this suite): a copy becomes an entry and the views are told, a write
+// through the controller's clipboard writer is not captured, "Очистить текущий раздел" asks and clears what
 // the view shows, and an account change from the sync client opens that account's history with the view
 // state started afresh.
 
 #include "cloud/cloud_sync.h"
+#include "controller/controller_probes.h"
 #include "controller/app_controller.h"
 #include "controller/clipboard_capture.h"
 #include "history/history_store.h"
+#include "platform/fake/fake_clipboard_writer.h"
+#include "platform/fake/fake_sound_player.h"
 #include "settings/settings.h"
 #include "test_env.h"
 #include "view_model_fixture.h"
@@ -78,12 +82,17 @@ class TestAppController : public QObject {
     std::unique_ptr<HistoryStore> _store;
     std::deque<std::unique_ptr<QMimeData>> _contents;
     std::unique_ptr<AppController> _controller;
+    FakeClipboardWriter* _writer = nullptr; // owned by the controller
 
     void make_controller(std::unique_ptr<PrintScreenKey> key = nullptr)
     {
         PlatformParts parts;
         parts.clipboard_reader = std::make_unique<StandInReader>(_contents);
         parts.printscreen_key = std::move(key);
+        auto writer = std::make_unique<FakeClipboardWriter>();
+        _writer = writer.get();
+        parts.clipboard_writer = std::move(writer);
+        parts.sound_player = std::make_unique<FakeSoundPlayer>();
         _controller = std::make_unique<AppController>(*_store, *_settings, std::move(parts));
         _controller->start();
     }
@@ -130,10 +139,12 @@ private slots:
     {
         make_controller();
         QSignalSpy captured(_controller.get(), &AppController::clip_captured);
-        _controller->ignore_next_clipboard_change();
+        QVERIFY(_controller->clipboard_writer().write_text(QStringLiteral("written by the program")));
         QVERIFY(_controller->ignoring_clipboard());
+        QCOMPARE(_writer->writes.size(), size_t(1));
+        QCOMPARE(_writer->last().mime->text(), QStringLiteral("written by the program"));
         _contents.push_back(text_content(QStringLiteral("written by the program")));
-        _controller->capture().capture_clipboard();
+        _controller->capture().capture_clipboard(); // the write's change notification
         QVERIFY(!_controller->ignoring_clipboard());
         QVERIFY(_store->items.isEmpty());
         QCOMPARE(captured.size(), 0);
@@ -150,8 +161,8 @@ private slots:
         make_controller(std::make_unique<StandInPrintScreen>());
         QVERIFY(_controller->capture().printscreen_timer.isActive());
         QCOMPARE(_controller->capture().printscreen_timer.interval(), 35);
-        _controller->capture()._poll_printscreen();
-        QVERIFY(_controller->capture()._consume_printscreen_marker());
+        ClipboardCaptureProbe {_controller->capture()}.poll_printscreen();
+        QVERIFY(ClipboardCaptureProbe {_controller->capture()}.consume_printscreen_marker());
     }
 
     void start_happens_once()
@@ -251,6 +262,35 @@ private slots:
 
         emit _controller->cloud_sync().account_owner_changed(QStringLiteral("abcd-1")); // same owner: nothing
         QCOMPARE(switched.size(), 1);
+    }
+
+    void a_card_deletes_and_pins_through_the_controller()
+    {
+        fill_texts(2);
+        make_controller();
+        QSignalSpy messages(_controller.get(), &AppController::message_for_user);
+        const ClipItemPtr first = _store->items.first();
+        const ClipItemPtr second = _store->items.last();
+
+        // Signed out, a local entry cannot be pinned (pinning uploads it): nothing changes.
+        _controller->set_favorite(first, true);
+        QVERIFY(!first->is_favorite);
+
+        // A favourite is refused with the reason; a plain entry goes.
+        first->is_favorite = true;
+        _controller->delete_item(first);
+        QCOMPARE(_store->items.size(), 2);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().at(1).toString(),
+            QStringLiteral("Сначала уберите запись из избранного, затем удалите её"));
+        _controller->delete_item(second);
+        QCOMPARE(_store->items.size(), 1);
+        QCOMPARE(messages.size(), 1);
+
+        // Unpinning an entry without server id changes only the local state.
+        _controller->set_favorite(first, false);
+        QVERIFY(!first->is_favorite);
+        QCOMPARE(first->favorite_created, 0.0);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/clipboard_reader.h"
 #include "settings/settings.h"
 #include "test_env.h"
+#include "controller/controller_probes.h"
 #include "controller/clipboard_capture.h"
 #include "platform/clipboard_writer.h"
 
@@ -81,15 +82,14 @@ private slots:
         _settings = std::make_unique<Settings>();
         _settings->device_name = QStringLiteral("TEST-PC");
         _store = std::make_unique<HistoryStore>();
-        _ignore = false;
-        _capture = std::make_unique<ClipboardCapture>(*_store, *_settings, _ignore);
+        _capture = std::make_unique<ClipboardCapture>(*_store, *_settings);
         _capture->hooks.monotonic_now = [this] { return _clock; };
         _capture->hooks.cancel_smart_paste = [this] { ++_smart_paste_cancels; };
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (_through_qt)
-            _capture->_connect_clipboard(clipboard, make_qt_clipboard_reader(clipboard));
+            ClipboardCaptureProbe {*_capture}.connect_clipboard(clipboard, make_qt_clipboard_reader(clipboard));
         else
-            _capture->_connect_clipboard(clipboard);
+            ClipboardCaptureProbe {*_capture}.connect_clipboard(clipboard);
         _captured = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::clip_captured);
         _texts = std::make_unique<QSignalSpy>(_capture.get(), &ClipboardCapture::text_captured);
         _foreign = std::make_unique<test::ForeignClipboard>();
@@ -231,7 +231,7 @@ private slots:
 
     void printscreen_marks_screenshots_for_90_seconds()
     {
-        _capture->_setup_printscreen_tracking();
+        ClipboardCaptureProbe {*_capture}.setup_printscreen_tracking();
         // On X11 the raw key events report the presses: no poll runs.
         QVERIFY(!_capture->printscreen_timer.isActive());
         int shade = 0;
@@ -241,26 +241,26 @@ private slots:
         };
 
         press_printscreen();
-        QTRY_COMPARE(_capture->_printscreen_pending_at, 1000.0);
+        QTRY_COMPARE(ClipboardCaptureProbe {*_capture}.printscreen_pending_at(), 1000.0);
         _clock = 1030.0;
         QVERIFY(copy_image());
         QTRY_COMPARE(_store->items.size(), 1);
         QCOMPARE(_store->items.first()->category, QStringLiteral("screenshot"));
-        QCOMPARE(_capture->_printscreen_pending_at, 0.0);
+        QCOMPARE(ClipboardCaptureProbe {*_capture}.printscreen_pending_at(), 0.0);
 
         _clock = 2000.0;
         press_printscreen();
-        QTRY_COMPARE(_capture->_printscreen_pending_at, 2000.0);
+        QTRY_COMPARE(ClipboardCaptureProbe {*_capture}.printscreen_pending_at(), 2000.0);
         _clock = 2091.0;
         QVERIFY(copy_image());
         QTRY_COMPARE(_store->items.size(), 2);
         QCOMPARE(_store->items.first()->category, QStringLiteral("other"));
-        QCOMPARE(_capture->_printscreen_pending_at, 0.0);
+        QCOMPARE(ClipboardCaptureProbe {*_capture}.printscreen_pending_at(), 0.0);
 
         // A text copy in between leaves the marker for the image.
         _clock = 3000.0;
         press_printscreen();
-        QTRY_COMPARE(_capture->_printscreen_pending_at, 3000.0);
+        QTRY_COMPARE(ClipboardCaptureProbe {*_capture}.printscreen_pending_at(), 3000.0);
         _clock = 3005.0;
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "between"));
         QTRY_COMPARE(_store->items.size(), 3);
@@ -273,17 +273,20 @@ private slots:
 
     void own_writes_and_secrets_are_not_recorded()
     {
-        _ignore = true;
-        QGuiApplication::clipboard()->setText(QStringLiteral("own write"));
-        QVERIFY(!_ignore);
+        std::unique_ptr<ClipboardWriter> writer = open_clipboard_writer();
+        _capture->set_clipboard_writer(writer.get());
+        QVERIFY(writer->write_text(QStringLiteral("own write")));
+        QTRY_VERIFY(!writer->ignoring());
+        QVERIFY(writer->write_text(QStringLiteral("own write again")));
+        _capture->reset_clipboard_ignore();
+        QVERIFY(!writer->ignoring());
         QVERIFY(_foreign->owner(
             {QStringLiteral("text/plain=hunter2"), QStringLiteral("x-kde-passwordManagerHint=secret")}));
         QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "after"));
         QTRY_COMPARE(_store->items.size(), 1);
         QCOMPARE(_store->items.first()->content, QStringLiteral("after"));
         QVERIFY(!durable_contents().join(QLatin1Char(',')).contains(QLatin1String("hunter2")));
-        _capture->reset_clipboard_ignore();
-        QVERIFY(!_ignore);
+        _capture->set_clipboard_writer(nullptr);
     }
 
     void writer_writes_are_not_recorded()
@@ -427,7 +430,6 @@ private:
     QTemporaryDir _files;
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<HistoryStore> _store;
-    bool _ignore = false;
     std::unique_ptr<ClipboardCapture> _capture;
     std::unique_ptr<QSignalSpy> _captured;
     std::unique_ptr<QSignalSpy> _texts;

@@ -1,6 +1,7 @@
 // The hotkey table, the paste of entries and the smart-paste state machine, on recording stand-ins of
 // the desktop: no real keyboard, clipboard or window is involved.
 
+#include "controller/controller_probes.h"
 #include "controller/app_controller.h"
 #include "controller/clipboard_capture.h"
 #include "controller/hotkey_controller.h"
@@ -126,27 +127,30 @@ private slots:
         QTemporaryDir dir;
         Rig rig;
         const QString png = write_png(dir, QStringLiteral("a.png"), 30, 20);
-        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::image, png, 1, QString()));
+        PasteAutomationProbe {rig.paste}.perform_quick_paste_item(make_clip_item(ClipKind::image, png, 1, QString()));
         QTRY_COMPARE(rig.pasted, QStringList {QStringLiteral("image:30x20")});
 
         // An image that does not load pastes nothing.
-        rig.paste._perform_quick_paste_item(
+        PasteAutomationProbe {rig.paste}.perform_quick_paste_item(
             make_clip_item(ClipKind::image, dir.filePath(QStringLiteral("gone.png")), 1, QString()));
         const QString report = dir.filePath(QStringLiteral("report.pdf"));
         QVERIFY(test::write_file(report, "%PDF-1.4"));
-        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, report, 1, QString()));
+        PasteAutomationProbe {rig.paste}.perform_quick_paste_item(
+            make_clip_item(ClipKind::attachment, report, 1, QString()));
         QTRY_COMPARE(rig.pasted.size(), 2);
         QCOMPARE(rig.pasted.at(1), QStringLiteral("files:") + report);
         QCOMPARE(rig.writer.writes.size(), size_t(2));
 
         // Where the file list cannot be written the file goes out as its URL.
         rig.writer.succeed = false;
-        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, report, 1, QString()));
+        PasteAutomationProbe {rig.paste}.perform_quick_paste_item(
+            make_clip_item(ClipKind::attachment, report, 1, QString()));
         QCOMPARE(rig.writer.writes.size(), size_t(2));
         rig.writer.succeed = true;
 
         // An attachment with neither a local file nor a cloud copy: nothing.
-        rig.paste._perform_quick_paste_item(make_clip_item(ClipKind::attachment, QStringLiteral("x.bin"), 1, {}));
+        PasteAutomationProbe {rig.paste}.perform_quick_paste_item(
+            make_clip_item(ClipKind::attachment, QStringLiteral("x.bin"), 1, {}));
         QTest::qWait(PasteAutomation::paste_keys_delay_ms * 2);
         QCOMPARE(rig.pasted.size(), 2);
         QCOMPARE(rig.keys.pastes_requested, 2);
@@ -195,7 +199,7 @@ private slots:
 
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         QCOMPARE(rig.hotkeys.registered.value(hotkey_ids::window), combination("Ctrl+Alt+V"));
         QVERIFY(!rig.hotkeys.registered.contains(hotkey_ids::quick_menu)); // the double tap opens the menu
         QVERIFY(!rig.hotkeys.registered.contains(hotkey_ids::expanded_layout)); // taken by another program
@@ -247,7 +251,7 @@ private slots:
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
         controller.double_tap_clock = [&now] { return now; };
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         QSignalSpy menu(&controller, &HotkeyController::quick_menu_requested);
         const auto double_tap = [&](int key, bool synthetic = false) {
             for (int i = 0; i < 2; ++i) {
@@ -291,7 +295,7 @@ private slots:
         rig.observer.is_available = false;
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         QVERIFY(!controller.double_modifier()->available());
         QCOMPARE(rig.hotkeys.registered.value(hotkey_ids::quick_menu), combination("Ctrl+Alt+X"));
     }
@@ -306,7 +310,7 @@ private slots:
         store.items.append(item);
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         QVERIFY(controller.favorite_hotkeys().isEmpty());
 
         controller.set_favorite_hotkey(item, QString()); // an empty editor changes nothing
@@ -444,7 +448,7 @@ private slots:
         Rig rig;
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         const QList<ClipboardPart> set {{"text", "one"}, {"image", png}, {"text", "two"}};
         QVERIFY(rig.smart.prepare_smart_paste_sequence(set));
 
@@ -472,7 +476,7 @@ private slots:
         Rig rig;
         HotkeyController controller(
             store, settings, rig.hotkeys, rig.observer, rig.focus, rig.paste, rig.smart, nullptr);
-        controller._setup_hotkey();
+        HotkeyControllerProbe {controller}.setup_hotkey();
         QVERIFY(rig.smart.prepare_smart_paste_sequence({{"text", "one"}, {"image", png}}));
         rig.keys.hold = true;
         QVERIFY(rig.paste.paste_text(QStringLiteral("favourite")));

@@ -3,6 +3,7 @@
 // grabs, watches and sends keys through the platform's X11 backends. A signal spy stands in for the
 // quick paste popup.
 
+#include "controller/controller_probes.h"
 #include "controller/hotkey_controller.h"
 #include "controller/hotkey_parts.h"
 #include "controller/hotkey_registration.h"
@@ -78,7 +79,7 @@ private slots:
         _smart = std::make_unique<SmartPasteSequence>(*_writer, *_keys, *_hotkeys, *_focus);
         _controller = std::make_unique<HotkeyController>(
             *_store, *_settings, *_hotkeys, *_observer, *_focus, *_paste, *_smart, nullptr);
-        _controller->_setup_hotkey();
+        HotkeyControllerProbe {*_controller}.setup_hotkey();
         QCOMPARE(_controller->favorite_hotkeys().size(), 2);
         QVERIFY(_controller->double_modifier()->enabled());
 

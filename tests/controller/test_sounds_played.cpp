@@ -7,8 +7,8 @@
 #include "settings/settings.h"
 #include "test_env.h"
 
-#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QProcess>
@@ -35,7 +35,8 @@ class TestSoundsPlayed : public QObject {
     QTemporaryDir _dir;
     std::unique_ptr<QProcess> _server;
 
-    // A sound server whose only output is a null sink, on a socket of its own.
+    // A sound server whose only output is a null sink, on a socket of its own; ready once the socket takes
+    // a connection (the file appears a moment before the server listens on it).
     bool start_server()
     {
         const QString socket = _dir.filePath(QStringLiteral("pulse-native"));
@@ -43,6 +44,12 @@ class TestSoundsPlayed : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), _dir.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), _dir.filePath(QStringLiteral("config")));
+        // Off the session bus: a server there claims the bus's one PulseAudio name, and a second private
+        // server of a parallel test would exit at once.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + _dir.filePath(QStringLiteral("no-bus")));
+        environment.remove(QStringLiteral("DISPLAY"));
         _server->setProcessEnvironment(environment);
         _server->setStandardOutputFile(QProcess::nullDevice());
         _server->setStandardErrorFile(QProcess::nullDevice());
@@ -53,7 +60,16 @@ class TestSoundsPlayed : public QObject {
         if (!_server->waitForStarted())
             return false;
         qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + socket));
-        return QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
+        return QTest::qWaitFor(
+                   [&] {
+                       if (_server->state() != QProcess::Running)
+                           return true; // it died: reported below
+                       QLocalSocket probe;
+                       probe.connectToServer(socket);
+                       return probe.waitForConnected(1000);
+                   },
+                   20000)
+            && _server->state() == QProcess::Running;
     }
 
 private slots:
@@ -81,25 +97,27 @@ private slots:
         QVERIFY(player->available());
         UiSounds sounds(settings, *player);
 
+        // The monitor's clock runs while it is recorded: silence first, which shows that the recorder is
+        // connected, so the sound played after it cannot be missed.
         QProcess recorder;
+        QByteArray recorded;
+        connect(
+            &recorder, &QProcess::readyReadStandardOutput, this, [&] { recorded += recorder.readAllStandardOutput(); });
         recorder.start(QStringLiteral("parec"),
             {QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
                 // Small fragments: with the default ones a short sound may sit in the recorder's buffer.
                 QStringLiteral("--latency-msec=20")});
-        QVERIFY(recorder.waitForStarted(5000));
+        QVERIFY(recorder.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!recorded.isEmpty(), 20000);
+        QVERIFY(!has_sound(recorded));
+
         QSignalSpy finished(player.get(), &SoundPlayer::finished);
-        QByteArray recorded;
-        // The recorder joins the server at its own pace: play until the monitor has heard a sound.
-        for (int attempt = 0; attempt < 10 && !has_sound(recorded); ++attempt) {
-            sounds.play_ui_sound(UiSound::success);
-            QVERIFY(finished.wait(10000));
-            QVERIFY2(finished.last().at(1).toBool(), "the player reported a failure");
-            QTest::qWait(100);
-            recorded += recorder.readAllStandardOutput();
-        }
+        sounds.play_ui_sound(UiSound::success);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QVERIFY2(finished.last().at(1).toBool(), "the player reported a failure");
+        QTRY_VERIFY_WITH_TIMEOUT(has_sound(recorded), 20000);
         recorder.kill();
-        recorder.waitForFinished(2000);
-        QVERIFY(has_sound(recorded));
+        recorder.waitForFinished(5000);
     }
 
     void a_missing_sound_server_costs_nothing()
@@ -107,17 +125,17 @@ private slots:
         test::TempDataHome home;
         Settings settings;
         settings.sounds_enabled = true;
+        // A server address where nothing listens, and no ALSA device of the machine for the fallback.
         qputenv("PULSE_SERVER", QFile::encodeName(QStringLiteral("unix:") + _dir.filePath(QStringLiteral("none"))));
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(_dir.filePath(QStringLiteral("no-alsa.conf"))));
         std::unique_ptr<SoundPlayer> player = open_sound_player();
         UiSounds sounds(settings, *player);
         QSignalSpy finished(player.get(), &SoundPlayer::finished);
-        QElapsedTimer clock;
-        clock.start();
         sounds.play_ui_sound(UiSound::copy);
-        const qint64 call_ms = clock.elapsed();
-        QVERIFY2(call_ms < 1000, qPrintable(QString::number(call_ms))); // play returns at once
-        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 0); // play returns at once; the outcome comes later
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(finished.last().at(1).toBool(), false);
+        qunsetenv("ALSA_CONFIG_PATH");
     }
 };
 

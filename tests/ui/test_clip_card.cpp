@@ -13,7 +13,7 @@
 #include "ui/look/animated_copy_button.h"
 #include "ui/look/card_transfer_overlay.h"
 #include "ui/look/hover_info_label.h"
-#include "ui/sync_status.h"
+#include "controller/sync_status.h"
 
 #include <QAction>
 #include <QGraphicsOpacityEffect>

@@ -1,5 +1,5 @@
 // The main window's clipboard wiring on a real X display: a foreign copy refreshes the view and flashes
-// the tray icon once; a write announced with the controller's ignore flag leaves the history alone.
+// the tray icon once; a write through the controller's clipboard writer leaves the history alone.
 
 #include "controller/app_controller.h"
 #include "controller/clipboard_capture.h"
@@ -61,16 +61,16 @@ private slots:
 
     void own_write_leaves_the_history_alone()
     {
-        _controller->ignore_next_clipboard_change();
-        QGuiApplication::clipboard()->setText(QStringLiteral("written by the program"));
+        ClipboardWriter& writer = _controller->clipboard_writer();
+        QVERIFY(writer.write_text(QStringLiteral("written by the program")));
+        QTRY_VERIFY(!_controller->ignoring_clipboard());
+        QVERIFY(writer.write_text(QStringLiteral("written again")));
+        _controller->reset_clipboard_ignore();
         QVERIFY(!_controller->ignoring_clipboard());
+
         QVERIFY(_foreign->owner({QStringLiteral("text/plain=after")}));
         QTRY_COMPARE(_store->items.size(), 1);
         QCOMPARE(_store->items.first()->content, QStringLiteral("after"));
-
-        _controller->ignore_next_clipboard_change();
-        _controller->reset_clipboard_ignore();
-        QVERIFY(!_controller->ignoring_clipboard());
     }
 
 private:

@@ -31,6 +31,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -73,7 +74,9 @@ template<typename T> T* top_dialog(const QString& title)
 
 // Runs `script` once a dialog of type T (and `title`, when given) is on screen; polled from the event
 // loop, so it works inside the modal loop that shows it.
-template<typename T> void when_shown(const QString& title, std::function<void(T&)> script, bool* ran = nullptr)
+// The caller deletes the returned poller once the dialog can no longer come.
+template<typename T>
+QPointer<QTimer> when_shown(const QString& title, std::function<void(T&)> script, bool* ran = nullptr)
 {
     auto* timer = new QTimer();
     timer->setInterval(5);
@@ -90,6 +93,7 @@ template<typename T> void when_shown(const QString& title, std::function<void(T&
             dialog->reject();
     });
     timer->start();
+    return timer;
 }
 
 // Runs `script` inside the modal dialog of type T that `open` shows; the dialog is cancelled after the
@@ -98,8 +102,9 @@ template<typename T>
 bool in_dialog(const std::function<void()>& open, const std::function<void(T&)>& script, const QString& title = {})
 {
     bool ran = false;
-    when_shown<T>(title, script, &ran);
+    const QPointer<QTimer> poll = when_shown<T>(title, script, &ran);
     open();
+    delete poll.data();
     return ran;
 }
 
@@ -572,6 +577,7 @@ private slots:
         Rig rig(QStringLiteral("http://127.0.0.1:9"));
         rig.grabbed->taken.append(QKeySequence(QStringLiteral("Ctrl+Shift+F9"))[0]);
         bool warned = false;
+        QPointer<QTimer> warning_poll;
         const bool ran = in_dialog<SettingsDialog>([&] { rig.window->show_settings(); },
             [&](SettingsDialog& dialog) {
                 QCOMPARE(dialog.findChildren<HotkeyEditor*>().size(), 3);
@@ -588,12 +594,13 @@ private slots:
                 trigger->setCurrentIndex(0);
                 editors[0]->setKeySequence(QKeySequence(QStringLiteral("Ctrl+Shift+F9")));
                 dialog.devices_page()->name_field()->setText(QStringLiteral("Other name"));
-                when_shown<StyledDialog>(
+                warning_poll = when_shown<StyledDialog>(
                     QStringLiteral("Комбинация недоступна"), [](StyledDialog& warning) { warning.accept(); }, &warned);
                 dialog.save_button()->click();
             });
         QVERIFY(ran);
         QTRY_VERIFY(warned);
+        delete warning_poll.data();
         QCOMPARE(rig.settings.hotkey, QStringLiteral("Ctrl+Alt+V"));
         QCOMPARE(rig.settings.device_name, QStringLiteral("PC-1"));
         QCOMPARE(rig.grabbed->registered.value(1), QKeySequence(QStringLiteral("Ctrl+Alt+V"))[0]);

@@ -4,6 +4,7 @@
 // The program works in a private temporary data directory; it never touches the user's history.
 
 #include "controller/app_controller.h"
+#include "controller/attachment_transfers.h"
 #include "controller/selection.h"
 #include "history/history_store.h"
 #include "settings/settings.h"
@@ -292,9 +293,7 @@ bool render_card_extras(QApplication& app, HistoryStore& store, Settings& settin
         state.done = state.total * 45 / 100;
         state.started_at = monotonic_seconds() - 5;
         const QString key = file_item ? attachment_transfer_key(*file_item) : QString();
-        probe.attachment_transfers().insert(key, state);
-        for (ClipCard* card : probe.card_factory()->cards_for_transfer_key(key))
-            card->set_transfer_progress(state);
+        controller.transfers().update_attachment_transfer(key, state); // reaches every card of the key
         const QString file = output.filePath(QStringLiteral("upload-%1-compact.png").arg(theme_name(theme.theme)));
         ok = render(window, desktop, file) && ok;
         written << file;

@@ -25,8 +25,6 @@ public:
     QScrollArea* scroll = nullptr;
     QLabel* canvas = nullptr;
 
-    // Fit mode or 1:1 after the zoom button's state; run on the turn after construction and on every toggle.
-    void _update_image_scale();
     // The size of the picture on the canvas now, in logical pixels.
     QSize shown_image_size() const { return _shown_size; }
 
@@ -34,6 +32,9 @@ protected:
     bool fit_into_available_area(const QRect& area) override;
 
 private:
+    // Fit mode or 1:1 after the zoom button's state; run on the turn after construction and on every toggle.
+    void _update_image_scale();
+
     QSize _shown_size;
 };
 

@@ -137,6 +137,11 @@ private:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), _dir.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _dir.path());
+        // Off the session bus: a server there claims the bus's one PulseAudio name, and a second private
+        // server of a parallel test would exit at once.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + _dir.filePath(QStringLiteral("no-bus")));
+        environment.remove(QStringLiteral("DISPLAY"));
         _server->setProcessEnvironment(environment);
         _server->start(QStringLiteral("pulseaudio"),
             {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),

@@ -1,4 +1,4 @@
-#include "ui/transfer_state.h"
+#include "controller/transfer_state.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "ui/sync_status.h"
+#include "controller/sync_status.h"
 
 #include "analysis/display_format.h"
 

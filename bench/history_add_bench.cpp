@@ -115,6 +115,47 @@ void new_screenshot_against_the_window()
     store.flush_save();
 }
 
+// After a restart, the first new screenshot is compared with every stored image: it should cost what any
+// later one costs, however many images the history holds.
+void first_image_after_a_restart(int stored)
+{
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("LOCALAPPDATA");
+    qputenv("LOCALAPPDATA", QFile::encodeName(home.path()));
+    {
+        HistoryStore store;
+        for (int i = 0; i < stored; ++i)
+            store.add_image(screenshot(3000 + i, 800, 600));
+        store.close();
+    }
+    std::vector<double> first, later;
+    int decoded = 0;
+    for (int round = 0; round < 3; ++round) {
+        HistoryStore store; // a restart
+        QElapsedTimer timer;
+        timer.start();
+        store.add_image(screenshot(7000 + round * 10, 800, 600));
+        first.push_back(timer.nsecsElapsed() / 1e6);
+        decoded += store.signatures_decoded();
+        for (int i = 1; i < 4; ++i) {
+            timer.restart();
+            store.add_image(screenshot(7000 + round * 10 + i, 800, 600));
+            later.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        // The next restart finds the same history.
+        for (int i = 0; i < 4 && !store.items.isEmpty(); ++i)
+            store.remove(store.items.first());
+        store.close();
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(later.begin(), later.end());
+    bench::print_ratio(QStringLiteral("first 800x600 image after a restart, %1 images stored (%2 files decoded)")
+                           .arg(stored)
+                           .arg(decoded),
+        first[first.size() / 2], later[later.size() / 2], QStringLiteral("a later image in the same run"), 1.3);
+    qputenv("LOCALAPPDATA", previous);
+}
+
 void signing_large_jpegs(int noise, const QString& kind)
 {
     HistoryStore store;
@@ -195,6 +236,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv); // fonts for the drawn text
     bench::print_header("history_add_bench");
     new_screenshot_against_the_window();
+    for (const int stored : {50, 100, 150})
+        first_image_after_a_restart(stored);
     signing_large_jpegs(2, QStringLiteral("smooth photo"));
     signing_large_jpegs(8, QStringLiteral("detailed photo"));
     text_recopy_with_flush();

@@ -2,6 +2,7 @@
 
 #include "analysis/text_classifier.h"
 #include "cloud/cloud_sync.h"
+#include "common/logging.h"
 #include "history/history_store.h"
 #include "platform/clipboard_files.h"
 #include "platform/clipboard_platform.h"
@@ -43,9 +44,17 @@ ClipboardCapture::ClipboardCapture(HistoryStore& store, Settings& settings, QObj
 {
     printscreen_timer.setInterval(35);
     connect(&printscreen_timer, &QTimer::timeout, this, &ClipboardCapture::_poll_printscreen);
+    // Lets a benchmark outside the process see when a copy is in the history.
+    connect(this, &ClipboardCapture::capture_finished, this,
+        [] { qCDebug(log_controller) << "a clipboard change was handled"; });
+    _classifier.setMaxThreadCount(1);
 }
 
-ClipboardCapture::~ClipboardCapture() = default;
+// The worker's result is posted to this object: it must not outlive the worker.
+ClipboardCapture::~ClipboardCapture()
+{
+    _classifier.waitForDone();
+}
 
 double ClipboardCapture::now() const
 {
@@ -61,7 +70,12 @@ void ClipboardCapture::_setup_printscreen_tracking(std::unique_ptr<PrintScreenKe
 {
     _printscreen_key = std::move(key);
     printscreen_timer.stop();
-    if (_printscreen_key)
+    if (!_printscreen_key)
+        return;
+    // Where the key's presses arrive as events the program sleeps until one comes; only a platform
+    // that can merely be asked for the key's state is polled.
+    const bool notified = _printscreen_key->notify_presses([this] { _printscreen_pending_at = now(); });
+    if (!notified)
         printscreen_timer.start();
 }
 
@@ -155,10 +169,19 @@ void ClipboardCapture::capture_clipboard()
         // The copy arrives when the owner has answered; this handler does not wait for it.
         _reader->read([this](std::unique_ptr<QMimeData> content) {
             if (content)
-                capture_content(*content);
+                accept_content(std::move(content));
         });
     } while (_recapture);
     _capturing = false;
+}
+
+void ClipboardCapture::accept_content(std::unique_ptr<QMimeData> content)
+{
+    if (_classifying) {
+        _waiting_contents.push_back(std::move(content));
+        return;
+    }
+    capture_content(*content);
 }
 
 void ClipboardCapture::capture_content(const QMimeData& content)
@@ -199,22 +222,57 @@ void ClipboardCapture::capture_content(const QMimeData& content)
         }
     } else if (has_plain_text(content)) {
         const QString text = content.text();
-        const QString category = classify_text(text);
         const QString html = content.hasHtml() ? content.html() : QString();
-        TextOptions options;
-        options.source_device = device;
-        options.category = category;
-        options.rich_html = html;
-        if (_store.add_text(text, options).is_new) {
-            const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
-            if (first && privacy.local_only)
-                _local_only_digests.insert(first->digest);
-            else if (first)
-                emit text_captured(first, text, html);
-            emit clip_captured();
+        if (text.size() >= LARGE_TEXT_CHARS) {
+            // Classifying megabytes takes tens of milliseconds: done on the worker, the window keeps
+            // responding, and the entry is added when the category is known.
+            _classifying = true;
+            const bool local_only = privacy.local_only;
+            _classifier.start([this, text, html, local_only] {
+                const QString category = classify_text(text);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, text, html, category, local_only] {
+                        finish_classified_text(text, html, category, local_only);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
         }
+        add_captured_text(text, html, classify_text(text), privacy.local_only);
     }
     emit capture_finished();
+}
+
+void ClipboardCapture::add_captured_text(
+    const QString& text, const QString& html, const QString& category, bool local_only)
+{
+    TextOptions options;
+    options.source_device = _settings.device_name;
+    options.category = category;
+    options.rich_html = html;
+    if (_store.add_text(text, options).is_new) {
+        const ClipItemPtr first = _store.items.isEmpty() ? nullptr : _store.items.first();
+        if (first && local_only)
+            _local_only_digests.insert(first->digest);
+        else if (first)
+            emit text_captured(first, text, html);
+        emit clip_captured();
+    }
+}
+
+void ClipboardCapture::finish_classified_text(
+    const QString& text, const QString& html, const QString& category, bool local_only)
+{
+    add_captured_text(text, html, category, local_only);
+    _classifying = false;
+    emit capture_finished();
+    // What arrived meanwhile, in order; another long text stops the loop until it is classified.
+    while (!_classifying && !_waiting_contents.empty()) {
+        std::unique_ptr<QMimeData> next = std::move(_waiting_contents.front());
+        _waiting_contents.pop_front();
+        capture_content(*next);
+    }
 }
 
 void ClipboardCapture::add_local_attachment(const QString& path, bool local_only)

@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
+#include <deque>
 #include <memory>
 
 class QClipboard;
@@ -47,8 +49,14 @@ public:
     QTimer printscreen_timer;
     // The handler of one clipboard change.
     void capture_clipboard();
-    // Steps after the own-write check and the smart-paste cancel, on a content already copied out.
+    // Steps after the own-write check and the smart-paste cancel, on a content already copied out. A
+    // very long text is classified off the GUI thread; contents that arrive meanwhile wait for it, so
+    // copies still enter the history in the order they were read.
     void capture_content(const QMimeData& content);
+    // Texts of at least this many characters are classified on a worker thread.
+    static constexpr qsizetype LARGE_TEXT_CHARS = 512 * 1024;
+    // Whether a long text is being classified (its capture finishes later).
+    bool classifying() const { return _classifying; }
 
     // Uploads every new text and image entry through the cloud client (at once when signed in, else
     // through its outbox); entries marked local-only are never offered.
@@ -93,6 +101,10 @@ private:
     // True when a PrintScreen press was seen no more than 90 s ago; clears the marker in any case.
     bool _consume_printscreen_marker();
     void add_local_attachment(const QString& path, bool local_only);
+    // Takes over a content the reader copied out: captured now, or after the long text in progress.
+    void accept_content(std::unique_ptr<QMimeData> content);
+    void add_captured_text(const QString& text, const QString& html, const QString& category, bool local_only);
+    void finish_classified_text(const QString& text, const QString& html, const QString& category, bool local_only);
 
     HistoryStore& _store;
     Settings& _settings;
@@ -105,6 +117,9 @@ private:
     bool _recapture = false;
     double _printscreen_pending_at = 0.0;
     bool _printscreen_was_down = false;
+    bool _classifying = false;
+    std::deque<std::unique_ptr<QMimeData>> _waiting_contents;
+    QThreadPool _classifier; // one thread; waited for before the capture goes
 };
 
 } // namespace vexlo

@@ -18,6 +18,13 @@ QString normal_owner(const QString& owner)
     return owner.isEmpty() ? QStringLiteral("local") : owner;
 }
 
+// The image signatures of a history live beside its database.
+QString signature_file_of(const QString& db_path)
+{
+    const QFileInfo info(db_path);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("-image-signatures.bin");
+}
+
 // Why the database cannot be written, as far as the file system tells.
 QString write_problem(const QString& db_path)
 {
@@ -56,6 +63,7 @@ HistoryStore::HistoryStore(const QString& owner_key, Options options, QObject* p
     _allow_legacy_json = owner == QLatin1String("local");
     if (adopt_local_history(owner) == AdoptionResult::legacy_json)
         _allow_legacy_json = true;
+    _signature_cache.attach_file(signature_file_of(db_path));
     open_database();
     load();
 }
@@ -219,6 +227,8 @@ bool HistoryStore::flush_save()
     _save_dirty = false;
     _save_scheduled = false;
     _flush_timer.stop();
+    // A signature that could not be kept is only made again after a restart.
+    _signature_cache.persist();
     emit flushed();
     return true;
 }
@@ -288,6 +298,7 @@ bool HistoryStore::_write_tracked_changes()
 void HistoryStore::close()
 {
     flush_save();
+    _signature_cache.persist();
     _flush_timer.stop();
     _save_scheduled = false;
     _db.close();
@@ -321,7 +332,7 @@ bool HistoryStore::switch_owner(const QString& new_owner)
         _allow_legacy_json = true;
     items.clear();
     _snapshot.clear();
-    _signature_cache.clear();
+    _signature_cache.attach_file(signature_file_of(db_path));
     _batch_depth = 0;
     _save_pending = false;
     _save_scheduled = false;

@@ -93,6 +93,8 @@ public:
     // Which of two images of the same picture survives (preferred) and which goes (discarded).
     std::pair<ClipItemPtr, ClipItemPtr> merge_image_items(const ClipItemPtr& current, const ClipItemPtr& incoming);
     int signature_cache_size() const { return _signature_cache.size(); }
+    // How many image files this store has decoded to sign them (the costly part of a comparison).
+    int signatures_decoded() const { return _signatures_decoded; }
 
 signals:
     // The history changed: emitted with the new `revision` after every save outside a batch and after an
@@ -162,6 +164,7 @@ private:
     int _last_flush_writes = 0;
     QTimer _flush_timer;
     ImageSignatureCache _signature_cache;
+    int _signatures_decoded = 0;
 };
 
 } // namespace vexlo

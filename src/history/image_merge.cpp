@@ -25,6 +25,7 @@ std::optional<ImageSignature> HistoryStore::image_signature(const QString& path)
         return *cached;
     QImageReader reader(path);
     reader.setAutoTransform(true);
+    ++_signatures_decoded;
     std::optional<ImageSignature> signature = sign_image(reader, file_size);
     _signature_cache.insert(key, signature);
     return signature;

@@ -1,5 +1,8 @@
 #include "history/image_signature.h"
 
+#include "history/image_signature_file.h"
+
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 
@@ -148,8 +151,9 @@ QString ImageSignatureCache::key_of(const QString& path, qint64* file_size)
         + QString::number(qlonglong(nanoseconds));
 }
 
-const std::optional<ImageSignature>* ImageSignatureCache::find(const QString& key) const
+const std::optional<ImageSignature>* ImageSignatureCache::find(const QString& key)
 {
+    _load();
     const auto it = _entries.constFind(key);
     return it == _entries.cend() ? nullptr : &it.value();
 }
@@ -158,9 +162,78 @@ void ImageSignatureCache::insert(const QString& key, std::optional<ImageSignatur
 {
     if (key.isEmpty())
         return;
-    if (_entries.size() >= CAPACITY && !_entries.contains(key))
+    _load();
+    if (_entries.size() >= CAPACITY && !_entries.contains(key)) {
         _entries.clear();
+        _unsaved.clear();
+        _rewrite = true;
+    }
     _entries.insert(key, std::move(signature));
+    _unsaved.append(key);
+}
+
+void ImageSignatureCache::clear()
+{
+    _entries.clear();
+    _unsaved.clear();
+    // What the file holds is read again on next use, as after a restart.
+    _loaded = _file.isEmpty();
+}
+
+void ImageSignatureCache::attach_file(const QString& path)
+{
+    if (!_file.isEmpty() && path != _file)
+        persist();
+    _file = path;
+    _rewrite = false;
+    clear();
+}
+
+void ImageSignatureCache::_load()
+{
+    if (_loaded)
+        return;
+    _loaded = true;
+    bool damaged = false;
+    const QList<SignatureRecord> records = read_signature_file(_file, &damaged);
+    for (const SignatureRecord& record : records) {
+        if (_entries.size() >= CAPACITY && !_entries.contains(record.first)) {
+            damaged = true;
+            break;
+        }
+        _entries.insert(record.first, record.second);
+    }
+    // Superseded records (a file signed again after a change) make the file grow: compact it then.
+    _rewrite = _rewrite || damaged || records.size() > 2 * _entries.size() + 16;
+}
+
+bool ImageSignatureCache::persist()
+{
+    if (_file.isEmpty() || !_loaded || (!_rewrite && _unsaved.isEmpty()))
+        return true;
+    QList<SignatureRecord> records;
+    bool written = false;
+    if (_rewrite) {
+        // Signatures of files that are gone are not carried over.
+        for (auto it = _entries.cbegin(); it != _entries.cend(); ++it) {
+            const qsizetype cut = it.key().lastIndexOf(QLatin1Char('|'), it.key().lastIndexOf(QLatin1Char('|')) - 1);
+            if (cut > 0 && QFileInfo::exists(it.key().left(cut)))
+                records.append({it.key(), it.value()});
+        }
+        written = rewrite_signature_file(_file, records);
+    } else {
+        for (const QString& key : std::as_const(_unsaved)) {
+            const auto it = _entries.constFind(key);
+            if (it != _entries.cend())
+                records.append({key, it.value()});
+        }
+        written = append_signature_file(_file, records);
+    }
+    if (written) {
+        _rewrite = false;
+        _unsaved.clear();
+    }
+    return written;
 }
 
 } // namespace vexlo

@@ -39,6 +39,8 @@ bool signatures_visually_equal(const ImageSignature& first, const ImageSignature
 
 // Signatures by file; the key names the file's path, size and modification time, so a rewritten file is
 // signed again. Results that could not be decoded are remembered too, so a damaged file is read once.
+// With a file attached, the cache is read from it on first use and new signatures are kept there by
+// `persist`, so a restart does not decode every recent image again.
 class ImageSignatureCache {
 public:
     static constexpr int CAPACITY = 1024;
@@ -47,13 +49,25 @@ public:
     static QString key_of(const QString& path, qint64* file_size = nullptr);
 
     // Null when the key is unknown; otherwise the cached result (which may itself be none).
-    const std::optional<ImageSignature>* find(const QString& key) const;
+    const std::optional<ImageSignature>* find(const QString& key);
     void insert(const QString& key, std::optional<ImageSignature> signature);
-    void clear() { _entries.clear(); }
+    // Empties the memory (the file stays for the next attach).
+    void clear();
     int size() const { return int(_entries.size()); }
 
+    // Where the signatures are kept between runs; empty for memory only. Empties the memory.
+    void attach_file(const QString& path);
+    // Writes the signatures made since the last call; false when the file could not be written.
+    bool persist();
+
 private:
+    void _load();
+
     QHash<QString, std::optional<ImageSignature>> _entries;
+    QString _file;
+    bool _loaded = true;
+    bool _rewrite = false; // the file holds more (or other) than the memory: write it whole
+    QList<QString> _unsaved; // keys signed since the last persist, in order
 };
 
 } // namespace vexlo

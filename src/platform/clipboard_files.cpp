@@ -65,9 +65,11 @@ QStringList clipboard_local_file_paths(const QMimeData& mime)
         if (url.isLocalFile())
             candidates.append(url.toLocalFile());
     }
-    if (candidates.isEmpty() && mime.hasText()) {
-        // A plain text made of file: URLs (some programs copy files that way) names those files.
-        const QStringList lines = mime.text().split(QLatin1Char('\n'));
+    const QString text = candidates.isEmpty() && mime.hasText() ? mime.text() : QString();
+    // A plain text made of file: URLs (some programs copy files that way) names those files. Most texts
+    // hold no "file:" at all: they are not split into lines (a long log would cost milliseconds).
+    if (text.contains(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QStringList lines = text.split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             const QString trimmed = line.trimmed();
             if (!trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,6 +18,14 @@ public:
     virtual ~PrintScreenKey() = default;
     // nullopt when the query failed this time.
     virtual std::optional<KeyPoll> poll() = 0;
+    // Where the platform reports each press as it happens, `on_press` is called for it from the event
+    // loop and nobody needs to poll (nothing wakes up while no key is pressed); false where the key
+    // can only be polled. Presses reported this way are not reported again by `poll`.
+    virtual bool notify_presses(std::function<void()> on_press)
+    {
+        (void)on_press;
+        return false;
+    }
 };
 
 // The watcher of this platform, or null where the key cannot be watched (no X display, Wayland).

@@ -4,6 +4,7 @@
 // of capture's own connection and with Qt's clipboard, which other platforms use.
 
 #include "foreign_clipboard.h"
+#include "analysis/text_classifier.h"
 #include "cloud/cloud_outbox.h"
 #include "cloud/cloud_sync.h"
 #include "history/history_store.h"
@@ -231,7 +232,8 @@ private slots:
     void printscreen_marks_screenshots_for_90_seconds()
     {
         ClipboardCaptureProbe {*_capture}.setup_printscreen_tracking();
-        QVERIFY(_capture->printscreen_timer.isActive());
+        // On X11 the raw key events report the presses: no poll runs.
+        QVERIFY(!_capture->printscreen_timer.isActive());
         int shade = 0;
         const auto copy_image = [&] {
             const QColor colour = QColor::fromHsv((shade++ * 70) % 360, 255, 200);
@@ -367,6 +369,30 @@ private slots:
             loop.exec();
         QVERIFY(last_kept());
         qInfo("kept %lld of 60 copies", qlonglong(_store->items.size()));
+        // Whatever was kept is in copy order: the newest entry has the highest number.
+        QList<int> numbers;
+        for (const ClipItemPtr& item : std::as_const(_store->items))
+            numbers.prepend(item->content.mid(6).toInt());
+        for (qsizetype i = 1; i < numbers.size(); ++i)
+            QVERIFY2(numbers[i - 1] < numbers[i],
+                qPrintable(QStringLiteral("%1 before %2").arg(numbers[i - 1]).arg(numbers[i])));
+    }
+
+    void long_text_keeps_its_place_before_later_copies()
+    {
+        QByteArray text;
+        for (int line = 0; text.size() < (2 << 20); ++line)
+            text += "line " + QByteArray::number(line) + " of a long log\n";
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), text));
+        // The long text is classified on the worker meanwhile; the short copy waits for it.
+        QTRY_VERIFY_WITH_TIMEOUT(_capture->classifying() || _store->items.size() == 1, 20000);
+        QVERIFY(_foreign->xclip(QStringLiteral("UTF8_STRING"), "after the log"));
+        QTRY_COMPARE_WITH_TIMEOUT(_store->items.size(), 2, 20000);
+        QCOMPARE(_store->items.at(1)->content.toUtf8(), text.trimmed());
+        QCOMPARE(_store->items.at(0)->content, QStringLiteral("after the log"));
+        // The same category as classifying it on the spot.
+        QCOMPARE(_store->items.at(1)->category, classify_text(QString::fromUtf8(text)));
+        QVERIFY(!_capture->classifying());
     }
 
 private:

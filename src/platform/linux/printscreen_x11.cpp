@@ -5,6 +5,7 @@
 #include "platform/printscreen_key.h"
 
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
 // Xlib defines macros (Bool, Status, None, ...) that clash with Qt's names: include it after Qt.
 #include <X11/Xlib.h>
@@ -23,7 +24,11 @@ public:
     {
     }
 
-    ~X11PrintScreenKey() override { XCloseDisplay(_display); }
+    ~X11PrintScreenKey() override
+    {
+        _notifier.reset();
+        XCloseDisplay(_display);
+    }
 
     std::optional<KeyPoll> poll() override
     {
@@ -32,6 +37,32 @@ public:
         char keys[32] = {};
         XQueryKeymap(_display, keys);
         result.down_now = (keys[_keycode / 8] >> (_keycode % 8)) & 1;
+        result.pressed_since_last = take_presses();
+        return result;
+    }
+
+    bool notify_presses(std::function<void()> on_press) override
+    {
+        if (_xi_opcode < 0 || !on_press)
+            return false;
+        _on_press = std::move(on_press);
+        // The connection carries nothing but the raw key events: it becomes readable only on a key.
+        _notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(_display), QSocketNotifier::Read);
+        QObject::connect(_notifier.get(), &QSocketNotifier::activated, [this] {
+            if (take_presses() && _on_press)
+                _on_press();
+        });
+        // Events read into the queue before the notifier existed would not wake it.
+        if (take_presses())
+            _on_press();
+        return true;
+    }
+
+private:
+    // Reads every queued event; whether one of them was a press of the key.
+    bool take_presses()
+    {
+        bool pressed = false;
         while (_xi_opcode >= 0 && XPending(_display) > 0) {
             XEvent event;
             XNextEvent(_display, &event);
@@ -39,16 +70,17 @@ public:
             if (cookie->type != GenericEvent || cookie->extension != _xi_opcode || !XGetEventData(_display, cookie))
                 continue;
             if (cookie->evtype == XI_RawKeyPress && static_cast<XIRawEvent*>(cookie->data)->detail == _keycode)
-                result.pressed_since_last = true;
+                pressed = true;
             XFreeEventData(_display, cookie);
         }
-        return result;
+        return pressed;
     }
 
-private:
     Display* _display;
     KeyCode _keycode;
     int _xi_opcode;
+    std::function<void()> _on_press;
+    std::unique_ptr<QSocketNotifier> _notifier;
 };
 
 // Raw key events of every master keyboard on the root window; -1 when XInput 2 is missing.

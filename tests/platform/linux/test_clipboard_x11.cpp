@@ -322,6 +322,29 @@ private slots:
         XCloseDisplay(display);
     }
 
+    void printscreen_presses_arrive_as_events()
+    {
+        const auto key = open_printscreen_key();
+        QVERIFY(key);
+        int presses = 0;
+        QVERIFY(key->notify_presses([&] { ++presses; }));
+        Display* display = XOpenDisplay(nullptr);
+        QVERIFY(display);
+        const KeyCode print = XKeysymToKeycode(display, XK_Print);
+        const KeyCode letter = XKeysymToKeycode(display, XK_a);
+        XTestFakeKeyEvent(display, letter, True, 0);
+        XTestFakeKeyEvent(display, letter, False, 0);
+        XTestFakeKeyEvent(display, print, True, 0);
+        XTestFakeKeyEvent(display, print, False, 0);
+        XSync(display, False);
+        QTRY_COMPARE(presses, 1);
+        XTestFakeKeyEvent(display, print, True, 0);
+        XTestFakeKeyEvent(display, print, False, 0);
+        XSync(display, False);
+        QTRY_COMPARE(presses, 2);
+        XCloseDisplay(display);
+    }
+
 private:
     // The content of the next clipboard change, copied out as capture does it.
     std::unique_ptr<QMimeData> copy_out()

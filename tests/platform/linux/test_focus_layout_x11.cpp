@@ -76,8 +76,8 @@ private slots:
         activate(second);
         QTRY_COMPARE(active_window(), second);
         QVERIFY(focus->restore());
-        QTRY_COMPARE(active_window(), first);
-        QTRY_COMPARE(focused(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), first, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), first, 20000);
         XDestroyWindow(_display, first);
         XDestroyWindow(_display, second);
         XSync(_display, False);

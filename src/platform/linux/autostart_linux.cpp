@@ -2,6 +2,8 @@
 
 #include "platform/autostart.h"
 
+#include "common/file_replace.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -70,8 +72,8 @@ void set_autostart(bool enabled)
                                          "Comment=Clipboard history\nExec=%1\nTerminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(escape_exec_value(executable_command()));
-    file.write(entry.toUtf8());
-    file.commit();
+    // A full disk keeps the old entry rather than leaving a cut one.
+    write_and_commit(file, entry.toUtf8());
 }
 
 } // namespace vexlo

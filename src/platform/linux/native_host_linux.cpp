@@ -4,6 +4,8 @@
 
 #include "platform/native_host.h"
 
+#include "common/file_replace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,8 +125,7 @@ NativeHostRegistration register_native_messaging_host(const QString& host_name, 
         }
         existing.close();
         QSaveFile out(target);
-        if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly) && out.write(manifest) == manifest.size()
-            && out.commit())
+        if (QDir().mkpath(folder) && out.open(QIODevice::WriteOnly) && write_and_commit(out, manifest))
             ++result.written;
         else
             ++result.failed;

@@ -23,8 +23,8 @@ void MainWindow::connect_hotkeys()
     connect(&hotkeys, &HotkeyController::toggle_window_requested, this, &MainWindow::toggle_window);
     connect(&hotkeys, &HotkeyController::expanded_layout_toggle_requested, this, &MainWindow::toggle_expanded_layout);
     connect(&hotkeys, &HotkeyController::quick_menu_requested, this, &MainWindow::show_quick_paste_menu);
-    // The first popup is built ahead as soon as the window has started.
-    QTimer::singleShot(0, this, &MainWindow::prepare_quick_paste_popup);
+    // The first popup is built when it is first asked for, not ahead at start: a popup made ahead right
+    // after start cost the first hotkey press its paste on X11 about every other time.
     connect(_card_factory, &CardFactory::hotkey_requested, this, &MainWindow::assign_favorite_hotkey);
 }
 

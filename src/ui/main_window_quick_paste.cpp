@@ -90,7 +90,7 @@ void MainWindow::show_quick_paste_menu_at(std::optional<QPoint> cursor)
         *handled = true;
         clear_all_from_quick_menu();
     });
-    connect(popup, &QObject::destroyed, this, [this, popup, handled, &actions] {
+    connect(popup, &QuickPastePopup::discarded, this, [this, popup, handled, &actions] {
         if (!*handled)
             actions.popup_dismissed();
         if (_quick_paste_popup == popup || !_quick_paste_popup) {

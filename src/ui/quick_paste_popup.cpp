@@ -59,7 +59,10 @@ QuickPastePopup::QuickPastePopup(const ClipItems& items, Theme theme, QWidget* p
     set_filter(ViewKind::all);
 }
 
-QuickPastePopup::~QuickPastePopup() = default;
+QuickPastePopup::~QuickPastePopup()
+{
+    emit discarded();
+}
 
 void QuickPastePopup::build()
 {

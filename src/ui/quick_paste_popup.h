@@ -79,6 +79,9 @@ signals:
     void favorite_requested(const vexlo::ClipItemPtr& item, bool favorite);
     void settings_requested();
     void clear_requested();
+    // From the destructor, while the popup is still whole: its owners let go of it here rather than on
+    // QObject::destroyed, which comes when only a QWidget is left of it.
+    void discarded();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

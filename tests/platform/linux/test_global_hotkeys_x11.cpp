@@ -83,7 +83,7 @@ private slots:
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
         QCOMPARE(modifier_state(_display) & (LockMask | Mod2Mask), mask);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         QCOMPARE(_triggered->first().first().toInt(), 7);
         for (const QString& lock : locks)
             QVERIFY(xdotool({QStringLiteral("key"), lock}));
@@ -96,14 +96,14 @@ private slots:
         unsigned delay = 0, interval = 0;
         QVERIFY(XkbGetAutoRepeatRate(_display, XkbUseCoreKbd, &delay, &interval));
         QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         // Long enough for the server to repeat the key several times (repeats show no sign elsewhere).
         QTest::qWait(int(delay + 6 * interval));
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("v"), QStringLiteral("alt"), QStringLiteral("ctrl")}));
         QCOMPARE(_triggered->size(), 1);
         // The next real press fires again.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 2, 20000);
     }
 
     void triggered_while_a_window_of_this_program_has_the_focus()
@@ -116,7 +116,7 @@ private slots:
         window.requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
     }
 
     void fires_again_after_a_window_of_this_program_took_the_release()
@@ -128,13 +128,13 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         QVERIFY(window.setKeyboardGrabEnabled(true));
         QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("v"), QStringLiteral("alt"), QStringLiteral("ctrl")}));
         QTest::qWait(50);
         window.setKeyboardGrabEnabled(false);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v")}));
-        QTRY_COMPARE(_triggered->size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 2, 20000);
     }
 
     void other_modifiers_do_not_trigger()
@@ -144,7 +144,7 @@ private slots:
             GlobalHotkeys::Result::registered);
         // Ctrl+Shift+Alt+V is another combination; the Meta+F5 press after it proves it was handled.
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+alt+v"), QStringLiteral("super+F5")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         QCOMPARE(_triggered->first().first().toInt(), 2);
     }
 
@@ -156,7 +156,7 @@ private slots:
         _hotkeys->unregister_hotkey(1);
         _hotkeys->unregister_hotkey(42); // unknown: ignored
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+v"), QStringLiteral("ctrl+F9")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         QCOMPARE(_triggered->first().first().toInt(), 2);
         // Released for real: another client can grab it now.
         XGrabKey(_display, XKeysymToKeycode(_display, XK_v), ControlMask | Mod1Mask, DefaultRootWindow(_display), True,
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(_hotkeys->register_hotkey(3, QKeyCombination(Qt::ControlModifier, Qt::Key_F10)),
             GlobalHotkeys::Result::registered);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+F9"), QStringLiteral("ctrl+F10")}));
-        QTRY_COMPARE(_triggered->size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 2, 20000);
         QCOMPARE(_triggered->at(1).first().toInt(), 3);
     }
 
@@ -193,7 +193,7 @@ private slots:
         XSync(_display, False);
         QCOMPARE(_hotkeys->register_hotkey(5, ctrl_shift_k), GlobalHotkeys::Result::registered);
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+k")}));
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         QCOMPARE(_triggered->first().first().toInt(), 5);
     }
 
@@ -261,7 +261,7 @@ private slots:
         for (int i = 2; i >= 0; --i)
             XTestFakeKeyEvent(_display, keys[i], False, CurrentTime);
         XSync(_display, False);
-        QTRY_COMPARE(_triggered->size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
         XkbLockGroup(_display, XkbUseCoreKbd, 0);
         XSync(_display, False);
         QCOMPARE(

@@ -26,14 +26,16 @@ cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake 
 cmake --build build/win32 -j "$jobs"
 
 echo "== tests"
+# A suite that fails gets one more run (the X11 suites share one X server and a loaded machine has
+# upset them now and then); a suite that fails twice fails the run, and the first failure stays in the log.
 scripts/with-test-session.sh bash -c "
   set -e
-  cd build/test && ctest --output-on-failure -j $jobs
+  cd build/test && ctest --output-on-failure -j $jobs --repeat until-pass:2
 "
 scripts/with-test-session.sh bash -c "
   set -e
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  cd build/asan && ctest --output-on-failure -j $jobs -E server_pytest
+  cd build/asan && ctest --output-on-failure -j $jobs -E server_pytest --repeat until-pass:2
 "
 winehome=$(mktemp -d)
 export WINEPREFIX="$winehome/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

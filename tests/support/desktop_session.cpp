@@ -50,12 +50,23 @@ bool wait_until(const std::function<bool()>& condition, int timeout_ms)
 
 namespace {
 
+// The EWMH check: the root window names a window of the manager, and that window, still there, names
+// itself. The root's property outlives a manager that has quit.
 bool window_manager_present()
 {
+    const QStringList property = {QStringLiteral("_NET_SUPPORTING_WM_CHECK")};
     QByteArray output;
-    return run_tool(
-               QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, &output)
-        && output.contains("window id");
+    if (!run_tool(QStringLiteral("xprop"), QStringList {QStringLiteral("-root")} + property, &output))
+        return false;
+    const qsizetype at = output.indexOf("window id # ");
+    if (at < 0)
+        return false;
+    const QByteArray id = output.mid(at + 12).trimmed().split(',').constFirst().trimmed();
+    QByteArray own;
+    return !id.isEmpty()
+        && run_tool(
+            QStringLiteral("xprop"), QStringList {QStringLiteral("-id"), QString::fromLatin1(id)} + property, &own)
+        && own.contains("window id # " + id);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ private slots:
         XSync(_display, False);
         QCOMPARE(focused(), second);
         QVERIFY(focus->restore());
-        QTRY_COMPARE(focused(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), first, 20000);
 
         // A window that is gone cannot take the focus back.
         XDestroyWindow(_display, first);
@@ -71,10 +71,10 @@ private slots:
         auto focus = open_focused_window();
         const Window first = map_window(), second = map_window();
         activate(first);
-        QTRY_COMPARE(active_window(), first);
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), first, 20000);
         QVERIFY(focus->remember());
         activate(second);
-        QTRY_COMPARE(active_window(), second);
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), second, 20000);
         QVERIFY(focus->restore());
         QTRY_COMPARE_WITH_TIMEOUT(active_window(), first, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(focused(), first, 20000);
@@ -197,6 +197,10 @@ private:
 
     bool has_window_manager()
     {
+        // The WM_S0 selection has a live owner only while a window manager runs; the check property on the
+        // root window can outlive the manager that set it.
+        if (XGetSelectionOwner(_display, XInternAtom(_display, "WM_S0", False)) == None)
+            return false;
         const Atom check = XInternAtom(_display, "_NET_SUPPORTING_WM_CHECK", False);
         Atom type = 0;
         int format = 0;

@@ -58,6 +58,7 @@ class TestCopyBackX11 : public QObject {
         auto item = make_clip_item(ClipKind::text, text, 1709647629, text);
         item->rich_html = html;
         _store->items.prepend(item);
+        _store->save(); // entries placed by hand are written like any other
         return item;
     }
     ClipItemPtr add_image(const QString& name, const QImage& image)
@@ -66,6 +67,7 @@ class TestCopyBackX11 : public QObject {
         test::write_file(path, test::png_of(image));
         auto item = make_clip_item(ClipKind::image, path, 1709647629, name);
         _store->items.prepend(item);
+        _store->save();
         return item;
     }
     QString file(const QString& name, const QByteArray& bytes)

@@ -24,12 +24,12 @@
 namespace vexlo {
 namespace {
 
-struct TabSpec {
+struct TabEntry {
     ViewKind kind;
     const char* tip;
     const char* icon;
 };
-const TabSpec tab_specs[]
+const TabEntry tab_entries[]
     = {{ViewKind::all, "Все", "grid"}, {ViewKind::text, "Текст", "text"}, {ViewKind::image, "Изображения", "image"},
         {ViewKind::attachment, "Файлы", "file"}, {ViewKind::favorite, "Избранное", "star"}};
 
@@ -133,15 +133,15 @@ void QuickPastePopup::build_tabs(QVBoxLayout* layout)
     row->setSpacing(0);
     auto* group = new QButtonGroup(tabs);
     group->setExclusive(true);
-    for (const TabSpec& spec : tab_specs) {
-        const ViewKind kind = spec.kind;
+    for (const TabEntry& entry : tab_entries) {
+        const ViewKind kind = entry.kind;
         QPushButton* tab = small_button(QStringLiteral("quickPasteTab"), tabs);
         tab->setCheckable(true);
         tab->setFixedHeight(37);
-        tab->setToolTip(QString::fromUtf8(spec.tip));
+        tab->setToolTip(QString::fromUtf8(entry.tip));
         tab->setIconSize(QSize(17, 17));
         tab->setProperty("kind", view_kind_name(kind));
-        tab->setProperty("iconKind", QString::fromLatin1(spec.icon));
+        tab->setProperty("iconKind", QString::fromLatin1(entry.icon));
         group->addButton(tab);
         row->addWidget(tab, 1);
         tab_buttons.insert(kind, tab);

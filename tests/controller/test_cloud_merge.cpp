@@ -120,7 +120,7 @@ private slots:
 
 private:
     // A local entry made from a small JSON description (see `merge_table_data`).
-    ClipItemPtr add_local(const QJsonObject& spec);
+    ClipItemPtr add_local(const QJsonObject& fields);
     QStringList summary() const;
     void make_parts(const QString& token = QString(), const QString& url = QStringLiteral("http://127.0.0.1:9"));
 
@@ -164,33 +164,33 @@ void TestCloudMerge::make_parts(const QString& token, const QString& url)
     _merge = std::make_unique<CloudMerge>(*_store, *_cloud, *_settings);
 }
 
-ClipItemPtr TestCloudMerge::add_local(const QJsonObject& spec)
+ClipItemPtr TestCloudMerge::add_local(const QJsonObject& fields)
 {
-    const QString kind = spec.value(QLatin1String("kind")).toString();
-    QString content = spec.value(QLatin1String("content")).toString();
-    QString digest = spec.value(QLatin1String("digest")).toString();
-    if (spec.contains(QLatin1String("png"))) {
-        const QByteArray bytes = png(spec.value(QLatin1String("png")).toInt());
+    const QString kind = fields.value(QLatin1String("kind")).toString();
+    QString content = fields.value(QLatin1String("content")).toString();
+    QString digest = fields.value(QLatin1String("digest")).toString();
+    if (fields.contains(QLatin1String("png"))) {
+        const QByteArray bytes = png(fields.value(QLatin1String("png")).toInt());
         content = images_dir() + QLatin1Char('/') + content;
         vexlo::test::write_file(content, bytes);
         if (digest.isEmpty())
             digest = sha(bytes);
     }
-    if (kind == QLatin1String("attachment") && spec.contains(QLatin1String("bytes"))) {
+    if (kind == QLatin1String("attachment") && fields.contains(QLatin1String("bytes"))) {
         content = _home->path(QStringLiteral("docs/") + content);
-        vexlo::test::write_file(content, QByteArray(spec.value(QLatin1String("bytes")).toInt(), 'a'));
+        vexlo::test::write_file(content, QByteArray(fields.value(QLatin1String("bytes")).toInt(), 'a'));
     }
     if (digest.isEmpty())
         digest = sha(content.trimmed().toUtf8());
     auto item = make_clip_item(
-        parse_clip_kind(kind).value(), content, BASE_TIME + spec.value(QLatin1String("at")).toDouble(), digest);
-    item->server_id = spec.value(QLatin1String("server_id")).toString();
-    item->is_favorite = spec.value(QLatin1String("favorite")).toBool();
+        parse_clip_kind(kind).value(), content, BASE_TIME + fields.value(QLatin1String("at")).toDouble(), digest);
+    item->server_id = fields.value(QLatin1String("server_id")).toString();
+    item->is_favorite = fields.value(QLatin1String("favorite")).toBool();
     item->favorite_created = item->is_favorite ? item->created : 0;
-    item->is_thumbnail = spec.value(QLatin1String("thumbnail")).toBool();
-    item->original_name = spec.value(QLatin1String("name")).toString();
-    item->size_bytes = spec.value(QLatin1String("size")).toInteger();
-    item->source_device = spec.value(QLatin1String("source")).toString(QStringLiteral("Этот ПК"));
+    item->is_thumbnail = fields.value(QLatin1String("thumbnail")).toBool();
+    item->original_name = fields.value(QLatin1String("name")).toString();
+    item->size_bytes = fields.value(QLatin1String("size")).toInteger();
+    item->source_device = fields.value(QLatin1String("source")).toString(QStringLiteral("Этот ПК"));
     _store->items.prepend(item);
     _store->save();
     return item;
@@ -304,8 +304,8 @@ void TestCloudMerge::merge_table()
     // A made-up session: thumbnails are asked for from a port where nothing listens.
     make_parts(vexlo::test::fake_token(QStringLiteral("acc"), QStringLiteral("dev")));
     RequestLog log(_cloud->requests().network());
-    for (const QJsonValue& spec : parse_array(local))
-        add_local(spec.toObject());
+    for (const QJsonValue& fields : parse_array(local))
+        add_local(fields.toObject());
     _store->flush_save();
     _cloud->outbox().write({QJsonObject {{QStringLiteral("digest"), sha(QByteArrayLiteral("привет"))},
         {QStringLiteral("kind"), QStringLiteral("text")}, {QStringLiteral("text"), QStringLiteral("привет")}}});

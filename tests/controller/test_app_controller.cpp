@@ -9,6 +9,7 @@
 #include "controller/app_controller.h"
 #include "controller/clipboard_capture.h"
 #include "history/history_store.h"
+#include "platform/fake/fake_clipboard_reader.h"
 #include "platform/fake/fake_clipboard_writer.h"
 #include "platform/fake/fake_sound_player.h"
 #include "settings/settings.h"
@@ -28,27 +29,6 @@ using vexlo::test::add_entry;
 using vexlo::test::digests_of;
 
 namespace {
-
-// Hands out prepared clipboard contents, one per read, as the platform's reader would.
-class StandInReader : public ClipboardReader {
-public:
-    explicit StandInReader(std::deque<std::unique_ptr<QMimeData>>& contents)
-        : _contents(contents)
-    {
-    }
-    void read(Done done) override
-    {
-        std::unique_ptr<QMimeData> next;
-        if (!_contents.empty()) {
-            next = std::move(_contents.front());
-            _contents.pop_front();
-        }
-        done(std::move(next));
-    }
-
-private:
-    std::deque<std::unique_ptr<QMimeData>>& _contents;
-};
 
 // A PrintScreen key that is pressed once, at the first poll.
 class StandInPrintScreen : public PrintScreenKey {
@@ -87,7 +67,7 @@ class TestAppController : public QObject {
     void make_controller(std::unique_ptr<PrintScreenKey> key = nullptr)
     {
         PlatformParts parts;
-        parts.clipboard_reader = std::make_unique<StandInReader>(_contents);
+        parts.clipboard_reader = std::make_unique<FakeClipboardReader>(_contents);
         parts.printscreen_key = std::move(key);
         auto writer = std::make_unique<FakeClipboardWriter>();
         _writer = writer.get();

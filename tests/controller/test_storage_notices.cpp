@@ -8,6 +8,7 @@
 #include "controller/app_controller.h"
 #include "controller/clipboard_capture.h"
 #include "history/history_store.h"
+#include "platform/fake/fake_clipboard_reader.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 #include "test_env.h"
@@ -28,27 +29,6 @@
 using namespace vexlo;
 
 namespace {
-
-// Hands out prepared clipboard contents, one per read, as the platform's reader would.
-class StandInReader : public ClipboardReader {
-public:
-    explicit StandInReader(std::deque<std::unique_ptr<QMimeData>>& contents)
-        : _contents(contents)
-    {
-    }
-    void read(Done done) override
-    {
-        std::unique_ptr<QMimeData> next;
-        if (!_contents.empty()) {
-            next = std::move(_contents.front());
-            _contents.pop_front();
-        }
-        done(std::move(next));
-    }
-
-private:
-    std::deque<std::unique_ptr<QMimeData>>& _contents;
-};
 
 struct Balloon {
     QString title;
@@ -84,7 +64,7 @@ class TestStorageNotices : public QObject {
     std::unique_ptr<AppController> controller_for(HistoryStore& store, Settings& settings)
     {
         PlatformParts parts;
-        parts.clipboard_reader = std::make_unique<StandInReader>(_contents);
+        parts.clipboard_reader = std::make_unique<FakeClipboardReader>(_contents);
         return std::make_unique<AppController>(store, settings, std::move(parts));
     }
 

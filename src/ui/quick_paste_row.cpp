@@ -3,6 +3,7 @@
 
 #include "ui/quick_paste_popup.h"
 
+#include "ui/look/elided_label.h"
 #include "ui/look/icons.h"
 
 #include <QFileInfo>
@@ -65,17 +66,11 @@ QWidget* QuickPastePopup::make_row(const ClipItemPtr& item, bool highlighted)
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(1);
     const QString title_text = item_title(*item);
-    auto* title = new QLabel(title_text, row);
+    auto* title = new ElidedLabel(title_text, row);
     title->setObjectName(QStringLiteral("quickPasteTitle"));
-    title->setTextFormat(Qt::PlainText);
     title->setToolTip(title_text);
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* meta = new QLabel(item_meta(*item), row);
+    auto* meta = new ElidedLabel(item_meta(*item), row);
     meta->setObjectName(QStringLiteral("quickPasteMeta"));
-    meta->setTextFormat(Qt::PlainText);
-    meta->setMinimumWidth(0);
-    meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addStretch(1);
     texts->addWidget(title);
     texts->addWidget(meta);

@@ -95,6 +95,7 @@ void HotkeyController::setup_favorite_hotkeys()
 
 void HotkeyController::handle_hotkey(int id)
 {
+    qCDebug(lc_hotkeys) << "hotkey" << id << "pressed";
     switch (id) {
     case hotkey_ids::window:
         emit toggle_window_requested();

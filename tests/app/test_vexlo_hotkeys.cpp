@@ -103,12 +103,8 @@ private slots:
         QVERIFY(vexlo.waitForStarted(10000));
         const bool ready = wait_until(event_loop_serves, 20000)
             && wait_until([] { return combination_held_elsewhere(XK_1); }, 20000);
-        // A first press that pastes nothing has been seen now and then in full suite runs (not yet
-        // explained): press once more then, and say so; a steady loss still fails.
         bool pasted = false;
-        for (int press = 0; ready && press < 2 && !pasted; ++press) {
-            if (press > 0)
-                qWarning("no paste after the first press of the favourite hotkey; pressing again");
+        if (ready) {
             QVERIFY(target.activate());
             QVERIFY(test::run_tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
             pasted = wait_until([&] { return !target.pastes.isEmpty(); }, 10000);
@@ -119,7 +115,7 @@ private slots:
         vexlo.kill();
         vexlo.waitForFinished(5000);
         QVERIFY2(ready, "the favourite hotkey was never grabbed");
-        QVERIFY(pasted);
+        QVERIFY2(pasted, qPrintable(QStringLiteral("the target saw:\n") + target.transcript.join(QLatin1Char('\n'))));
         QCOMPARE(target.pastes.constFirst().text, QStringLiteral("Подпись для писем"));
         QVERIFY(window_hotkey);
     }

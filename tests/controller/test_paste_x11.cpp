@@ -103,7 +103,8 @@ private slots:
     void favourite_hotkey_pastes_into_the_focused_application()
     {
         QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+1")}));
-        QVERIFY(wait_until([&] { return !_target->pastes.isEmpty(); }, paste_timeout_ms));
+        QVERIFY2(wait_until([&] { return !_target->pastes.isEmpty(); }, paste_timeout_ms),
+            qPrintable(_target->transcript.join(QLatin1Char('\n'))));
         QCOMPARE(_target->pastes.constFirst().text, QStringLiteral("Избранное: первое"));
         QCOMPARE(_target->content(), QStringLiteral("Избранное: первое"));
     }

@@ -54,6 +54,7 @@ public:
 
     QList<Paste> pastes;
     QStringList keys; // modified key presses that reached the field ("Ctrl+Alt+V")
+    QStringList transcript; // every line it reported, with the test's clock, for a failure's message
     QString window_id;
 
 private:

@@ -8,6 +8,8 @@
 #include "platform/unavailable_backends.h"
 #include "x11_session.h"
 
+#include <QLoggingCategory>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +17,8 @@
 
 namespace vexlo {
 namespace {
+
+Q_LOGGING_CATEGORY(lc_focus, "vexlo.platform.focus")
 
 xcb_atom_t intern(xcb_connection_t* connection, const char* name)
 {
@@ -43,6 +47,7 @@ public:
         _window = XCB_WINDOW_NONE;
         if (window_manager_activates()) {
             _window = window_property(_root, _net_active_window);
+            qCDebug(lc_focus) << "active window remembered:" << Qt::hex << _window;
             if (_window != XCB_WINDOW_NONE)
                 return true;
         }
@@ -55,13 +60,17 @@ public:
                 _window = focus->focus;
             std::free(focus);
         }
+        qCDebug(lc_focus) << "focus window remembered:" << Qt::hex << _window;
         return _window != XCB_WINDOW_NONE;
     }
 
     bool restore() override
     {
-        if (_window == XCB_WINDOW_NONE || !viewable(_window))
+        if (_window == XCB_WINDOW_NONE || !viewable(_window)) {
+            qCDebug(lc_focus) << "no window to give the focus back to";
             return false;
+        }
+        qCDebug(lc_focus) << "focus given back to" << Qt::hex << _window;
         if (window_manager_activates()) {
             xcb_client_message_event_t message {};
             message.response_type = XCB_CLIENT_MESSAGE;

@@ -8,6 +8,7 @@
 
 #include "platform/global_hotkeys.h"
 #include "platform/unavailable_backends.h"
+#include "x11_grab_changes.h"
 #include "x11_session.h"
 
 #include <QAbstractNativeEventFilter>
@@ -40,6 +41,8 @@ struct Grab {
     QKeyCombination combination;
 };
 
+using PassiveGrabs = std::vector<x11::PassiveGrab>;
+
 class X11GlobalHotkeys : public GlobalHotkeys, public QAbstractNativeEventFilter {
 public:
     X11GlobalHotkeys(xcb_connection_t* connection, xcb_window_t root)
@@ -69,52 +72,16 @@ public:
     Result register_hotkey(int id, QKeyCombination combination) override
     {
         unregister_hotkey(id);
-        const unsigned long keysym = x11::keysym_of_qt_key(combination.key());
-        if (keysym == 0)
-            return Result::invalid;
         for (const Grab& grab : _grabs) {
             if (grab.combination == combination)
                 return Result::taken; // one combination, one id
         }
-        Display* display = x11::qt_display();
         Grab grab;
-        grab.combination = combination;
-        for (unsigned char keycode : x11::keycodes_of_keysym(display, keysym, x11::active_group(display)))
-            grab.keycodes.push_back(keycode);
-        if (grab.keycodes.empty())
-            return Result::invalid; // the keymap has no such key
-        const x11::ModifierMasks masks = x11::modifier_masks(display);
-        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-        if (modifiers & Qt::ControlModifier)
-            grab.modifiers |= XCB_MOD_MASK_CONTROL;
-        if (modifiers & Qt::ShiftModifier)
-            grab.modifiers |= XCB_MOD_MASK_SHIFT;
-        if (modifiers & Qt::AltModifier)
-            grab.modifiers |= uint16_t(masks.alt);
-        if (modifiers & Qt::MetaModifier)
-            grab.modifiers |= uint16_t(masks.meta);
-
-        grab.counted = uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt | masks.meta);
-        grab.locks = lock_variants(masks);
-        std::vector<xcb_void_cookie_t> cookies;
-        for (xcb_keycode_t keycode : grab.keycodes) {
-            for (uint16_t lock : grab.locks) {
-                cookies.push_back(xcb_grab_key_checked(_connection, 0, _root, uint16_t(grab.modifiers | lock), keycode,
-                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-            }
-        }
-        bool taken = false, failed = false;
-        for (xcb_void_cookie_t cookie : cookies) {
-            if (xcb_generic_error_t* error = xcb_request_check(_connection, cookie)) {
-                (error->error_code == bad_access ? taken : failed) = true;
-                std::free(error);
-            }
-        }
-        if (taken || failed) {
-            ungrab(grab);
-            qCInfo(lc_hotkeys) << "hotkey not grabbed:" << (taken ? "held by another program" : "refused");
-            return taken ? Result::taken : Result::invalid;
-        }
+        if (!plan(combination, grab))
+            return Result::invalid;
+        const Result result = take(passive_grabs(grab));
+        if (result != Result::registered)
+            return result;
         _grabs.insert(id, grab);
         return Result::registered;
     }
@@ -124,14 +91,14 @@ public:
         auto it = _grabs.find(id);
         if (it == _grabs.end())
             return;
-        ungrab(it.value());
+        let_go(passive_grabs(it.value()));
         _grabs.erase(it);
     }
 
     void unregister_all() override
     {
         for (const Grab& grab : _grabs)
-            ungrab(grab);
+            let_go(passive_grabs(grab));
         _grabs.clear();
         _held.clear();
         _released_at.clear();
@@ -189,19 +156,91 @@ public:
     }
 
 private:
-    // Grabs every combination anew on the keycodes of the current keymap.
+    // Moves every combination onto the keycodes and modifier bits of the current keymap. New grabs are
+    // taken before old ones are let go, and grabs that stay are never touched.
     void grab_again()
     {
-        const QMap<int, Grab> previous = _grabs;
-        for (const Grab& grab : previous)
-            ungrab(grab);
-        _grabs.clear();
-        _held.clear();
-        _released_at.clear();
-        for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
-            if (register_hotkey(it.key(), it.value().combination) != Result::registered)
+        for (auto it = _grabs.begin(); it != _grabs.end();) {
+            Grab fresh;
+            const bool planned = plan(it.value().combination, fresh);
+            const x11::GrabChanges changes
+                = x11::grab_changes(passive_grabs(it.value()), planned ? passive_grabs(fresh) : PassiveGrabs {});
+            if (!planned || take(changes.added) != Result::registered) {
+                let_go(passive_grabs(it.value()));
                 qCInfo(lc_hotkeys) << "hotkey lost with the new keymap";
+                it = _grabs.erase(it);
+                continue;
+            }
+            let_go(changes.removed);
+            it.value() = fresh;
+            ++it;
         }
+    }
+
+    // The keycodes and modifier bits of a combination in the current keymap; false when it has no key.
+    bool plan(QKeyCombination combination, Grab& grab) const
+    {
+        const unsigned long keysym = x11::keysym_of_qt_key(combination.key());
+        if (keysym == 0)
+            return false;
+        Display* display = x11::qt_display();
+        grab.combination = combination;
+        for (unsigned char keycode : x11::keycodes_of_keysym(display, keysym, x11::active_group(display)))
+            grab.keycodes.push_back(keycode);
+        if (grab.keycodes.empty())
+            return false; // the keymap has no such key
+        const x11::ModifierMasks masks = x11::modifier_masks(display);
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        if (modifiers & Qt::ControlModifier)
+            grab.modifiers |= XCB_MOD_MASK_CONTROL;
+        if (modifiers & Qt::ShiftModifier)
+            grab.modifiers |= XCB_MOD_MASK_SHIFT;
+        if (modifiers & Qt::AltModifier)
+            grab.modifiers |= uint16_t(masks.alt);
+        if (modifiers & Qt::MetaModifier)
+            grab.modifiers |= uint16_t(masks.meta);
+        grab.counted = uint16_t(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | masks.alt | masks.meta);
+        grab.locks = lock_variants(masks);
+        return true;
+    }
+
+    static PassiveGrabs passive_grabs(const Grab& grab)
+    {
+        PassiveGrabs grabs;
+        for (xcb_keycode_t keycode : grab.keycodes) {
+            for (uint16_t lock : grab.locks)
+                grabs.push_back({keycode, uint16_t(grab.modifiers | lock)});
+        }
+        return grabs;
+    }
+
+    // Checked grabs: when one is refused, those taken are let go again.
+    Result take(const PassiveGrabs& grabs)
+    {
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const x11::PassiveGrab& grab : grabs) {
+            cookies.push_back(xcb_grab_key_checked(
+                _connection, 0, _root, grab.modifiers, grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        }
+        bool taken = false, failed = false;
+        for (xcb_void_cookie_t cookie : cookies) {
+            if (xcb_generic_error_t* error = xcb_request_check(_connection, cookie)) {
+                (error->error_code == bad_access ? taken : failed) = true;
+                std::free(error);
+            }
+        }
+        if (!taken && !failed)
+            return Result::registered;
+        let_go(grabs);
+        qCInfo(lc_hotkeys) << "hotkey not grabbed:" << (taken ? "held by another program" : "refused");
+        return taken ? Result::taken : Result::invalid;
+    }
+
+    void let_go(const PassiveGrabs& grabs)
+    {
+        for (const x11::PassiveGrab& grab : grabs)
+            xcb_ungrab_key(_connection, grab.keycode, _root, grab.modifiers);
+        xcb_flush(_connection);
     }
 
     static std::vector<uint16_t> lock_variants(const x11::ModifierMasks& masks)
@@ -221,15 +260,6 @@ private:
                 variants.push_back(mask);
         }
         return variants;
-    }
-
-    void ungrab(const Grab& grab)
-    {
-        for (xcb_keycode_t keycode : grab.keycodes) {
-            for (uint16_t lock : grab.locks)
-                xcb_ungrab_key(_connection, keycode, _root, uint16_t(grab.modifiers | lock));
-        }
-        xcb_flush(_connection);
     }
 
     xcb_connection_t* _connection;

@@ -113,6 +113,7 @@ private:
             return;
         }
         _poll.stop();
+        qCDebug(lc_keys) << "Ctrl+V sent after" << _waiting.elapsed() << "ms of waiting for held keys";
         const bool sent = send_ctrl_v();
         Done done = std::move(_queue.front());
         _queue.pop_front();

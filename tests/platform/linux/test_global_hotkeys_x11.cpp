@@ -1,12 +1,14 @@
 // Global hotkeys on the real X server: keys sent by xdotool (another client, as a user would type)
 // trigger them with any lock modifier on and in any layout group, also again after a window of the
 // program grabbed the keyboard before their release; a combination another client grabbed first is
-// reported taken.
+// reported taken. A new keymap moves the grabs without letting go of those that stay.
 
 #include "platform/global_hotkeys.h"
 #include "tool_process.h"
+#include "x11_grab_changes.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,7 +33,11 @@ unsigned modifier_state(Display* display)
     return state.locked_mods;
 }
 
+using Grabs = std::vector<x11::PassiveGrab>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Grabs)
 
 class TestGlobalHotkeysX11 : public QObject {
     Q_OBJECT
@@ -267,6 +273,63 @@ private slots:
         QCOMPARE(
             test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")}).exit_code,
             0);
+    }
+
+    void grab_changes_touch_only_what_moved_data()
+    {
+        QTest::addColumn<Grabs>("before");
+        QTest::addColumn<Grabs>("after");
+        QTest::addColumn<Grabs>("added");
+        QTest::addColumn<Grabs>("removed");
+        const Grabs v_on_55 {{55, 0x0c}, {55, 0x0e}, {55, 0x1c}, {55, 0x1e}};
+        QTest::newRow("same keymap, other order") << v_on_55 << Grabs {{55, 0x1e}, {55, 0x0c}, {55, 0x1c}, {55, 0x0e}}
+                                                 << Grabs {} << Grabs {};
+        QTest::newRow("key moved") << v_on_55 << Grabs {{47, 0x0c}, {47, 0x0e}, {47, 0x1c}, {47, 0x1e}}
+                                   << Grabs {{47, 0x0c}, {47, 0x0e}, {47, 0x1c}, {47, 0x1e}} << v_on_55;
+        QTest::newRow("a second keycode in another group")
+            << Grabs {{55, 0x0c}} << Grabs {{55, 0x0c}, {60, 0x0c}} << Grabs {{60, 0x0c}} << Grabs {};
+        QTest::newRow("Num Lock on another modifier bit") << Grabs {{55, 0x0c}, {55, 0x1c}}
+                                                          << Grabs {{55, 0x0c}, {55, 0x2c}} << Grabs {{55, 0x2c}}
+                                                          << Grabs {{55, 0x1c}};
+        QTest::newRow("key gone") << v_on_55 << Grabs {} << Grabs {} << v_on_55;
+        QTest::newRow("duplicates") << Grabs {{55, 0x0c}, {55, 0x0c}} << Grabs {{55, 0x0c}} << Grabs {} << Grabs {};
+    }
+    void grab_changes_touch_only_what_moved()
+    {
+        QFETCH(Grabs, before);
+        QFETCH(Grabs, after);
+        QFETCH(Grabs, added);
+        QFETCH(Grabs, removed);
+        const x11::GrabChanges changes = x11::grab_changes(before, after);
+        QVERIFY(changes.added == added);
+        QVERIFY(changes.removed == removed);
+    }
+
+    // The first key another program injects through XTest switches the server to that device's keymap
+    // (a keymap notification to every client) while the rest of its keys follow at once; a hotkey
+    // typed that way must still fire.
+    void a_hotkey_typed_right_after_a_keymap_change_fires()
+    {
+        // Several hotkeys, as the program holds: the one typed is moved last.
+        const Qt::Key others[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(_hotkeys->register_hotkey(i + 1, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, others[i])),
+                GlobalHotkeys::Result::registered);
+        }
+        QCOMPARE(_hotkeys->register_hotkey(9, ctrl_alt_v), GlobalHotkeys::Result::registered);
+        for (int round = 0; round < 10; ++round) {
+            QCOMPARE(test::run_tool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")})
+                         .exit_code,
+                0);
+            _triggered->clear();
+            // Typed while this program's event loop runs, as a user's keys come.
+            QProcess typing;
+            typing.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+v")});
+            QVERIFY(typing.waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(typing.state(), QProcess::NotRunning, 20000);
+            QCOMPARE(typing.exitCode(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(_triggered->size(), 1, 20000);
+        }
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "analysis/analysed_text.h"
 
+#include <bit>
+
 namespace vexlo {
 
 AnalysedText::AnalysedText(const QString& text)
@@ -58,10 +60,17 @@ const std::string& AnalysedText::folded()
             folded[i] = static_cast<char>(byte);
             const unsigned pair = previous << 8 | byte;
             _pairs[pair / 64] |= quint64(1) << (pair % 64);
-            _singles[byte / 64] |= quint64(1) << (byte % 64);
             previous = byte;
         }
     });
+    // Every byte ends a pair (the first one after the 0x80 that stands for the start): the bytes that
+    // occur follow from the pairs, without a second update per character.
+    for (std::size_t word = 0; word < _pairs.size(); ++word) {
+        for (quint64 bits = _pairs[word]; bits != 0; bits &= bits - 1) {
+            const unsigned byte = unsigned(word * 64 + unsigned(std::countr_zero(bits))) & 0xFF;
+            _singles[byte / 64] |= quint64(1) << (byte % 64);
+        }
+    }
     _cyrillic = cyrillic;
     _folded = std::move(folded);
     return *_folded;

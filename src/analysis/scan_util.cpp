@@ -83,17 +83,21 @@ std::size_t skip_word(Text s, std::size_t pos)
 std::vector<std::size_t> line_starts(Text s)
 {
     std::vector<std::size_t> result;
-    bool after_line_break = true; // the start of the text counts as one
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (is_space(s[i])) {
-            if (s[i] == '\n')
-                after_line_break = true;
-            continue;
+    s.visit([&](const auto* chars) {
+        bool after_line_break = true; // the start of the text counts as one
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const char32_t c = chars[i];
+            if (!after_line_break) {
+                // Inside a line only a line feed matters.
+                after_line_break = c == '\n';
+                continue;
+            }
+            if (!is_space(c)) {
+                result.push_back(i);
+                after_line_break = false;
+            }
         }
-        if (after_line_break)
-            result.push_back(i);
-        after_line_break = false;
-    }
+    });
     return result;
 }
 

@@ -10,9 +10,9 @@
 
 #include "common/iso_time.h"
 #include "common/json_text.h"
+#include "common/sha256.h"
 #include "settings/settings.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -30,8 +30,7 @@ const QString CANNOT_OPEN_FILE = QStringLiteral("Не удалось откры�
 
 QString fallback_digest(const QString& prefix, const QString& content)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash((prefix + content).toUtf8(), QCryptographicHash::Sha256).toHex());
+    return sha256_hex((prefix + content).toUtf8());
 }
 
 QJsonValue created_value(std::optional<double> created_at)

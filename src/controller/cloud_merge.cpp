@@ -7,11 +7,11 @@
 #include "cloud/cloud_reply.h"
 #include "cloud/cloud_sync.h"
 #include "common/json_text.h"
+#include "common/sha256.h"
 #include "history/history_store.h"
 #include "history/image_files.h"
 #include "settings/settings.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -214,8 +214,7 @@ ClipItemPtr CloudMerge::find_unsynced_cloud_match(const QJsonObject& event) cons
         const QString text = record_text(event, "text");
         if (text.isEmpty())
             return {};
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(text.trimmed().toUtf8(), QCryptographicHash::Sha256).toHex());
+        const QString digest = sha256_hex(text.trimmed().toUtf8());
         for (const ClipItemPtr& item : _store.items) {
             if (item->server_id.isEmpty() && item->kind == ClipKind::text && item->digest == digest)
                 return item;

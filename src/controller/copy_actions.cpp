@@ -1,18 +1,18 @@
 #include "controller/copy_actions.h"
 
-#include "common/file_replace.h"
 #include "cloud/cloud_sync.h"
+#include "common/file_replace.h"
+#include "common/sha256.h"
 #include "controller/attachment_files.h"
+#include "controller/interface_sounds.h"
 #include "controller/rapid_copy_set.h"
 #include "controller/selection.h"
 #include "controller/smart_paste.h"
-#include "controller/interface_sounds.h"
 #include "history/history_store.h"
 #include "platform/clipboard_writer.h"
 #include "platform/mixed_clipboard.h"
 #include "settings/paths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -229,7 +229,7 @@ QString CopyActions::cache_original_image(const QByteArray& data, const QString&
     const QString folder = images_dir();
     if (!QDir().mkpath(folder))
         return {};
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    const QString hash = sha256_hex(data);
     const QString path = folder + QLatin1Char('/') + hash + downloaded_image_suffix(file_name);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !write_and_commit(file, data)) {

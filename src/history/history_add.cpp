@@ -6,11 +6,11 @@
 #include "analysis/display_format.h"
 #include "common/constants.h"
 #include "common/logging.h"
+#include "common/sha256.h"
 #include "history/image_files.h"
 #include "settings/paths.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
@@ -25,11 +25,6 @@ const QString SCREENSHOT = QStringLiteral("screenshot");
 const QString OTHER = QStringLiteral("other");
 
 constexpr int VISUAL_WINDOW = 160;
-
-QString sha256_hex(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
 
 QString image_category(const QString& category)
 {

@@ -174,7 +174,8 @@ void PasteTarget::read_lines()
         const QByteArray line = _pending.left(end);
         _pending.remove(0, end + 1);
         const QList<QByteArray> words = line.split(' ');
-        transcript.append(QString::number(monotonic_ns() / 1000000) + QLatin1Char(' ') + QString::fromUtf8(line.left(60)));
+        transcript.append(
+            QString::number(monotonic_ns() / 1000000) + QLatin1Char(' ') + QString::fromUtf8(line.left(60)));
         if (line == "ready") {
             _ready = true;
         } else if (line == "focus" || line == "blur") {

@@ -32,10 +32,8 @@ inline GrabChanges grab_changes(std::vector<PassiveGrab> before, std::vector<Pas
     std::sort(after.begin(), after.end());
     after.erase(std::unique(after.begin(), after.end()), after.end());
     GrabChanges changes;
-    std::set_difference(
-        after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(changes.added));
-    std::set_difference(
-        before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changes.removed));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(changes.added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(changes.removed));
     return changes;
 }
 

@@ -282,15 +282,15 @@ private slots:
         QTest::addColumn<Grabs>("added");
         QTest::addColumn<Grabs>("removed");
         const Grabs v_on_55 {{55, 0x0c}, {55, 0x0e}, {55, 0x1c}, {55, 0x1e}};
-        QTest::newRow("same keymap, other order") << v_on_55 << Grabs {{55, 0x1e}, {55, 0x0c}, {55, 0x1c}, {55, 0x0e}}
-                                                 << Grabs {} << Grabs {};
+        QTest::newRow("same keymap, other order")
+            << v_on_55 << Grabs {{55, 0x1e}, {55, 0x0c}, {55, 0x1c}, {55, 0x0e}} << Grabs {} << Grabs {};
         QTest::newRow("key moved") << v_on_55 << Grabs {{47, 0x0c}, {47, 0x0e}, {47, 0x1c}, {47, 0x1e}}
                                    << Grabs {{47, 0x0c}, {47, 0x0e}, {47, 0x1c}, {47, 0x1e}} << v_on_55;
         QTest::newRow("a second keycode in another group")
             << Grabs {{55, 0x0c}} << Grabs {{55, 0x0c}, {60, 0x0c}} << Grabs {{60, 0x0c}} << Grabs {};
-        QTest::newRow("Num Lock on another modifier bit") << Grabs {{55, 0x0c}, {55, 0x1c}}
-                                                          << Grabs {{55, 0x0c}, {55, 0x2c}} << Grabs {{55, 0x2c}}
-                                                          << Grabs {{55, 0x1c}};
+        QTest::newRow("Num Lock on another modifier bit")
+            << Grabs {{55, 0x0c}, {55, 0x1c}} << Grabs {{55, 0x0c}, {55, 0x2c}} << Grabs {{55, 0x2c}}
+            << Grabs {{55, 0x1c}};
         QTest::newRow("key gone") << v_on_55 << Grabs {} << Grabs {} << v_on_55;
         QTest::newRow("duplicates") << Grabs {{55, 0x0c}, {55, 0x0c}} << Grabs {{55, 0x0c}} << Grabs {} << Grabs {};
     }
@@ -313,7 +313,8 @@ private slots:
         // Several hotkeys, as the program holds: the one typed is moved last.
         const Qt::Key others[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5, Qt::Key_6};
         for (int i = 0; i < 6; ++i) {
-            QCOMPARE(_hotkeys->register_hotkey(i + 1, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, others[i])),
+            QCOMPARE(
+                _hotkeys->register_hotkey(i + 1, QKeyCombination(Qt::ControlModifier | Qt::AltModifier, others[i])),
                 GlobalHotkeys::Result::registered);
         }
         QCOMPARE(_hotkeys->register_hotkey(9, ctrl_alt_v), GlobalHotkeys::Result::registered);

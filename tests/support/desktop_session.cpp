@@ -1,10 +1,13 @@
 #include "desktop_session.h"
+#include "window_manager_probe.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <ctime>
+
+#include <X11/Xlib.h>
 
 namespace vexlo::test {
 
@@ -71,6 +74,32 @@ bool window_manager_present()
 
 } // namespace
 
+bool window_manager_maps_windows(int timeout_ms)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 16, 16, 0, 0, 0);
+    QElapsedTimer since_request;
+    const bool shown = wait_until(
+        [&] {
+            XWindowAttributes attributes {};
+            XGetWindowAttributes(display, probe, &attributes);
+            if (attributes.map_state == IsViewable)
+                return true;
+            if (!since_request.isValid() || since_request.elapsed() >= 1000) {
+                XMapWindow(display, probe);
+                XSync(display, False);
+                since_request.start();
+            }
+            return false;
+        },
+        timeout_ms);
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return shown;
+}
+
 WindowManager::WindowManager()
 {
     if (window_manager_present())
@@ -78,7 +107,8 @@ WindowManager::WindowManager()
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     _process.waitForStarted(5000);
-    wait_until(window_manager_present, 10000);
+    if (wait_until(window_manager_present, 10000))
+        window_manager_maps_windows();
 }
 
 WindowManager::~WindowManager()

@@ -5,6 +5,7 @@
 #include "platform/focused_window.h"
 #include "platform/keyboard_layout.h"
 #include "tool_process.h"
+#include "window_manager_probe.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -70,8 +71,13 @@ private slots:
         start_window_manager();
         auto focus = open_focused_window();
         const Window first = map_window(), second = map_window();
+        // The manager focuses a window it has just mapped; activating the newest one first waits until
+        // it has handled both maps, so that none of them takes the focus away from `first` afterwards.
+        activate(second);
+        QTRY_COMPARE_WITH_TIMEOUT(active_window(), second, 20000);
         activate(first);
         QTRY_COMPARE_WITH_TIMEOUT(active_window(), first, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(focused(), first, 20000);
         QVERIFY(focus->remember());
         activate(second);
         QTRY_COMPARE_WITH_TIMEOUT(active_window(), second, 20000);
@@ -193,6 +199,7 @@ private:
         _window_manager->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(_window_manager->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(has_window_manager(), 10000);
+        QVERIFY(test::window_manager_maps_windows());
     }
 
     bool has_window_manager()

@@ -21,7 +21,7 @@
 #include <QSaveFile>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lc_copy, "vexlo.copy")
+Q_LOGGING_CATEGORY(lc_copy, "vexlo.copy", QtInfoMsg)
 
 namespace vexlo {
 namespace {

@@ -14,7 +14,7 @@
 namespace vexlo {
 
 namespace {
-Q_LOGGING_CATEGORY(lc_hotkeys, "vexlo.hotkeys")
+Q_LOGGING_CATEGORY(lc_hotkeys, "vexlo.hotkeys", QtInfoMsg)
 }
 
 HotkeyController::HotkeyController(HistoryStore& store, Settings& settings, GlobalHotkeys& hotkeys,

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <numbers>
 
-Q_LOGGING_CATEGORY(lc_sounds, "vexlo.sounds")
+Q_LOGGING_CATEGORY(lc_sounds, "vexlo.sounds", QtInfoMsg)
 
 namespace vexlo {
 namespace {

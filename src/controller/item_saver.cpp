@@ -15,7 +15,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lc_save, "vexlo.save")
+Q_LOGGING_CATEGORY(lc_save, "vexlo.save", QtInfoMsg)
 
 namespace vexlo {
 namespace {

@@ -15,7 +15,7 @@
 namespace vexlo {
 
 namespace {
-Q_LOGGING_CATEGORY(lc_paste, "vexlo.paste")
+Q_LOGGING_CATEGORY(lc_paste, "vexlo.paste", QtInfoMsg)
 }
 
 PasteAutomation::PasteAutomation(

@@ -15,7 +15,7 @@ namespace vexlo {
 
 namespace {
 
-Q_LOGGING_CATEGORY(lc_smart, "vexlo.paste.smart")
+Q_LOGGING_CATEGORY(lc_smart, "vexlo.paste.smart", QtInfoMsg)
 
 const QString text_kind = QStringLiteral("text");
 const QString image_kind = QStringLiteral("image");

@@ -17,7 +17,7 @@
 namespace vexlo {
 namespace {
 
-Q_LOGGING_CATEGORY(lc_reveal, "vexlo.platform.reveal")
+Q_LOGGING_CATEGORY(lc_reveal, "vexlo.platform.reveal", QtInfoMsg)
 
 constexpr int call_timeout_ms = 5000;
 

@@ -12,7 +12,7 @@
 namespace vexlo {
 namespace {
 
-Q_LOGGING_CATEGORY(lc_sound, "vexlo.platform.sound")
+Q_LOGGING_CATEGORY(lc_sound, "vexlo.platform.sound", QtInfoMsg)
 
 // More overlapping sounds than this are dropped: a burst of copies is not a concert.
 constexpr int max_playing = 4;

@@ -18,7 +18,7 @@
 namespace vexlo {
 namespace {
 
-Q_LOGGING_CATEGORY(lc_focus, "vexlo.platform.focus")
+Q_LOGGING_CATEGORY(lc_focus, "vexlo.platform.focus", QtInfoMsg)
 
 xcb_atom_t intern(xcb_connection_t* connection, const char* name)
 {

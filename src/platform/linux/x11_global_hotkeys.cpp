@@ -29,7 +29,7 @@
 namespace vexlo {
 namespace {
 
-Q_LOGGING_CATEGORY(lc_hotkeys, "vexlo.platform.hotkeys")
+Q_LOGGING_CATEGORY(lc_hotkeys, "vexlo.platform.hotkeys", QtInfoMsg)
 
 constexpr uint8_t bad_access = 10;
 

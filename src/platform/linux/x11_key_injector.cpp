@@ -24,7 +24,7 @@
 namespace vexlo {
 namespace {
 
-Q_LOGGING_CATEGORY(lc_keys, "vexlo.platform.keys")
+Q_LOGGING_CATEGORY(lc_keys, "vexlo.platform.keys", QtInfoMsg)
 
 constexpr int modifier_poll_ms = 15;
 

@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "controller/app_controller.h"
 #include "controller/browser_host.h"
+#include "controller/clipboard_capture.h"
 #include "history/history_store.h"
 #include "platform/autostart.h"
 #include "platform/compositor.h"
@@ -19,10 +20,15 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
 namespace vexlo {
+
+namespace {
+constexpr int background_window_delay_ms = 250;
+}
 
 int run_application(int argc, char** argv, const ApplicationHooks& hooks)
 {
@@ -64,21 +70,38 @@ int run_application(int argc, char** argv, const ApplicationHooks& hooks)
 
     HistoryStore store(account_owner_key(settings.cloud_token));
     AppController controller(store, settings);
-    MainWindow window(controller);
-    server.on_activate = [&window] { window.show_and_raise(); };
+    // The window starts the controller (hotkeys, notices, the retention sweep) once it listens.
+    std::unique_ptr<MainWindow> window;
+    const auto open_window = [&]() -> MainWindow& {
+        if (!window)
+            window = std::make_unique<MainWindow>(controller);
+        return *window;
+    };
+    server.on_activate = [&open_window] { open_window().show_and_raise(); };
     server.on_browser_import
         = [&controller](const QJsonObject& request) { return controller.import_browser_pdf(request); };
 
     if (hooks.attach)
-        hooks.attach(server, controller, window);
+        hooks.attach(server, controller, open_window());
 
     // Every start recreates a missing entry, unless the user switched autostart off in the settings.
     if (!settings.autostart_declined && !is_autostart_enabled())
         set_autostart(true);
     // Like the autostart entry, the browsers' registration of the extension's host follows the executable.
     register_browser_host(QCoreApplication::applicationFilePath());
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--background")))
-        window.show_and_raise();
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--background"))) {
+        open_window().show_and_raise();
+    } else if (!window) {
+        // A start in the background (at log-in) watches the clipboard at once and builds the hidden
+        // window with its tray icon after the first capture or a moment later, whichever comes first:
+        // the window takes longer to build than the rest of the start, and a copy made meanwhile would
+        // wait for it.
+        controller.watch_clipboard();
+        QObject::connect(
+            &controller.capture(), &ClipboardCapture::capture_finished, &controller, [&open_window] { open_window(); },
+            Qt::QueuedConnection);
+        QTimer::singleShot(background_window_delay_ms, &controller, [&open_window] { open_window(); });
+    }
     return app.exec();
 }
 

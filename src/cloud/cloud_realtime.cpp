@@ -23,6 +23,27 @@ CloudRealtime::CloudRealtime(Settings& settings, CloudSession& session, QObject*
     , _settings(settings)
     , _session(session)
 {
+    _reconnect_timer = new QTimer(this);
+    _reconnect_timer->setSingleShot(true);
+    _reconnect_timer->setInterval(RECONNECT_DELAY_MS);
+    connect(_reconnect_timer, &QTimer::timeout, this, &CloudRealtime::connect_socket);
+}
+
+CloudRealtime::~CloudRealtime()
+{
+    // Closing notifications during destruction must not schedule anything.
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->abort();
+    }
+}
+
+// Made when first needed: building a websocket loads the TLS backend and its certificates, several
+// milliseconds of the program's start that a history without an account never needs.
+QWebSocket* CloudRealtime::socket()
+{
+    if (_socket)
+        return _socket;
     _socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     connect(_socket, &QWebSocket::textMessageReceived, this, &CloudRealtime::handle_message);
     connect(_socket, &QWebSocket::connected, this, &CloudRealtime::_on_socket_connected);
@@ -34,30 +55,21 @@ CloudRealtime::CloudRealtime(Settings& settings, CloudSession& session, QObject*
     connect(
         _socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &CloudRealtime::_on_socket_error);
 #endif
-
-    _reconnect_timer = new QTimer(this);
-    _reconnect_timer->setSingleShot(true);
-    _reconnect_timer->setInterval(RECONNECT_DELAY_MS);
-    connect(_reconnect_timer, &QTimer::timeout, this, &CloudRealtime::connect_socket);
-}
-
-CloudRealtime::~CloudRealtime()
-{
-    // Closing notifications during destruction must not schedule anything.
-    _socket->disconnect(this);
-    _socket->abort();
+    return _socket;
 }
 
 void CloudRealtime::abort()
 {
     _reconnect_timer->stop();
-    _socket->abort();
+    if (_socket)
+        _socket->abort();
 }
 
 void CloudRealtime::close()
 {
     _reconnect_timer->stop();
-    _socket->close();
+    if (_socket)
+        _socket->close();
 }
 
 QUrl CloudRealtime::websocket_url(const QString& cloud_url, const QString& token)
@@ -84,7 +96,7 @@ void CloudRealtime::connect_socket()
         return;
     }
     const QUrl url = websocket_url(_settings.cloud_url, token);
-    const auto state = _socket->state();
+    const auto state = socket()->state();
     const bool busy
         = state == QAbstractSocket::ConnectedState || (state == QAbstractSocket::ConnectingState && !_socket_failed);
     if (busy && _socket->requestUrl() == url)

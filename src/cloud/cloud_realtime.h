@@ -30,7 +30,7 @@ public:
     static QUrl websocket_url(const QString& cloud_url, const QString& token);
     void handle_message(const QString& message);
 
-    QWebSocket* socket() const { return _socket; }
+    QWebSocket* socket();
     QTimer* reconnect_timer() const { return _reconnect_timer; }
 
 signals:

@@ -229,13 +229,21 @@ void AppController::start()
     _started = true;
     _storage_notices->start();
     _capture->_setup_printscreen_tracking(std::move(_platform.printscreen_key));
-    if (_platform.clipboard || _platform.clipboard_reader)
-        _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
+    watch_clipboard();
     if (_paste_hotkeys)
         _paste_hotkeys->start();
     _cloud_sync->fetch_limits();
     _cleanup_timer.start();
     cleanup_expired();
+}
+
+void AppController::watch_clipboard()
+{
+    if (_watching_clipboard)
+        return;
+    _watching_clipboard = true;
+    if (_platform.clipboard || _platform.clipboard_reader)
+        _capture->_connect_clipboard(_platform.clipboard, std::move(_platform.clipboard_reader));
 }
 
 void AppController::connect_capture()

@@ -112,6 +112,9 @@ public:
     // do nothing.
     void start();
     bool started() const { return _started; }
+    // Only the clipboard watch of `start`, for a start that builds its view later: the first copy after
+    // a start needs nothing else. `start` then leaves the watch as it is.
+    void watch_clipboard();
 
     // --- Intentions ---
 
@@ -216,6 +219,7 @@ private:
     QuickPaste* _quick_paste = nullptr;
     QTimer _cleanup_timer;
     bool _started = false;
+    bool _watching_clipboard = false;
 };
 
 } // namespace vexlo

@@ -42,7 +42,7 @@ QScrollArea#quickPasteScroll > QWidget > QWidget { background: transparent; }
 QLineEdit#quickPasteSearch { padding: 0px 8px; color: @text; background: @raised;
     border: 1px solid @border; border-radius: 10px; font-size: 11px; selection-background-color: #6C4CFF; }
 QPushButton#quickPasteLanguage { color: @muted; background: @raised; border: 1px solid @border; border-radius: 9px;
-    font-size: 9px; font-weight: 600; }
+    padding: 0px; font-size: 9px; font-weight: 600; }
 QPushButton#quickPasteLanguage:hover { background: @hover; }
 QWidget#quickPasteTabs { background: transparent; border: none; border-bottom: 1px solid @divider; }
 QPushButton#quickPasteTab { color: @muted; background: transparent; border: none;

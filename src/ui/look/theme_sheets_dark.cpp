@@ -9,7 +9,7 @@ QMainWindow, #outer, #styledDialog, #comboPopupWindow, #previewPopupWindow { bac
 #shell { background: #101826; border: 1px solid #263244; border-radius: 15px; }
 #titleBar, #toolbar, #searchRow, #footer, #fileTransferRow { background: transparent; }
 #appTitle { font-size: 15px; font-weight: 700; letter-spacing: 0.3px; }
-#windowButton { background: transparent; border: none; border-radius: 9px; color: #8B93A7; font-size: 17px; }
+#windowButton { background: transparent; border: none; border-radius: 9px; padding: 0px; color: #8B93A7; font-size: 17px; }
 #windowButton:hover { background: rgba(255, 255, 255, 18); }
 #windowButton:checked { background: rgba(124, 92, 252, 60); }
 QPushButton { background: #1A2536; border: 1px solid #2A3A4E; border-radius: 9px; padding: 6px 12px; }

@@ -3,7 +3,9 @@
 // Small timing helpers shared by the benchmark programs. Each figure is printed on one line, and where a
 // reference is measured in the same run, as a ratio to it, so figures compare across machines.
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QTextStream>
 #include <QThread>
@@ -14,6 +16,19 @@
 #include <vector>
 
 namespace vexlo::bench {
+
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); 0 where there is none.
+inline qint64 status_kib(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
 
 // Median wall time of `repetitions` runs of `work`, in milliseconds; `setup` runs untimed before each.
 inline double median_ms(int repetitions, const std::function<void()>& work, const std::function<void()>& setup = {})

@@ -32,17 +32,6 @@ using namespace vexlo;
 
 namespace {
 
-long rss_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 QString write_photo(const QString& dir, int index)
 {
     QImage image(1920, 1080, QImage::Format_RGB32);
@@ -124,7 +113,7 @@ int main(int argc, char** argv)
     QStringList photos;
     for (int i = 0; i < 6; ++i)
         photos << write_photo(dir.path(), i);
-    const long rss_start = rss_kib();
+    const long rss_start = bench::status_kib("VmRSS:");
 
     // Memory with the main window shown on a page of 24 image cards (24 different photos), measured first,
     // before any other card or thumbnail exists.
@@ -138,7 +127,7 @@ int main(int argc, char** argv)
         store.revision++;
         Settings settings;
         settings.expanded_layout = true;
-        const long before = rss_kib();
+        const long before = bench::status_kib("VmRSS:");
         AppController controller(store, settings);
         MainWindow window(controller);
         window.show_and_raise();
@@ -148,7 +137,7 @@ int main(int argc, char** argv)
         bar->setValue(bar->maximum());
         drain();
         window.repaint();
-        const long after = rss_kib();
+        const long after = bench::status_kib("VmRSS:");
         const auto* host = qobject_cast<VirtualizedItemsHost*>(MainWindowProbe(window).view_cache()->shown_host());
         bench::print_figure(QStringLiteral("RSS with the window shown on a page of 24 image cards (%1 live cards)")
                                 .arg(host ? host->materialized_count() : 0),

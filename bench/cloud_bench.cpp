@@ -46,18 +46,6 @@ double cpu_seconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-qint64 status_kib(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
 // Runs the event loop until `done` holds, checking every millisecond.
 bool run_until(const std::function<bool()>& done, int timeout_ms)
 {
@@ -166,10 +154,10 @@ int main(int argc, char** argv)
         file.open(QIODevice::WriteOnly);
         file.resize(ATTACHMENT_BYTES);
     }
-    const qint64 rss_before = status_kib("VmRSS:");
+    const qint64 rss_before = bench::status_kib("VmRSS:");
     qint64 rss_peak = rss_before;
     QObject::connect(&sync, &CloudSync::attachment_upload_progress, &sync,
-        [&](const QString&, qint64, qint64) { rss_peak = std::max(rss_peak, status_kib("VmRSS:")); });
+        [&](const QString&, qint64, qint64) { rss_peak = std::max(rss_peak, bench::status_kib("VmRSS:")); });
     std::vector<double> upload_ms;
     for (int round = 0; round < 3; ++round) {
         bool finished = false;
@@ -199,7 +187,7 @@ int main(int argc, char** argv)
     bench::print_figure(QStringLiteral("client RSS before the upload"), rss_before / 1024.0, QStringLiteral("MiB"));
     bench::print_figure(QStringLiteral("client peak RSS during the upload"), rss_peak / 1024.0, QStringLiteral("MiB"));
     bench::print_figure(
-        QStringLiteral("client VmHWM after the uploads"), status_kib("VmHWM:") / 1024.0, QStringLiteral("MiB"));
+        QStringLiteral("client VmHWM after the uploads"), bench::status_kib("VmHWM:") / 1024.0, QStringLiteral("MiB"));
 
     // Complete pass over 2000 clips of every kind (the service deletes nothing in between).
     sync.delete_clips(QStringLiteral("attachment")); // the large uploads go again

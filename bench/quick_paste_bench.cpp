@@ -30,17 +30,6 @@ namespace {
 constexpr int entries = 2000;
 constexpr int repetitions = 20;
 
-long rss_kib()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 QString write_photo(const QString& dir, int index)
 {
     QImage image(1600, 900, QImage::Format_RGB32);
@@ -189,7 +178,7 @@ int main(int argc, char** argv)
             previous->close();
         turn_until([&] { return !previous; });
         settle(pause_ms);
-        const long before = rss_kib();
+        const long before = bench::status_kib("VmRSS:");
         QElapsedTimer timer;
         timer.start();
         frame.arm(&timer);
@@ -198,7 +187,7 @@ int main(int argc, char** argv)
             return false;
         *ms = double(frame.done_ns) / 1e6;
         settle(60);
-        *kib = rss_kib() - before;
+        *kib = bench::status_kib("VmRSS:") - before;
         return true;
     };
 

@@ -4,9 +4,9 @@
 #include "cloud/cloud_transfers.h"
 
 #include "common/file_replace.h"
+#include "common/sha256.h"
 #include "settings/paths.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,8 +33,8 @@ QString temporary_attachment_path(const QString& file_name)
     QByteArray salt(8, '\0');
     QRandomGenerator::system()->generate(
         reinterpret_cast<quint32*>(salt.data()), reinterpret_cast<quint32*>(salt.data() + salt.size()));
-    const QByteArray hash = QCryptographicHash::hash(file_name.toUtf8() + salt.toHex(), QCryptographicHash::Sha256);
-    return QDir(files_dir()).filePath(QStringLiteral(".download-%1.part").arg(QString::fromLatin1(hash.toHex())));
+    const QString hash = sha256_hex(file_name.toUtf8() + salt.toHex());
+    return QDir(files_dir()).filePath(QStringLiteral(".download-%1.part").arg(hash));
 }
 
 // Appends everything the reply holds to `file`; false when the disk refused it.

@@ -6,10 +6,10 @@
 #include "platform/host_system.h"
 
 #include "common/json_text.h"
+#include "common/sha256.h"
 #include "settings/owner_key.h"
 #include "settings/settings.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkReply>
 #include <QSysInfo>
@@ -66,7 +66,7 @@ qint64 CloudSession::token_expires_at(const QString& token)
 QString CloudSession::host_device_key()
 {
     const QByteArray identity = host_identity();
-    return QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex());
+    return sha256_hex(identity);
 }
 
 QString CloudSession::host_platform()

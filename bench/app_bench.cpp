@@ -164,6 +164,9 @@ int main(int argc, char** argv)
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vexlo.controller.debug=true"));
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    // waitForReadyRead() waits for the current read channel only: on stdout it would sleep out each
+    // timeout while the log line already sits in the stderr buffer, and round the figure up to 20 ms steps.
+    program.setReadChannel(QProcess::StandardError);
     for (int i = 0; i < rounds; ++i) {
         const qint64 started = monotonic_ns();
         program.start(executable, {QStringLiteral("--background")});

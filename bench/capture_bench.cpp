@@ -169,7 +169,7 @@ public:
                 _notified_at = monotonic_ns();
         });
         QObject::connect(&_capture, &ClipboardCapture::capture_finished, [this] {
-            if (_stored_at == 0 && !_store.items.isEmpty() && _store.items.first()->digest != _before
+            if (_stored_at == 0 && !_store.items.isEmpty() && _store.items.first()->digest != _before && _expect_match
                 && _expect_match(_store.items.first()))
                 _stored_at = monotonic_ns();
         });
@@ -187,17 +187,20 @@ public:
 
     QByteArray read_line(int timeout_ms = 60000)
     {
-        const QDeadlineTimer deadline(timeout_ms);
-        while (!_writer.canReadLine() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        wait_until([this] { return _writer.canReadLine(); }, timeout_ms);
         return _writer.readLine().trimmed();
     }
 
-    bool wait_until(const std::function<bool()>& done, int timeout_ms)
+    // Sleeps between events as the program would: a spinning wait takes a core from the owner and the
+    // X server, which on two cores slows down the very transfer being measured.
+    static bool wait_until(const std::function<bool()>& done, int timeout_ms)
     {
         const QDeadlineTimer deadline(timeout_ms);
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(timeout_ms);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         return done();
     }
 
@@ -267,8 +270,7 @@ double xclip_ms(const QStringList& arguments, const QByteArray& input, int repet
         xclip.closeWriteChannel();
         // Setting: xclip's foreground process ends once it owns the clipboard; its background copy
         // serves the content until the next owner takes over.
-        while (xclip.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        xclip.waitForFinished(10000);
         samples.push_back(timer.nsecsElapsed() / 1e6);
     }
     return percentile(samples, 0.5);

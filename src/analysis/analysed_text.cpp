@@ -19,13 +19,15 @@ AnalysedText AnalysedText::exactly(const QString& value)
 
 void AnalysedText::prepare(QString value)
 {
-    _value = scan::without_lone_surrogates(value);
-    for (QChar c : std::as_const(_value)) {
-        if (c.isSurrogate()) {
-            _wide = scan::code_points(_value);
-            break;
-        }
-    }
+    // Most texts hold no surrogate at all: one look at each unit tells them valid and narrow.
+    const char16_t* units = reinterpret_cast<const char16_t*>(value.constData());
+    const qsizetype size = value.size();
+    qsizetype i = 0;
+    while (i < size && !QChar::isSurrogate(units[i]))
+        ++i;
+    _value = i == size ? std::move(value) : scan::without_lone_surrogates(value);
+    if (i < size)
+        _wide = scan::code_points(_value);
 }
 
 const scan::Starts& AnalysedText::line_starts()
@@ -43,6 +45,10 @@ const std::string& AnalysedText::folded()
     std::string folded(text.size(), '\x80');
     _pairs.assign(65536 / 64, 0);
     bool cyrillic = false;
+    // Plain pointers: a store through the char array may alias anything, which would otherwise make the
+    // loop reload both containers' data pointers for every character.
+    char* out = folded.data();
+    quint64* pairs = _pairs.data();
     text.visit([&](const auto* chars) {
         unsigned previous = 0x80;
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -57,9 +63,12 @@ const std::string& AnalysedText::folded()
             } else if ((c >= 0x400 && c <= 0x52F) || (c >= 0x1C80 && c <= 0x1C8F)) {
                 cyrillic = true;
             }
-            folded[i] = static_cast<char>(byte);
+            out[i] = static_cast<char>(byte);
             const unsigned pair = previous << 8 | byte;
-            _pairs[pair / 64] |= quint64(1) << (pair % 64);
+            // Most pairs of a long text were seen before: a read alone, without a store, is cheaper.
+            const quint64 bit = quint64(1) << (pair % 64);
+            if (!(pairs[pair / 64] & bit))
+                pairs[pair / 64] |= bit;
             previous = byte;
         }
     });

@@ -214,7 +214,7 @@ std::optional<QString> fenced_block_tag(const QString& value)
     if (!value.startsWith(QLatin1String("```")))
         return std::nullopt;
     static const RE fence = scan::compile(patterns::fence);
-    const QString tag = fence.match(value).captured(1).toLower();
+    const QString tag = scan::match(fence, value).captured(1).toLower();
     return tag.isEmpty() ? QStringLiteral("code") : tag;
 }
 

@@ -20,6 +20,13 @@ void for_each_match(Text s, const std::function<bool(std::size_t, std::size_t)>&
     std::size_t run_from = npos, run_end = 0, run_last_digit = npos;
     std::size_t i = 0;
     while (i < n) {
+        // Only a '+' or a digit can start a match: skip the rest in a tight loop.
+        s.visit([&](const auto* chars) {
+            while (i < n && chars[i] != '+' && !is_digit(chars[i]))
+                ++i;
+        });
+        if (i == n)
+            break;
         const std::size_t first_digit = s[i] == '+' ? i + 1 : i;
         if (first_digit >= n || !is_digit(s[first_digit]) || (i > 0 && is_digit(s[i - 1]))) {
             ++i;

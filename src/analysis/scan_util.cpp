@@ -80,6 +80,24 @@ std::size_t skip_word(Text s, std::size_t pos)
     return pos;
 }
 
+namespace {
+
+// The index of the first line feed at or after `from`, or `size` - 1 when there is none (the caller's
+// loop then steps past the end).
+std::size_t next_line_feed(const char16_t* chars, std::size_t from, std::size_t size)
+{
+    const qsizetype found = QStringView(chars + from, qsizetype(size - from)).indexOf(u'\n');
+    return found < 0 ? size - 1 : from + std::size_t(found);
+}
+
+std::size_t next_line_feed(const char32_t* chars, std::size_t from, std::size_t size)
+{
+    const std::size_t found = std::u32string_view(chars + from, size - from).find(U'\n');
+    return found == std::u32string_view::npos ? size - 1 : from + found;
+}
+
+} // namespace
+
 std::vector<std::size_t> line_starts(Text s)
 {
     std::vector<std::size_t> result;
@@ -88,8 +106,9 @@ std::vector<std::size_t> line_starts(Text s)
         for (std::size_t i = 0; i < s.size(); ++i) {
             const char32_t c = chars[i];
             if (!after_line_break) {
-                // Inside a line only a line feed matters.
-                after_line_break = c == '\n';
+                // Inside a line only a line feed matters: jump to it.
+                i = next_line_feed(chars, i, s.size());
+                after_line_break = true;
                 continue;
             }
             if (!is_space(c)) {
@@ -198,7 +217,14 @@ QString with_linear_line_starts(QStringView pattern)
 
 bool search(const QRegularExpression& re, const QString& text)
 {
-    return re.match(text).hasMatch();
+    return match(re, text).hasMatch();
+}
+
+QRegularExpressionMatch match(const QRegularExpression& re, const QString& text)
+{
+    // The engine would otherwise check the whole subject's UTF-16 before every search: milliseconds per
+    // pattern on a long text that AnalysedText has already made valid.
+    return re.match(text, 0, QRegularExpression::NormalMatch, QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 } // namespace vexlo::scan

@@ -164,6 +164,8 @@ QRegularExpression compile(QStringView pattern, QRegularExpression::PatternOptio
 // A pattern whose `(?:^|\n)\s*` prefixes start only after the last line feed of a blank run, which matches the
 // same texts but reads each run of white space once instead of once per line in it.
 QString with_linear_line_starts(QStringView pattern);
+// Searches of a text that must be valid UTF-16 (as AnalysedText::value() is): it is not checked again.
 bool search(const QRegularExpression& re, const QString& text);
+QRegularExpressionMatch match(const QRegularExpression& re, const QString& text);
 
 } // namespace vexlo::scan

@@ -50,7 +50,7 @@ bool person_name(const QString& value)
     // A name is a few words: a long text needs no copy to be rejected.
     const QStringView trimmed = scan::trimmed(value);
     const QString rest = trimmed.size() == value.size() ? value : trimmed.toString();
-    const QRegularExpressionMatch labelled = label.match(rest);
+    const QRegularExpressionMatch labelled = scan::match(label, rest);
     if (labelled.hasMatch())
         return scan::search(name, rest.sliced(labelled.capturedEnd()));
     return scan::search(name, rest);

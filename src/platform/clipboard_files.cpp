@@ -65,19 +65,16 @@ QStringList clipboard_local_file_paths(const QMimeData& mime)
         if (url.isLocalFile())
             candidates.append(url.toLocalFile());
     }
+    // A plain text made of file: URLs (some programs copy files that way) names those files. The lines are
+    // visited in place: a case-insensitive search or a split of a long log costs tens of milliseconds.
     const QString text = candidates.isEmpty() && mime.hasText() ? mime.text() : QString();
-    // A plain text made of file: URLs (some programs copy files that way) names those files. Most texts
-    // hold no "file:" at all: they are not split into lines (a long log would cost milliseconds).
-    if (text.contains(QLatin1String("file:"), Qt::CaseInsensitive)) {
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (const QString& line : lines) {
-            const QString trimmed = line.trimmed();
-            if (!trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-                continue;
-            const QUrl url(trimmed);
-            if (url.isLocalFile())
-                candidates.append(url.toLocalFile());
-        }
+    for (const QStringView line : QStringView(text).tokenize(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+            continue;
+        const QUrl url(trimmed.toString());
+        if (url.isLocalFile())
+            candidates.append(url.toLocalFile());
     }
 
     QStringList paths;

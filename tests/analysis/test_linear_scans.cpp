@@ -336,7 +336,9 @@ void TestLinearScans::phone_and_postal_code_matches_are_the_patterns()
             const auto m = it.next();
             expected.append({m.capturedStart(), m.capturedEnd()});
         }
-        const std::u32string code_points = scan::code_points(text);
+        // Texts with an astral digit are scanned as 32-bit code points, the others as their UTF-16 units.
+        AnalysedText analysed = AnalysedText::exactly(text);
+        const scan::Text code_points = analysed.code_points();
         for (const auto& [begin, end] : scan::phone_matches(code_points))
             actual.append({offsets[begin], offsets[end]});
         if (actual != expected)

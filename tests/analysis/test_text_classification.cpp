@@ -112,6 +112,12 @@ void TestTextClassification::categories_data()
     // 240 code points but 480 UTF-16 units.
     QTest::newRow("240 emoji") << emoji.repeated(240) << "other";
     QTest::newRow("241 emoji") << emoji.repeated(241) << "long_text";
+    // Long texts whose decisive part comes last, after runs the scans skip over.
+    const QString filler = QStringLiteral("a long line of a log file, copied whole; ").repeated(5000);
+    QTest::newRow("number after a long run") << filler + QStringLiteral("\nзвоните +7 999 123-45-67") << "phone";
+    QTest::newRow("number after long lines") << QStringLiteral("  lines of words\n").repeated(5000) + "8 800 555-35-35"
+                                             << "phone";
+    QTest::newRow("digits too few after a long run") << filler + QStringLiteral("(12) 34") << "long_text";
     QTest::newRow("empty") << ""
                            << "other";
     QTest::newRow("white space only") << " \n\t "

@@ -75,11 +75,20 @@ QString CloudOutbox::path() const
 QJsonArray CloudOutbox::read() const
 {
     const QString file = path();
-    for (const QString& candidate : {file, file + QStringLiteral(".bak")}) {
-        const auto value = read_json_file(candidate);
-        if (value)
-            return value->isArray() ? value->toArray() : QJsonArray();
+    QFile main_file(file);
+    if (main_file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = main_file.readAll();
+        if (_snapshot.path == file && bytes == _snapshot.bytes)
+            return _snapshot.entries;
+        _snapshot = {};
+        if (const auto value = parse_json_bytes(bytes)) {
+            const QJsonArray entries = value->isArray() ? value->toArray() : QJsonArray();
+            _snapshot = {file, bytes, entries};
+            return entries;
+        }
     }
+    if (const auto value = read_json_file(file + QStringLiteral(".bak")))
+        return value->isArray() ? value->toArray() : QJsonArray();
     return {};
 }
 
@@ -88,8 +97,10 @@ void CloudOutbox::write(const QJsonArray& entries)
     QDir().mkpath(data_dir());
     const QString file = path();
     // On failure the previous file stays as it was: nothing queued before is lost.
-    if (!replace_file_durably(file, file + QStringLiteral(".tmp"), outbox_json(entries), file + QStringLiteral(".bak")))
+    const QByteArray bytes = outbox_json(entries);
+    if (!replace_file_durably(file, file + QStringLiteral(".tmp"), bytes, file + QStringLiteral(".bak")))
         return;
+    _snapshot = {file, bytes, entries};
     if (entries.isEmpty())
         emit status_changed(CLOUD_CONNECTED);
 }
@@ -220,6 +231,7 @@ bool CloudOutbox::withdraw(const QSet<QString>& digests)
     };
     rewrite(file, remaining);
     rewrite(backup, remaining);
+    _snapshot = {};
     return ok;
 }
 
@@ -255,6 +267,7 @@ void CloudOutbox::adopt_legacy(const QString& owner)
         merged.append(value);
     }
     QDir().mkpath(data_dir());
+    _snapshot = {};
     const QFileInfo info(account_path);
     const QString temporary = info.dir().filePath(info.completeBaseName() + QStringLiteral(".tmp"));
     if (!replace_file_durably(account_path, temporary, outbox_json(merged, true)))

@@ -68,7 +68,16 @@ signals:
     void operation_error(const QString& message);
 
 private:
+    // The queue as last read or written, with the file's bytes then: while the file holds the same
+    // bytes, parsing them again (megabytes when long texts wait) would only give these entries.
+    struct Snapshot {
+        QString path;
+        QByteArray bytes;
+        QJsonArray entries;
+    };
+
     const CloudSession& _session;
+    mutable Snapshot _snapshot;
     QSet<QString> _inflight;
     QHash<QString, double> _retry_after;
     QHash<QString, int> _failures;

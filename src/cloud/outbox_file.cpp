@@ -42,7 +42,7 @@ void append_json(QString& out, const QJsonValue& value, bool spaced)
             if (!first)
                 out.append(comma);
             first = false;
-            out.append(json_quote(it.key()));
+            append_json_quoted(out, it.key());
             out.append(colon);
             append_json(out, it.value(), spaced);
         }
@@ -50,7 +50,7 @@ void append_json(QString& out, const QJsonValue& value, bool spaced)
         break;
     }
     case QJsonValue::String:
-        out.append(json_quote(value.toString()));
+        append_json_quoted(out, value.toString());
         break;
     case QJsonValue::Double: {
         const double d = value.toDouble();
@@ -85,8 +85,13 @@ std::optional<QJsonValue> read_json_file(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    return parse_json_bytes(file.readAll());
+}
+
+std::optional<QJsonValue> parse_json_bytes(const QByteArray& bytes)
+{
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError)
         return std::nullopt;
     if (document.isArray())

@@ -14,6 +14,8 @@ QByteArray outbox_json(const QJsonValue& value, bool spaced = false);
 
 // The parsed content of one file, or nullopt when it is missing or does not parse as JSON.
 std::optional<QJsonValue> read_json_file(const QString& path);
+// The same for bytes already read.
+std::optional<QJsonValue> parse_json_bytes(const QByteArray& bytes);
 
 // Writes `bytes` to `temporary`, forces it to disk, and renames it over `target` (replacing it). Before
 // the rename, when `backup` is given and `target` exists, `target` is copied over `backup` with its times.

@@ -6,13 +6,18 @@
 
 namespace vexlo {
 
-QString json_quote(const QString& text)
+void append_json_quoted(QString& out, QStringView text)
 {
-    QString out;
-    out.reserve(text.size() + 2);
     out.append(QLatin1Char('"'));
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    // Runs of characters that need no escape are appended whole: a clip may be megabytes long.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.sliced(run, i - run));
+        run = i + 1;
+        switch (c) {
         case '"':
             out.append(QLatin1String("\\\""));
             break;
@@ -35,13 +40,18 @@ QString json_quote(const QString& text)
             out.append(QLatin1String("\\f"));
             break;
         default:
-            if (c.unicode() < 0x20)
-                out.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
-            else
-                out.append(c);
+            out.append(QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0')));
         }
     }
+    out.append(text.sliced(run));
     out.append(QLatin1Char('"'));
+}
+
+QString json_quote(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    append_json_quoted(out, text);
     return out;
 }
 

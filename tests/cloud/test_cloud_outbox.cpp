@@ -166,6 +166,13 @@ void TestCloudOutbox::damaged_file_falls_back_to_backup()
     QCOMPARE(digests(QJsonDocument::fromJson(vexlo::test::read_file(path + QStringLiteral(".bak"))).array()),
         QStringList {QStringLiteral("a")});
 
+    // Another writer's file of the same size, a moment after this client's write, is what counts.
+    QByteArray same_size = vexlo::test::read_file(path);
+    QVERIFY(same_size.contains("\"digest\":\"b\""));
+    same_size.replace("\"digest\":\"b\"", "\"digest\":\"x\"");
+    QVERIFY(vexlo::test::write_file(path, same_size));
+    QCOMPARE(digests(sync.outbox().read()), (QStringList {QStringLiteral("a"), QStringLiteral("x")}));
+
     QVERIFY(vexlo::test::write_file(path, "[{\"digest\":\"a\"},")); // cut short
     QCOMPARE(digests(sync.outbox().read()), QStringList {QStringLiteral("a")});
     // The next write keeps the damaged file as the backup and writes the new array as the file.

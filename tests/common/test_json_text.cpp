@@ -1,6 +1,8 @@
-// JSON members as text: numbers of every size, including ones no 64-bit integer can hold.
+// JSON members as text: numbers of every size, including ones no 64-bit integer can hold; texts quoted as
+// JSON string literals.
 #include "common/json_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -32,6 +34,40 @@ private slots:
         const QJsonValue value = QJsonDocument::fromJson("{\"n\": " + json + "}").object().value("n");
         QVERIFY(value.isDouble());
         QCOMPARE(json_value_text(value), text);
+    }
+
+    void quoted_texts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("empty") << ""
+                               << "\"\"";
+        QTest::newRow("plain") << "abc"
+                               << "\"abc\"";
+        QTest::newRow("non-ASCII kept") << "Привет, мир 😀"
+                                        << "\"Привет, мир 😀\"";
+        QTest::newRow("quote and backslash") << "a\"b\\c"
+                                             << "\"a\\\"b\\\\c\"";
+        QTest::newRow("named controls") << "\n\r\t\b\f"
+                                        << "\"\\n\\r\\t\\b\\f\"";
+        QTest::newRow("other controls") << QString(QChar(0x01)) + "x" + QChar(0x1f) << "\"\\u0001x\\u001f\"";
+        QTest::newRow("escapes at both ends") << "\"middle\n"
+                                              << "\"\\\"middle\\n\"";
+        QTest::newRow("space is not escaped") << " "
+                                              << "\" \"";
+    }
+
+    void quoted_texts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, quoted);
+        QCOMPARE(json_quote(text), quoted);
+        QString appended = QStringLiteral("[1,");
+        append_json_quoted(appended, text);
+        QCOMPARE(appended, QStringLiteral("[1,") + quoted);
+        // What a JSON reader makes of it is the text again.
+        const QJsonDocument parsed = QJsonDocument::fromJson((QStringLiteral("[") + quoted + "]").toUtf8());
+        QCOMPARE(parsed.array().at(0).toString(), text);
     }
 };
 

@@ -97,7 +97,7 @@ void CloudOutbox::write(const QJsonArray& entries)
     QDir().mkpath(data_dir());
     const QString file = path();
     // On failure the previous file stays as it was: nothing queued before is lost.
-    const QByteArray bytes = outbox_json(entries);
+    const QByteArray bytes = _serializer.json(entries);
     if (!replace_file_durably(file, file + QStringLiteral(".tmp"), bytes, file + QStringLiteral(".bak")))
         return;
     _snapshot = {file, bytes, entries};

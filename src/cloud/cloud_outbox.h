@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_reply.h"
+#include "cloud/outbox_file.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -78,6 +79,7 @@ private:
 
     const CloudSession& _session;
     mutable Snapshot _snapshot;
+    OutboxSerializer _serializer;
     QSet<QString> _inflight;
     QHash<QString, double> _retry_after;
     QHash<QString, int> _failures;

@@ -80,6 +80,33 @@ QByteArray outbox_json(const QJsonValue& value, bool spaced)
     return out.toUtf8();
 }
 
+QByteArray OutboxSerializer::json(const QJsonArray& entries)
+{
+    QHash<QString, Serialized> kept;
+    QByteArray out;
+    out.append('[');
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        const QJsonValue entry = entries.at(i);
+        const QString digest = entry.toObject().value(QLatin1String("digest")).toString();
+        auto known = _by_digest.constFind(digest);
+        if (digest.isEmpty() || known == _by_digest.constEnd() || known->entry != entry) {
+            // UTF-8 is written character by character, so the pieces join to the whole array's text.
+            const Serialized fresh {entry, outbox_json(entry)};
+            out.append(fresh.bytes);
+            if (!digest.isEmpty())
+                kept.insert(digest, fresh);
+        } else {
+            out.append(known->bytes);
+            kept.insert(digest, *known);
+        }
+    }
+    out.append(']');
+    _by_digest = std::move(kept);
+    return out;
+}
+
 std::optional<QJsonValue> read_json_file(const QString& path)
 {
     QFile file(path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
@@ -11,6 +12,20 @@ namespace vexlo {
 
 // JSON text with non-ASCII characters kept as they are; `spaced` puts a space after "," and ":".
 QByteArray outbox_json(const QJsonValue& value, bool spaced = false);
+
+// `outbox_json(entries)` for successive states of one queue: an entry equal to one of the previous call's
+// (found by its digest) is not serialized again, so a write costs little more than copying the bytes.
+class OutboxSerializer {
+public:
+    QByteArray json(const QJsonArray& entries);
+
+private:
+    struct Serialized {
+        QJsonValue entry;
+        QByteArray bytes;
+    };
+    QHash<QString, Serialized> _by_digest;
+};
 
 // The parsed content of one file, or nullopt when it is missing or does not parse as JSON.
 std::optional<QJsonValue> read_json_file(const QString& path);

@@ -6,6 +6,7 @@
 #include "cloud/cloud_requests.h"
 #include "cloud/cloud_session.h"
 #include "cloud/cloud_sync.h"
+#include "cloud/outbox_file.h"
 
 #include "cloud_test_util.h"
 #include "hostile_server.h"
@@ -99,6 +100,7 @@ class TestCloudOutbox : public QObject {
 private slots:
     void survives_client_and_service_restarts();
     void damaged_file_falls_back_to_backup();
+    void serializer_writes_what_outbox_json_writes();
     void queue_merges_repeated_offers_data();
     void queue_merges_repeated_offers();
     void queue_many_merges_with_one_write();
@@ -193,6 +195,28 @@ void TestCloudOutbox::damaged_file_falls_back_to_backup()
     QCOMPARE(status.size(), 1);
     QCOMPARE(status.first().at(0).toString(), CONNECTED);
     QCOMPARE(vexlo::test::read_file(path), QByteArray("[]"));
+}
+
+void TestCloudOutbox::serializer_writes_what_outbox_json_writes()
+{
+    // Successive states of one queue, each written by the serializer that wrote the previous ones.
+    const QJsonObject a = entry(QStringLiteral("a"), {{QStringLiteral("text"), QStringLiteral("Привет \"мир\"\n")}});
+    const QJsonObject b = entry(QStringLiteral("b"), {{QStringLiteral("created_at"), 1700000000.25}});
+    QJsonObject b_favorite = b;
+    b_favorite.insert(QStringLiteral("favorite"), true);
+    const QJsonObject no_digest {{QStringLiteral("kind"), QStringLiteral("text")}};
+    const QList<QJsonArray> states = {
+        {},
+        {a},
+        {a, b},
+        {a, b_favorite}, // merged into: written anew
+        {b_favorite}, // the first one left
+        {b_favorite, no_digest, QJsonValue(7), b}, // no digest, not an object, a digest twice
+        {a, b_favorite},
+    };
+    OutboxSerializer serializer;
+    for (const QJsonArray& state : states)
+        QCOMPARE(serializer.json(state), outbox_json(state));
 }
 
 void TestCloudOutbox::queue_merges_repeated_offers_data()

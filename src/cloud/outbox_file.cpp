@@ -141,8 +141,10 @@ bool replace_file_durably(
             return false;
         }
     }
-    if (!backup.isEmpty() && QFileInfo::exists(target))
-        copy_file_over(target, backup); // a backup the disk cannot hold keeps the older one
+    // The file is never changed in place, only replaced: a second name keeps it as the backup without
+    // copying megabytes. A backup the disk cannot hold keeps the older one.
+    if (!backup.isEmpty() && QFileInfo::exists(target) && !link_file_over(target, backup))
+        copy_file_over(target, backup);
     if (!replace_file(temporary, target)) {
         QFile::remove(temporary);
         return false;

@@ -31,6 +31,21 @@ bool replace_file(const QString& from, const QString& to)
     return !error;
 }
 
+bool link_file_over(const QString& from, const QString& to)
+{
+    const QString temporary = to + QStringLiteral(".link");
+    QFile::remove(temporary);
+    std::error_code error;
+    std::filesystem::create_hard_link(
+        std::filesystem::path(from.toStdU16String()), std::filesystem::path(temporary.toStdU16String()), error);
+    if (error)
+        return false;
+    const bool replaced = replace_file(temporary, to);
+    // A rename between two names of one file does nothing: the spare name goes.
+    QFile::remove(temporary);
+    return replaced;
+}
+
 bool copy_file_over(const QString& from, const QString& to)
 {
     const QString temporary = to + QStringLiteral(".copy");

@@ -17,6 +17,11 @@ bool write_and_commit(QSaveFile& file, const QByteArray& bytes);
 // (a full disk, another volume), `to` stays as it was and `from` is left for the caller.
 bool replace_file(const QString& from, const QString& to);
 
+// Gives the file `from` the second name `to` (a hard link), replacing what `to` was, for a file that is
+// only ever replaced as a whole and never changed in place: then the link serves as a copy without
+// copying the bytes. False where the file system has no links; `to` then stays as it was.
+bool link_file_over(const QString& from, const QString& to);
+
 // Copies `from` beside `to` and then puts the copy in its place, so a copy the disk cannot hold never
 // costs the old `to`. Keeps the modification and access times of `from`.
 bool copy_file_over(const QString& from, const QString& to);

@@ -88,6 +88,8 @@ std::optional<ClipColumns> read_columns(const sql::Statement& s)
 HistoryDatabase::OpenResult HistoryDatabase::open(const QString& path)
 {
     close();
+    _path = path;
+    _checkpointer.setMaxThreadCount(1);
     QDir().mkpath(QFileInfo(path).absolutePath());
     int code = _db.open(path);
     for (const char* pragma : PRAGMAS) {
@@ -98,6 +100,15 @@ HistoryDatabase::OpenResult HistoryDatabase::open(const QString& path)
     if (code == SQLITE_OK)
         code = _db.exec(SCHEMA);
     if (code == SQLITE_OK) {
+        // Replaces the automatic checkpoint after commits (see checkpoint_due).
+        _wal_pages = 0;
+        sqlite3_wal_hook(
+            _db.handle(),
+            [](void* self, sqlite3*, const char*, int pages) {
+                static_cast<HistoryDatabase*>(self)->_wal_pages = pages;
+                return SQLITE_OK;
+            },
+            this);
         _upsert = sql::Statement(_db.handle(), UPSERT_SQL);
         if (!_upsert.valid())
             code = SQLITE_ERROR;
@@ -110,6 +121,7 @@ HistoryDatabase::OpenResult HistoryDatabase::open(const QString& path)
 
 void HistoryDatabase::close()
 {
+    _checkpointer.waitForDone();
     _upsert = sql::Statement();
     _db.close();
 }
@@ -182,6 +194,25 @@ bool HistoryDatabase::write_changes(const QList<std::pair<QString, ClipColumns>>
         return true;
     _db.exec("ROLLBACK");
     return false;
+}
+
+void HistoryDatabase::checkpoint_in_background()
+{
+    _wal_pages = 0; // counted again from the next commit on
+    if (!_db.is_open() || _checkpoint_queued.exchange(true))
+        return;
+    _checkpointer.start([this, path = _path] {
+        _checkpoint_queued = false;
+        sql::Database connection;
+        if (connection.open(path, SQLITE_OPEN_READWRITE) != SQLITE_OK)
+            return;
+        // A fresh connection learns that the file keeps a write-ahead log when it first reads.
+        if (connection.exec("SELECT 1 FROM sqlite_master LIMIT 1") != SQLITE_OK)
+            return;
+        // Passive: neither the writer nor a reader is waited for; what a reader still needs is copied
+        // the next time.
+        sqlite3_wal_checkpoint_v2(connection.handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    });
 }
 
 bool HistoryDatabase::backup(const QString& source, const QString& target)

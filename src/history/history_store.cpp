@@ -229,6 +229,8 @@ bool HistoryStore::flush_save()
     _flush_timer.stop();
     // A signature that could not be kept is only made again after a restart.
     _signature_cache.persist();
+    if (_db.checkpoint_due())
+        _db.checkpoint_in_background();
     emit flushed();
     return true;
 }

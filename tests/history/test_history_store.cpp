@@ -257,6 +257,20 @@ private slots:
             QStringLiteral("100.0"));
     }
 
+    void a_long_text_reaches_the_file_after_its_commit()
+    {
+        HistoryStore store(QStringLiteral("local"), fast_options());
+        const QString text = QStringLiteral("a long line of a log file, copied whole; ").repeated(130000);
+        store.add_text(text);
+        QVERIFY(store.flush_save());
+        // Committed into the write-ahead log, and readable from there by another connection ...
+        QVERIFY(QFileInfo(store.db_path + QStringLiteral("-wal")).size() > text.size());
+        QCOMPARE(query(store.db_path, "SELECT length(content) FROM clips").first().first(),
+            QString::number(text.trimmed().size()));
+        // ... and copied into the database file a moment later.
+        QTRY_VERIFY(QFileInfo(store.db_path).size() > text.size());
+    }
+
     void flushes_after_store_operations_match_the_list()
     {
         HistoryStore store(QStringLiteral("local"), fast_options());

@@ -65,10 +65,7 @@ const std::string& AnalysedText::folded()
             }
             out[i] = static_cast<char>(byte);
             const unsigned pair = previous << 8 | byte;
-            // Most pairs of a long text were seen before: a read alone, without a store, is cheaper.
-            const quint64 bit = quint64(1) << (pair % 64);
-            if (!(pairs[pair / 64] & bit))
-                pairs[pair / 64] |= bit;
+            pairs[pair / 64] |= quint64(1) << (pair % 64);
             previous = byte;
         }
     });

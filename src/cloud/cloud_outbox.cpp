@@ -231,7 +231,6 @@ bool CloudOutbox::withdraw(const QSet<QString>& digests)
     };
     rewrite(file, remaining);
     rewrite(backup, remaining);
-    _snapshot = {};
     return ok;
 }
 
@@ -267,7 +266,6 @@ void CloudOutbox::adopt_legacy(const QString& owner)
         merged.append(value);
     }
     QDir().mkpath(data_dir());
-    _snapshot = {};
     const QFileInfo info(account_path);
     const QString temporary = info.dir().filePath(info.completeBaseName() + QStringLiteral(".tmp"));
     if (!replace_file_durably(account_path, temporary, outbox_json(merged, true)))

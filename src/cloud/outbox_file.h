@@ -33,7 +33,8 @@ std::optional<QJsonValue> read_json_file(const QString& path);
 std::optional<QJsonValue> parse_json_bytes(const QByteArray& bytes);
 
 // Writes `bytes` to `temporary`, forces it to disk, and renames it over `target` (replacing it). Before
-// the rename, when `backup` is given and `target` exists, `target` is copied over `backup` with its times.
+// the rename, when `backup` is given and `target` exists, `target` becomes `backup` with its times: by a second
+// name (a hard link) where the file system has them, else by a copy.
 bool replace_file_durably(
     const QString& target, const QString& temporary, const QByteArray& bytes, const QString& backup = QString());
 

@@ -89,7 +89,6 @@ HistoryDatabase::OpenResult HistoryDatabase::open(const QString& path)
 {
     close();
     _path = path;
-    _checkpointer.setMaxThreadCount(1);
     QDir().mkpath(QFileInfo(path).absolutePath());
     int code = _db.open(path);
     for (const char* pragma : PRAGMAS) {

@@ -18,6 +18,8 @@ class HistoryDatabase {
 public:
     enum class OpenResult { ok, damaged, unavailable };
 
+    HistoryDatabase() { _checkpointer.setMaxThreadCount(1); }
+
     struct Row {
         QString storage_key;
         ClipColumns columns;
